@@ -1,0 +1,9 @@
+# Strict warnings and Qt's safety defines for our own targets (not for whisper.cpp).
+function(parlenta_strict target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
+  target_compile_definitions(${target} PRIVATE
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_NO_URL_CAST_FROM_STRING
+    QT_NO_CAST_TO_ASCII)
+endfunction()

@@ -1,0 +1,15 @@
+#include "mainwindow.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quendel"));
+    QApplication::setApplicationName(QStringLiteral("Parlenta"));
+    QApplication::setApplicationVersion(QStringLiteral(PARLENTA_VERSION));
+
+    MainWindow window;
+    window.show();
+    return app.exec();
+}
