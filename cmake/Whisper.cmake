@@ -23,5 +23,8 @@ set(GGML_OPENMP OFF CACHE BOOL "" FORCE)
 set(_parlenta_shared ${BUILD_SHARED_LIBS})
 set(BUILD_SHARED_LIBS OFF)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(_parlenta_automoc ${CMAKE_AUTOMOC})
+set(CMAKE_AUTOMOC OFF) # no Qt inside whisper.cpp
 add_subdirectory("${PARLENTA_WHISPER_DIR}" "${CMAKE_BINARY_DIR}/whisper.cpp" EXCLUDE_FROM_ALL SYSTEM)
+set(CMAKE_AUTOMOC ${_parlenta_automoc})
 set(BUILD_SHARED_LIBS ${_parlenta_shared})

@@ -1,4 +1,4 @@
-#include "mainwindow.h"
+#include "parlentaapp.h"
 
 #include <QApplication>
 
@@ -9,7 +9,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Parlenta"));
     QApplication::setApplicationVersion(QStringLiteral(PARLENTA_VERSION));
 
-    MainWindow window;
-    window.show();
+    ParlentaApp parlenta;
+    parlenta.show();
     return app.exec();
 }

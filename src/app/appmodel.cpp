@@ -1,0 +1,326 @@
+#include "appmodel.h"
+
+#include "aimodels.h"
+#include "bundlestore.h"
+#include "keychainstore.h"
+#include "languagemanager.h"
+#include "localized.h"
+#include "modelstore.h"
+#include "transcribecontrol.h"
+
+#include <QMetaType>
+
+namespace {
+
+// A settings value of the expected type, else the default: an absent or
+// mistyped value never reaches a field.
+QString readString(const QSettings& settings, const char* key, const QString& fallback)
+{
+    const QVariant value = settings.value(QLatin1String(key));
+    return value.typeId() == QMetaType::QString ? value.toString() : fallback;
+}
+
+bool readBool(const QSettings& settings, const char* key, bool fallback)
+{
+    const QVariant value = settings.value(QLatin1String(key));
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    // INI files store booleans as the words "true" and "false".
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (text == u"true")
+            return true;
+        if (text == u"false")
+            return false;
+    }
+    return fallback;
+}
+
+int readInt(const QSettings& settings, const char* key, int fallback)
+{
+    const QVariant value = settings.value(QLatin1String(key));
+    bool ok = false;
+    int number = 0;
+    if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
+        number = value.toInt(&ok);
+    else if (value.typeId() == QMetaType::QString)
+        number = value.toString().toInt(&ok); // INI files keep integers as text
+    return ok ? number : fallback;
+}
+
+} // namespace
+
+const QStringList& AppModel::openPanelExtensions()
+{
+    static const QStringList extensions = {
+        QStringLiteral("m4a"), QStringLiteral("mp3"),  QStringLiteral("wav"), QStringLiteral("aac"),
+        QStringLiteral("aiff"), QStringLiteral("flac"), QStringLiteral("ogg"), QStringLiteral("opus"),
+        QStringLiteral("amr"), QStringLiteral("caf"),  QStringLiteral("mp4"), QStringLiteral("m4v"),
+        QStringLiteral("mov"), QStringLiteral("mkv"),  QStringLiteral("webm"), QStringLiteral("avi"),
+        QStringLiteral("wmv"), QStringLiteral("flv"),  QStringLiteral("mpg"), QStringLiteral("mpeg"),
+        QStringLiteral("3gp"),
+    };
+    return extensions;
+}
+
+const QList<AppModel::LanguageChoice>& AppModel::languages()
+{
+    static const QList<LanguageChoice> choices = {
+        {QStringLiteral("de"), QStringLiteral("Deutsch")},
+        {QStringLiteral("auto"), QStringLiteral("Automatisch")},
+        {QStringLiteral("en"), QStringLiteral("Englisch")},
+        {QStringLiteral("fr"), QStringLiteral("Französisch")},
+        {QStringLiteral("sv"), QStringLiteral("Schwedisch")},
+    };
+    return choices;
+}
+
+AppModel::AppModel(const Services& services, QObject* parent)
+    : QObject(parent), services_(services)
+{
+    Q_ASSERT(services_.modelStore && services_.keychain && services_.settings);
+    // The model store scanned its folder when it was made.
+    readSettings();
+    loadKeys();
+    LanguageManager::setLanguage(appLanguage_);
+
+    QList<HistoryItem> items;
+    const QList<LoadedBundle> bundles =
+        services_.bundleRoot.isEmpty() ? BundleStore::list() : BundleStore::list(services_.bundleRoot);
+    items.reserve(bundles.size());
+    for (const LoadedBundle& bundle : bundles)
+        items.append(HistoryItem::fromBundle(bundle));
+    history_ = std::move(items);
+
+    showOnboarding_ = !readBool(*services_.settings, kOnboardingDone, false)
+        && services_.modelStore->installed().isEmpty();
+
+    busyClock_.setInterval(100);
+    connect(&busyClock_, &QTimer::timeout, this, [this] {
+        // Counts ticks: each one is 0.1 s however late it comes.
+        busyElapsed_ += 0.1;
+        emit busyElapsedChanged();
+    });
+    workers_.setMaxThreadCount(1);
+}
+
+AppModel::~AppModel()
+{
+    if (control_)
+        control_->cancel();
+    workers_.waitForDone();
+}
+
+void AppModel::waitForWorkers()
+{
+    workers_.waitForDone();
+}
+
+void AppModel::readSettings()
+{
+    const QSettings& s = *services_.settings;
+    selectedModelId_ = readString(s, kSelectedModelId, QStringLiteral("small-q5_1"));
+    language_ = readString(s, kTranscribeLanguage, QStringLiteral("de"));
+    activeModelId_ = readString(s, kActiveModelId, QStringLiteral("claude-opus-5"));
+    speakerDetection_ = readBool(s, kSpeakerDetection, false);
+    speakerCount_ = readInt(s, kSpeakerCount, 0);
+    appLanguage_ = readString(s, kAppLanguage, QStringLiteral("system"));
+    interviewLiveSpeakers_ = readBool(s, kInterviewLiveSpeakers, false);
+}
+
+void AppModel::loadKeys()
+{
+    // The keychain answers later on this thread; until then the keys are empty.
+    // A key the user saved meanwhile is not overwritten by the older stored one.
+    services_.keychain->load(KeychainStore::anthropicAccount(), this, [this](const std::optional<QString>& key) {
+        if (key && anthropicKey_.isEmpty())
+            setAnthropicKey(*key);
+    });
+    services_.keychain->load(KeychainStore::openaiAccount(), this, [this](const std::optional<QString>& key) {
+        if (key && openaiKey_.isEmpty())
+            setOpenaiKey(*key);
+    });
+}
+
+void AppModel::writeSetting(const char* key, const QVariant& value)
+{
+    services_.settings->setValue(QLatin1String(key), value);
+    services_.settings->sync();
+}
+
+// --- simple fields ---
+
+void AppModel::setSelectedModelId(const QString& id)
+{
+    selectedModelId_ = id;
+    writeSetting(kSelectedModelId, id);
+    emit selectedModelIdChanged();
+}
+
+void AppModel::setLanguage(const QString& code)
+{
+    language_ = code;
+    writeSetting(kTranscribeLanguage, code);
+    emit languageChanged();
+}
+
+void AppModel::setErrorMessage(const std::optional<QString>& message)
+{
+    errorMessage_ = message;
+    emit errorMessageChanged();
+}
+
+void AppModel::setCurrent(const std::optional<HistoryItem>& item)
+{
+    current_ = item;
+    emit currentChanged();
+}
+
+void AppModel::setPending(const std::optional<PendingItem>& item)
+{
+    pending_ = item;
+    emit pendingChanged();
+}
+
+void AppModel::setShowOnboarding(bool show)
+{
+    showOnboarding_ = show;
+    emit showOnboardingChanged();
+}
+
+void AppModel::setAnthropicKey(const QString& key)
+{
+    anthropicKey_ = key;
+    emit anthropicKeyChanged();
+}
+
+void AppModel::setOpenaiKey(const QString& key)
+{
+    openaiKey_ = key;
+    emit openaiKeyChanged();
+}
+
+void AppModel::setActiveModelId(const QString& id)
+{
+    activeModelId_ = id;
+    writeSetting(kActiveModelId, id);
+    emit activeModelIdChanged();
+}
+
+void AppModel::setShowSettings(bool show)
+{
+    showSettings_ = show;
+    emit showSettingsChanged();
+}
+
+void AppModel::setShowRecorder(bool show)
+{
+    showRecorder_ = show;
+    emit showRecorderChanged();
+}
+
+void AppModel::setSpeakerDetection(bool on)
+{
+    speakerDetection_ = on;
+    writeSetting(kSpeakerDetection, on);
+    emit speakerDetectionChanged();
+}
+
+void AppModel::setSpeakerCount(int count)
+{
+    speakerCount_ = count;
+    writeSetting(kSpeakerCount, count);
+    emit speakerCountChanged();
+}
+
+void AppModel::setAppLanguage(const QString& code)
+{
+    appLanguage_ = code;
+    writeSetting(kAppLanguage, code);
+    LanguageManager::setLanguage(code);
+    emit appLanguageChanged();
+}
+
+void AppModel::setInterviewActive(bool active)
+{
+    interviewActive_ = active;
+    emit interviewActiveChanged();
+}
+
+void AppModel::setInterviewLiveSpeakers(bool on)
+{
+    interviewLiveSpeakers_ = on;
+    writeSetting(kInterviewLiveSpeakers, on);
+    emit interviewLiveSpeakersChanged();
+}
+
+void AppModel::setHistory(QList<HistoryItem> history)
+{
+    history_ = std::move(history);
+    emit historyChanged();
+}
+
+// --- computed ---
+
+WhisperModel AppModel::selectedModel() const
+{
+    const QList<WhisperModel> all = WhisperModel::all();
+    for (const WhisperModel& model : all) {
+        if (model.id == selectedModelId_)
+            return model;
+    }
+    return all.at(1);
+}
+
+QString AppModel::activeKey() const
+{
+    return AIModel::by(activeModelId_).provider == AIProvider::openai ? openaiKey_ : anthropicKey_;
+}
+
+QLocale AppModel::appLocale() const
+{
+    return LanguageManager::locale(appLanguage_);
+}
+
+// --- keys and onboarding ---
+
+void AppModel::saveKey(const QString& text, const QString& account, QString& field, void (AppModel::*changed)())
+{
+    const KeychainStore::KeyCheck check = KeychainStore::checkKey(text);
+    if (!check.ok()) {
+        // Refused: the field and the stored key stay as they were.
+        setErrorMessage(check.error);
+        return;
+    }
+    field = check.key;
+    emit(this->*changed)();
+    if (check.key.isEmpty())
+        services_.keychain->remove(account, this);
+    else
+        services_.keychain->save(check.key, account, this);
+}
+
+void AppModel::saveAnthropicKey(const QString& text)
+{
+    saveKey(text, KeychainStore::anthropicAccount(), anthropicKey_, &AppModel::anthropicKeyChanged);
+}
+
+void AppModel::saveOpenAIKey(const QString& text)
+{
+    saveKey(text, KeychainStore::openaiAccount(), openaiKey_, &AppModel::openaiKeyChanged);
+}
+
+void AppModel::finishOnboarding()
+{
+    writeSetting(kOnboardingDone, true);
+    const QSet<QString> installed = services_.modelStore->installed();
+    if (!installed.contains(selectedModelId_)) {
+        for (const WhisperModel& model : WhisperModel::all()) {
+            if (installed.contains(model.id)) {
+                setSelectedModelId(model.id);
+                break;
+            }
+        }
+    }
+    setShowOnboarding(false);
+}

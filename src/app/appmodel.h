@@ -1,0 +1,244 @@
+#pragma once
+// The one application model: every setting, both API keys, the model store,
+// the history, the item on screen and the pending item, the state of a running
+// transcription, and the flags that open the sheets. Views read its properties
+// and call its operations; they keep no settings or files of their own.
+//
+// Lives on the GUI thread; every property is read and written there. Background
+// work (the transcription run) posts each change back to the GUI thread. Every
+// setter notifies, also when the value does not change; the settings setters
+// write their key at every assignment after construction, and construction
+// writes nothing.
+//
+// The operations are split by feature: appmodel.cpp (fields, settings, keys,
+// onboarding), appmodel_transcription.cpp (staging and the transcription run),
+// appmodel_history.cpp (deleting and changing entries, corrections, exports).
+
+#include "historyitem.h"
+#include "pendingitem.h"
+#include "whispermodels.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSettings>
+#include <QString>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class KeychainStore;
+class ModelStore;
+class OpenFileChooser;
+class SaveDestinationChooser;
+class TranscribeControl;
+
+class AppModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString selectedModelId READ selectedModelId WRITE setSelectedModelId NOTIFY selectedModelIdChanged)
+    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
+    Q_PROPERTY(bool isBusy READ isBusy NOTIFY busyChanged)
+    Q_PROPERTY(double busyElapsed READ busyElapsed NOTIFY busyElapsedChanged)
+    Q_PROPERTY(double busyProgress READ busyProgress NOTIFY busyProgressChanged)
+    Q_PROPERTY(bool showOnboarding READ showOnboarding WRITE setShowOnboarding NOTIFY showOnboardingChanged)
+    Q_PROPERTY(bool linkBusy READ linkBusy NOTIFY linkChanged)
+    Q_PROPERTY(double linkProgress READ linkProgress NOTIFY linkChanged)
+    Q_PROPERTY(QString anthropicKey READ anthropicKey WRITE setAnthropicKey NOTIFY anthropicKeyChanged)
+    Q_PROPERTY(QString openaiKey READ openaiKey WRITE setOpenaiKey NOTIFY openaiKeyChanged)
+    Q_PROPERTY(QString activeModelId READ activeModelId WRITE setActiveModelId NOTIFY activeModelIdChanged)
+    Q_PROPERTY(bool showSettings READ showSettings WRITE setShowSettings NOTIFY showSettingsChanged)
+    Q_PROPERTY(bool showRecorder READ showRecorder WRITE setShowRecorder NOTIFY showRecorderChanged)
+    Q_PROPERTY(bool speakerDetection READ speakerDetection WRITE setSpeakerDetection NOTIFY speakerDetectionChanged)
+    Q_PROPERTY(int speakerCount READ speakerCount WRITE setSpeakerCount NOTIFY speakerCountChanged)
+    Q_PROPERTY(QString appLanguage READ appLanguage WRITE setAppLanguage NOTIFY appLanguageChanged)
+    Q_PROPERTY(bool interviewActive READ interviewActive WRITE setInterviewActive NOTIFY interviewActiveChanged)
+    Q_PROPERTY(bool interviewLiveSpeakers READ interviewLiveSpeakers WRITE setInterviewLiveSpeakers NOTIFY interviewLiveSpeakersChanged)
+
+public:
+    // The services the model works with, made and owned by the application
+    // entry (tests make their own). None of them is owned by the model.
+    struct Services {
+        ModelStore* modelStore = nullptr;            // required
+        KeychainStore* keychain = nullptr;           // required
+        QSettings* settings = nullptr;               // required
+        QString bundleRoot;                          // empty: the default library root
+        OpenFileChooser* openChooser = nullptr;      // none: the open panel does nothing
+        SaveDestinationChooser* saveChooser = nullptr; // none: exports do nothing
+    };
+
+    struct LanguageChoice {
+        QString code;
+        QString label; // German key, looked up by the view
+    };
+
+    // The settings keys.
+    static constexpr const char* kSelectedModelId = "selectedModelId";
+    static constexpr const char* kTranscribeLanguage = "transcribeLanguage";
+    static constexpr const char* kActiveModelId = "activeModelId";
+    static constexpr const char* kSpeakerDetection = "speakerDetection";
+    static constexpr const char* kSpeakerCount = "speakerCount";
+    static constexpr const char* kAppLanguage = "appLanguage";
+    static constexpr const char* kInterviewLiveSpeakers = "interviewLiveSpeakers";
+    static constexpr const char* kOnboardingDone = "onboardingDone";
+
+    // The 21 extensions the open panel accepts, in order.
+    static const QStringList& openPanelExtensions();
+    // The transcription languages the setup card offers, in order.
+    static const QList<LanguageChoice>& languages();
+
+    explicit AppModel(const Services& services, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    // --- fields ---
+    ModelStore* modelStore() const { return services_.modelStore; }
+    QString selectedModelId() const { return selectedModelId_; }
+    void setSelectedModelId(const QString& id);
+    QString language() const { return language_; }
+    void setLanguage(const QString& code);
+    bool isBusy() const { return isBusy_; }
+    double busyElapsed() const { return busyElapsed_; }
+    double busyProgress() const { return busyProgress_; }
+    std::optional<QString> errorMessage() const { return errorMessage_; }
+    void setErrorMessage(const std::optional<QString>& message);
+    std::optional<HistoryItem> current() const { return current_; }
+    void setCurrent(const std::optional<HistoryItem>& item);
+    const QList<HistoryItem>& history() const { return history_; }
+    std::optional<PendingItem> pending() const { return pending_; }
+    void setPending(const std::optional<PendingItem>& item);
+    bool showOnboarding() const { return showOnboarding_; }
+    void setShowOnboarding(bool show);
+    bool linkBusy() const { return linkBusy_; }
+    std::optional<QString> linkStatus() const { return linkStatus_; }
+    double linkProgress() const { return linkProgress_; }
+    QString anthropicKey() const { return anthropicKey_; }
+    void setAnthropicKey(const QString& key); // the field only; see saveAnthropicKey
+    QString openaiKey() const { return openaiKey_; }
+    void setOpenaiKey(const QString& key);
+    QString activeModelId() const { return activeModelId_; }
+    void setActiveModelId(const QString& id);
+    bool showSettings() const { return showSettings_; }
+    void setShowSettings(bool show);
+    bool showRecorder() const { return showRecorder_; }
+    void setShowRecorder(bool show);
+    bool speakerDetection() const { return speakerDetection_; }
+    void setSpeakerDetection(bool on);
+    int speakerCount() const { return speakerCount_; }
+    void setSpeakerCount(int count);
+    QString appLanguage() const { return appLanguage_; }
+    void setAppLanguage(const QString& code); // also switches the text lookup
+    std::optional<QString> speakerStatus() const { return speakerStatus_; }
+    bool interviewActive() const { return interviewActive_; }
+    void setInterviewActive(bool active);
+    bool interviewLiveSpeakers() const { return interviewLiveSpeakers_; }
+    void setInterviewLiveSpeakers(bool on);
+
+    // --- computed ---
+    WhisperModel selectedModel() const;  // the selected row, else the catalog's second row
+    QString activeKey() const;           // the key of the active AI model's provider
+    QLocale appLocale() const;
+
+    // --- keys and onboarding (appmodel.cpp) ---
+    // Trims the text; an empty text removes the stored key. A text with control
+    // characters is refused: the message says so and field and stored key stay.
+    void saveAnthropicKey(const QString& text);
+    void saveOpenAIKey(const QString& text);
+    void finishOnboarding();
+
+    // --- staging and transcription (appmodel_transcription.cpp) ---
+    void stage(const QString& url, const std::optional<QString>& displayName = std::nullopt);
+    void stageRecording();
+    void stageInterview();
+    void openPanel();
+    void reTranscribe(const HistoryItem& item);
+    void startPending();
+    void transcribe(const QString& url, const std::optional<QString>& displayName = std::nullopt);
+    void cancelTranscription();
+
+    // --- link import (appmodel_links.cpp) ---
+    // Resolves and downloads a pasted link, then stages the file.
+    void stageLink(const QString& text);
+
+    // --- history, corrections, exports (appmodel_history.cpp) ---
+    void deleteItem(const HistoryItem& item);
+    void updateItem(const QString& id, const std::function<void(HistoryItem&)>& change);
+    void addCorrection(const HistoryItem& item, const Correction& correction);
+    void removeCorrection(const HistoryItem& item, const QUuid& id);
+    void persistCorrections(const QString& id);
+    QString plainText(const HistoryItem& item, bool withTimestamps) const;
+    QString srt(const HistoryItem& item) const;
+    void exportPDF(const QString& defaultName, const QString& title, const QString& body);
+    void exportDocx(const QString& defaultName, const QString& title, const QString& body);
+    // Plain text and subtitles: written as UTF-8 where the user chooses.
+    void exportText(const QString& defaultName, const QString& text);
+
+    // Waits until the running transcription's worker has ended (tests, shutdown).
+    void waitForWorkers();
+
+signals:
+    void selectedModelIdChanged();
+    void languageChanged();
+    void busyChanged();
+    void busyElapsedChanged();
+    void busyProgressChanged();
+    void errorMessageChanged();
+    void currentChanged();
+    void historyChanged();
+    void pendingChanged();
+    void showOnboardingChanged();
+    void linkChanged();
+    void anthropicKeyChanged();
+    void openaiKeyChanged();
+    void activeModelIdChanged();
+    void showSettingsChanged();
+    void showRecorderChanged();
+    void speakerDetectionChanged();
+    void speakerCountChanged();
+    void appLanguageChanged();
+    void speakerStatusChanged();
+    void interviewActiveChanged();
+    void interviewLiveSpeakersChanged();
+
+private:
+    void readSettings();
+    void writeSetting(const char* key, const QVariant& value);
+    void loadKeys();
+    void saveKey(const QString& text, const QString& account, QString& field, void (AppModel::*changed)());
+    void setHistory(QList<HistoryItem> history);
+    void stageKind(PendingItem::Kind kind);
+    void finishBusy();
+    void runFinished(const QString& name, const QDateTime& startedAt, const QString& url,
+                     const TranscriptionResult& result);
+    void runFailed(const QString& message, bool cancelled);
+
+    Services services_;
+    QString selectedModelId_;
+    QString language_;
+    bool isBusy_ = false;
+    double busyElapsed_ = 0.0;
+    double busyProgress_ = 0.0;
+    std::optional<QString> errorMessage_;
+    std::optional<HistoryItem> current_;
+    QList<HistoryItem> history_;
+    std::optional<PendingItem> pending_;
+    bool showOnboarding_ = false;
+    bool linkBusy_ = false;
+    std::optional<QString> linkStatus_;
+    double linkProgress_ = 0.0;
+    QString anthropicKey_;
+    QString openaiKey_;
+    QString activeModelId_;
+    bool showSettings_ = false;
+    bool showRecorder_ = false;
+    bool speakerDetection_ = false;
+    int speakerCount_ = 0;
+    QString appLanguage_;
+    std::optional<QString> speakerStatus_;
+    bool interviewActive_ = false;
+    bool interviewLiveSpeakers_ = false;
+
+    QTimer busyClock_;                          // 0.1 s while a transcription runs
+    std::shared_ptr<TranscribeControl> control_; // the running transcription's
+    QThreadPool workers_;                       // the transcription's background task
+};

@@ -1,0 +1,96 @@
+// Deleting and changing history entries, the correction rules, and the text
+// exports of an entry.
+
+#include "appmodel.h"
+
+#include "bundlestore.h"
+#include "exports.h"
+#include "textexport.h"
+
+void AppModel::deleteItem(const HistoryItem& item)
+{
+    if (item.bundlePath)
+        BundleStore::remove(*item.bundlePath);
+    QList<HistoryItem> items = history_;
+    items.removeIf([&](const HistoryItem& entry) { return entry.id == item.id; });
+    setHistory(std::move(items));
+    if (current_ && current_->id == item.id)
+        setCurrent(std::nullopt);
+}
+
+void AppModel::updateItem(const QString& id, const std::function<void(HistoryItem&)>& change)
+{
+    for (qsizetype i = 0; i < history_.size(); ++i) {
+        if (history_.at(i).id != id)
+            continue;
+        change(history_[i]);
+        emit historyChanged();
+        if (current_ && current_->id == id)
+            setCurrent(history_.at(i));
+        return;
+    }
+    if (current_ && current_->id == id) {
+        HistoryItem copy = *current_;
+        change(copy);
+        setCurrent(copy);
+    }
+}
+
+void AppModel::addCorrection(const HistoryItem& item, const Correction& correction)
+{
+    if (correction.from.isEmpty())
+        return;
+    updateItem(item.id, [&](HistoryItem& entry) { entry.corrections.append(correction); });
+    persistCorrections(item.id);
+}
+
+void AppModel::removeCorrection(const HistoryItem& item, const QUuid& id)
+{
+    updateItem(item.id, [&](HistoryItem& entry) {
+        entry.corrections.removeIf([&](const Correction& rule) { return rule.id == id; });
+    });
+    persistCorrections(item.id);
+}
+
+void AppModel::persistCorrections(const QString& id)
+{
+    const HistoryItem* item = nullptr;
+    for (const HistoryItem& entry : history_) {
+        if (entry.id == id) {
+            item = &entry;
+            break;
+        }
+    }
+    if (!item && current_ && current_->id == id)
+        item = &*current_;
+    if (item && item->bundlePath)
+        BundleStore::saveCorrections(*item->bundlePath, item->corrections);
+}
+
+QString AppModel::plainText(const HistoryItem& item, bool withTimestamps) const
+{
+    return TextExport::plainText(item, withTimestamps);
+}
+
+QString AppModel::srt(const HistoryItem& item) const
+{
+    return TextExport::srt(item);
+}
+
+void AppModel::exportPDF(const QString& defaultName, const QString& title, const QString& body)
+{
+    if (services_.saveChooser)
+        Exports::exportPDF(*services_.saveChooser, defaultName, title, body);
+}
+
+void AppModel::exportDocx(const QString& defaultName, const QString& title, const QString& body)
+{
+    if (services_.saveChooser)
+        Exports::exportDocx(*services_.saveChooser, defaultName, title, body);
+}
+
+void AppModel::exportText(const QString& defaultName, const QString& text)
+{
+    if (services_.saveChooser)
+        Exports::exportText(*services_.saveChooser, defaultName, text);
+}

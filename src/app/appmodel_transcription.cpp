@@ -1,0 +1,219 @@
+// Staging what the user picked, and the transcription of one file: the busy
+// clock, the background run, and storing its result as a bundle.
+
+#include "appmodel.h"
+
+#include "bundlestore.h"
+#include "engine.h"
+#include "filechooser.h"
+#include "localized.h"
+#include "modelstore.h"
+#include "transcribecontrol.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaObject>
+
+namespace {
+
+QString lastPathComponent(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+} // namespace
+
+void AppModel::stage(const QString& url, const std::optional<QString>& displayName)
+{
+    if (isBusy_)
+        return;
+    setErrorMessage(std::nullopt);
+    setCurrent(std::nullopt);
+    setInterviewActive(false);
+    PendingItem item;
+    item.kind = PendingItem::Kind::File;
+    item.url = url;
+    item.name = displayName ? *displayName : lastPathComponent(url);
+    setPending(item);
+}
+
+void AppModel::stageKind(PendingItem::Kind kind)
+{
+    if (isBusy_)
+        return;
+    setErrorMessage(std::nullopt);
+    setCurrent(std::nullopt);
+    setInterviewActive(false);
+    PendingItem item;
+    item.kind = kind;
+    setPending(item);
+}
+
+void AppModel::stageRecording()
+{
+    stageKind(PendingItem::Kind::Recording);
+}
+
+void AppModel::stageInterview()
+{
+    stageKind(PendingItem::Kind::Interview);
+}
+
+void AppModel::openPanel()
+{
+    if (!services_.openChooser)
+        return;
+    const std::optional<QString> path = services_.openChooser->chooseMediaFile(openPanelExtensions());
+    if (path && !path->isEmpty())
+        stage(*path);
+}
+
+void AppModel::reTranscribe(const HistoryItem& item)
+{
+    if (item.audioPath && QFileInfo(*item.audioPath).isFile()) {
+        stage(*item.audioPath, item.fileName);
+        return;
+    }
+    setErrorMessage(loc::tr("Audiodatei nicht gefunden."));
+}
+
+void AppModel::startPending()
+{
+    if (!pending_)
+        return;
+    const PendingItem item = *pending_;
+    setPending(std::nullopt);
+    switch (item.kind) {
+    case PendingItem::Kind::File:
+        transcribe(item.url, item.name);
+        break;
+    case PendingItem::Kind::Recording:
+        setShowRecorder(true);
+        break;
+    case PendingItem::Kind::Interview:
+        setInterviewActive(true);
+        break;
+    }
+}
+
+void AppModel::transcribe(const QString& url, const std::optional<QString>& displayName)
+{
+    if (isBusy_)
+        return;
+    setErrorMessage(std::nullopt);
+
+    const WhisperModel model = selectedModel();
+    if (!services_.modelStore->isInstalled(model)) {
+        // Joined from its parts; not looked up.
+        setErrorMessage(QStringLiteral("Modell ") + model.name
+                        + QStringLiteral(" ist nicht installiert. Bitte in den Einstellungen herunterladen."));
+        return;
+    }
+
+    const QString modelFile = services_.modelStore->modelPath(model);
+    const QString language = language_;
+    const QString name = displayName ? *displayName : lastPathComponent(url);
+    const QDateTime startedAt = QDateTime::currentDateTime();
+
+    isBusy_ = true;
+    emit busyChanged();
+    busyElapsed_ = 0.0;
+    emit busyElapsedChanged();
+    busyProgress_ = 0.0;
+    emit busyProgressChanged();
+    busyClock_.start();
+
+    auto control = std::make_shared<TranscribeControl>();
+    control_ = control;
+
+    // The worker posts to this object; queued calls to it are dropped once it
+    // is gone, and the destructor waits for the worker.
+    QPointer<AppModel> self(this);
+    workers_.start([self, url, modelFile, language, name, startedAt, control] {
+        const auto progress = [self](double value) {
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, value] {
+                    if (!self)
+                        return;
+                    self->busyProgress_ = value;
+                    emit self->busyProgressChanged();
+                },
+                Qt::QueuedConnection);
+        };
+        try {
+            TranscriptionResult result = Engine::transcribe(url, modelFile, language, control, progress);
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, name, startedAt, url, result = std::move(result)] {
+                    if (self)
+                        self->runFinished(name, startedAt, url, result);
+                },
+                Qt::QueuedConnection);
+        } catch (const EngineError& error) {
+            const QString message = error.description();
+            const bool cancelled = error.isCancelled();
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, message, cancelled] {
+                    if (self)
+                        self->runFailed(message, cancelled);
+                },
+                Qt::QueuedConnection);
+        } catch (const std::exception& error) {
+            const QString message = QString::fromLocal8Bit(error.what());
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, message] {
+                    if (self)
+                        self->runFailed(message, false);
+                },
+                Qt::QueuedConnection);
+        }
+    });
+}
+
+void AppModel::runFinished(const QString& name, const QDateTime& startedAt, const QString& url,
+                           const TranscriptionResult& result)
+{
+    HistoryItem item;
+    try {
+        const LoadedBundle bundle = services_.bundleRoot.isEmpty()
+            ? BundleStore::create(name, startedAt, url, result)
+            : BundleStore::create(services_.bundleRoot, name, startedAt, url, result);
+        item = HistoryItem::fromBundle(bundle);
+    } catch (const std::exception&) {
+        // Not reported: the transcript is kept in memory instead.
+        item = HistoryItem::unsaved(name, startedAt, result);
+    }
+    QList<HistoryItem> items = history_;
+    items.prepend(item);
+    setHistory(std::move(items));
+    setCurrent(item);
+    finishBusy();
+    // Speaker detection after a transcription comes with the speaker workflow.
+}
+
+void AppModel::runFailed(const QString& message, bool cancelled)
+{
+    if (!cancelled)
+        setErrorMessage(message);
+    finishBusy();
+}
+
+void AppModel::finishBusy()
+{
+    isBusy_ = false;
+    emit busyChanged();
+    busyProgress_ = 0.0;
+    emit busyProgressChanged();
+    busyClock_.stop();
+    control_.reset();
+}
+
+void AppModel::cancelTranscription()
+{
+    if (control_)
+        control_->cancel();
+}

@@ -1,0 +1,104 @@
+#pragma once
+// Which whisper models of the catalog, and which of their Core ML encoder
+// packages, lie in the models folder; downloads, unpacks and deletes them and
+// publishes its state through the properties below. Lives on the GUI thread:
+// every operation is called there and every change is published there.
+//
+// The installed state is always derived from the folder: a model is installed
+// when its file is larger than approxSizeMB * 900000 bytes; an encoder is
+// installed when something exists under its package name.
+//
+// Downloads stream into a hidden temporary file inside the models folder
+// (".download-<uuid>.part"), so a finished file is renamed into place on the
+// same file system. A download that is not 2xx, breaks off, delivers less than
+// its Content-Length, or (for a model) does not reach the installed size fails:
+// its temporary file is deleted and an existing file stays untouched. Redirects
+// are followed only to http and https. None of this reaches the user; the model
+// simply returns to "not installed".
+//
+// An encoder archive is checked before it is unpacked (no absolute paths, no
+// "..", no links or special files, everything inside the one expected package
+// folder), unpacked by "/usr/bin/unzip" into a fresh staging folder inside the
+// models folder on a worker thread, checked again on disk, and only then moved
+// into place. The entry in coreMLDownloading stays until that has ended.
+
+#include "whispermodels.h"
+
+#include <QMap>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+class ModelStore : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QSet<QString> installed READ installed NOTIFY installedChanged)
+    Q_PROPERTY(QMap<QString, double> downloading READ downloading NOTIFY downloadingChanged)
+    Q_PROPERTY(QSet<QString> coreMLInstalled READ coreMLInstalled NOTIFY coreMLInstalledChanged)
+    Q_PROPERTY(QMap<QString, double> coreMLDownloading READ coreMLDownloading NOTIFY coreMLDownloadingChanged)
+    Q_PROPERTY(QString modelsDir READ modelsDir CONSTANT)
+
+public:
+    // The real models folder and development copy source.
+    explicit ModelStore(QObject* parent = nullptr);
+    // Another models folder and development copy source (tests). An empty
+    // source makes no development copy.
+    ModelStore(const QString& modelsDir, const QString& devModelSource, QObject* parent = nullptr);
+    ~ModelStore() override;
+
+    // "<AppPaths::appDataDir()>/models".
+    static QString defaultModelsDir();
+    // Where a developer keeps a copy of the small model that start-up copies
+    // into an empty models folder: "~/Developer/Parlenta/models/ggml-small-q5_1.bin"
+    // (on macOS "~/Developer/ParlentaMac/models/...").
+    static QString defaultDevModelSource();
+
+    QSet<QString> installed() const { return installed_; }
+    QMap<QString, double> downloading() const { return downloading_; } // model id -> fraction 0..1
+    QSet<QString> coreMLInstalled() const { return coreMLInstalled_; }
+    QMap<QString, double> coreMLDownloading() const { return coreMLDownloading_; }
+    QString modelsDir() const { return modelsDir_; }
+
+    // modelsDir joined with the model's file name.
+    QString modelPath(const WhisperModel& model) const;
+    // modelsDir joined with the model's encoder package name.
+    QString coreMLPath(const WhisperModel& model) const;
+
+    // Recomputes installed and coreMLInstalled from the folder.
+    void refresh();
+    // The installed test of one model file (file attributes only).
+    bool isInstalled(const WhisperModel& model) const;
+
+    // Starts the download of the model file; nothing when it already runs.
+    void download(const WhisperModel& model);
+    // Starts the download of the encoder archive, then unpacks it; nothing when
+    // it already runs.
+    void downloadCoreML(const WhisperModel& model);
+    // Removes the model file; its encoder package stays.
+    void deleteModel(const WhisperModel& model);
+    // Removes the encoder package (a link in its place is removed, never followed).
+    void deleteCoreML(const WhisperModel& model);
+
+signals:
+    void installedChanged();
+    void downloadingChanged();
+    void coreMLInstalledChanged();
+    void coreMLDownloadingChanged();
+
+private:
+    void importBundledOrDevModel();
+    void removeLeftovers();
+    void setProgress(QMap<QString, double>& map, const QString& id, double fraction, bool coreML);
+    void endProgress(QMap<QString, double>& map, const QString& id, bool coreML);
+    QString newPartialPath(const QString& extension) const;
+    void finishModelDownload(const WhisperModel& model, const QString& partialPath);
+    void finishCoreMLDownload(const WhisperModel& model, const QString& archivePath);
+
+    QString modelsDir_;
+    QString devModelSource_;
+    QSet<QString> installed_;
+    QMap<QString, double> downloading_;
+    QSet<QString> coreMLInstalled_;
+    QMap<QString, double> coreMLDownloading_;
+    QNetworkAccessManager network_;
+};

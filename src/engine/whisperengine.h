@@ -1,0 +1,33 @@
+#pragma once
+// One speech recognition with whisper.cpp over 16 kHz mono Float samples, with
+// fixed settings and token timing. Stateless: each call loads the model into a
+// fresh context and frees it before it returns. The only place that includes
+// whisper.h (in the .cpp). Runs on the calling worker thread; the progress and
+// abort callbacks run on the recognizer's threads.
+
+#include "engine.h"
+
+#include <optional>
+#include <vector>
+
+namespace WhisperEngine {
+
+// One kept token: its text exactly as the recognizer gives it (leading blank
+// included) and its times in milliseconds.
+struct TokenTriple {
+    QString text;
+    int fromMs = 0;
+    int toMs = 0;
+};
+
+// Throws EngineError (noModel, transcribeFailed, cancelled).
+TranscriptionResult transcribe(const std::vector<float>& samples, const QString& model, const QString& language,
+                               const TranscribeControlPtr& control, const Engine::Progress& progress = {});
+
+// Performance cores clamped to 2..8; without them the active processors minus 2, clamped.
+int threadCount();
+int threadCountFor(std::optional<int> performanceCores, int activeProcessors);
+
+QList<TranscriptWord> groupWords(const QList<TokenTriple>& triples);
+
+} // namespace WhisperEngine

@@ -1,0 +1,593 @@
+#include "bundlestore.h"
+
+#include "apppaths.h"
+#include "graphemes.h"
+#include "prettyjson.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString documentName = QStringLiteral("parlenta.json");
+
+// ---- paths -------------------------------------------------------------
+
+// The start of the extension in the last path component: its last period,
+// unless that period opens the component (".wav" is a name, not an extension).
+qsizetype extensionDot(const QString& path)
+{
+    const qsizetype componentStart = path.lastIndexOf(u'/') + 1;
+    const qsizetype dot = path.lastIndexOf(u'.');
+    if (dot <= componentStart)
+        return -1;
+    return dot;
+}
+
+QString deletingPathExtension(const QString& path)
+{
+    const qsizetype dot = extensionDot(path);
+    return dot < 0 ? path : path.left(dot);
+}
+
+QString pathExtension(const QString& path)
+{
+    const qsizetype dot = extensionDot(path);
+    return dot < 0 ? QString() : path.mid(dot + 1);
+}
+
+bool isBlank(char32_t codePoint)
+{
+    return codePoint == U'\t' || u_charType(static_cast<UChar32>(codePoint)) == U_SPACE_SEPARATOR;
+}
+
+// Removes blanks and tabs (the Unicode space separators and U+0009) at both
+// ends; line breaks stay.
+QString trimBlanks(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text.at(begin).unicode()))
+        ++begin;
+    while (end > begin && isBlank(text.at(end - 1).unicode()))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// Whether anything, a dangling symbolic link included, has this path.
+bool entryExists(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+// ---- reading and writing the document ------------------------------------
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+// The document of a bundle folder, read without following a symbolic link
+// (neither the folder nor the document may be one).
+std::optional<QByteArray> readDocument(const QString& folder)
+{
+    const Fd dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dir.valid())
+        return std::nullopt;
+    const Fd file(::openat(dir.get(), "parlenta.json", O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    if (!file.valid())
+        return std::nullopt;
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (count == 0)
+            break;
+        bytes.append(buffer, count);
+    }
+    return bytes;
+}
+
+// Replaces the document atomically: the old one stays whole until the new one
+// is complete on disk.
+bool writeDocument(const QString& folder, const QByteArray& bytes, QString* error = nullptr)
+{
+    QSaveFile file(folder + u'/' + documentName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+// ---- encoding -------------------------------------------------------------
+
+QString formatDate(const QDateTime& date)
+{
+    return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+}
+
+// Date, "T", time to the second, an optional fraction, then "Z" or a numeric
+// offset ("+01:00", also "+0100").
+std::optional<QDateTime> parseDate(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral(
+        "^([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})(?:\\.([0-9]+))?"
+        "(?:(Z)|([+-])([0-9]{2}):?([0-9]{2}))$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const auto number = [&match](int group) { return match.captured(group).toInt(); };
+    const QDate date(number(1), number(2), number(3));
+    const int milliseconds = match.hasCaptured(7) ? match.captured(7).left(3).leftJustified(3, u'0').toInt() : 0;
+    const QTime time(number(4), number(5), number(6), milliseconds);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    int offsetSeconds = 0;
+    if (!match.hasCaptured(8)) {
+        const int hours = number(10);
+        const int minutes = number(11);
+        if (hours > 23 || minutes > 59)
+            return std::nullopt;
+        offsetSeconds = (hours * 3600 + minutes * 60) * (match.captured(9) == u"-" ? -1 : 1);
+    }
+    return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
+}
+
+PrettyJson encodeCorrection(const Correction& correction)
+{
+    PrettyJson object = PrettyJson::object();
+    object.insert(QStringLiteral("id"), PrettyJson::string(correction.id.toString(QUuid::WithoutBraces).toUpper()));
+    object.insert(QStringLiteral("from"), PrettyJson::string(correction.from));
+    object.insert(QStringLiteral("to"), PrettyJson::string(correction.to));
+    object.insert(QStringLiteral("caseSensitive"), PrettyJson::boolean(correction.caseSensitive));
+    object.insert(QStringLiteral("wholeWord"), PrettyJson::boolean(correction.wholeWord));
+    return object;
+}
+
+PrettyJson encodeSegment(const StoredSegment& segment)
+{
+    PrettyJson object = PrettyJson::object();
+    object.insert(QStringLiteral("startMs"), PrettyJson::integer(segment.startMs));
+    object.insert(QStringLiteral("endMs"), PrettyJson::integer(segment.endMs));
+    object.insert(QStringLiteral("text"), PrettyJson::string(segment.text));
+    if (segment.words) {
+        PrettyJson words = PrettyJson::array();
+        for (const StoredWord& word : *segment.words) {
+            PrettyJson entry = PrettyJson::object();
+            entry.insert(QStringLiteral("text"), PrettyJson::string(word.text));
+            entry.insert(QStringLiteral("startMs"), PrettyJson::integer(word.startMs));
+            entry.insert(QStringLiteral("endMs"), PrettyJson::integer(word.endMs));
+            words.append(std::move(entry));
+        }
+        object.insert(QStringLiteral("words"), std::move(words));
+    }
+    return object;
+}
+
+// ---- decoding -------------------------------------------------------------
+
+// Each reader returns false when the key is missing or holds the wrong type.
+bool readString(const QJsonObject& object, const char16_t* key, QString& out)
+{
+    const QJsonValue value = object.value(QStringView(key));
+    if (!value.isString())
+        return false;
+    out = value.toString();
+    return true;
+}
+
+bool readBool(const QJsonObject& object, const char16_t* key, bool& out)
+{
+    const QJsonValue value = object.value(QStringView(key));
+    if (!value.isBool())
+        return false;
+    out = value.toBool();
+    return true;
+}
+
+// A JSON number becomes an int only when it is finite, whole and in range.
+bool readInt(const QJsonObject& object, const char16_t* key, int& out)
+{
+    const QJsonValue value = object.value(QStringView(key));
+    if (!value.isDouble())
+        return false;
+    const double number = value.toDouble();
+    if (!std::isfinite(number) || number != std::trunc(number) || number < double(INT_MIN)
+        || number > double(INT_MAX))
+        return false;
+    out = static_cast<int>(number);
+    return true;
+}
+
+bool isAbsent(const QJsonValue& value)
+{
+    return value.isUndefined() || value.isNull();
+}
+
+std::optional<Correction> decodeCorrection(const QJsonValue& value)
+{
+    static const QRegularExpression uuidForm(
+        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    Correction correction;
+    QString id;
+    if (!readString(object, u"id", id) || !uuidForm.match(id).hasMatch()
+        || !readString(object, u"from", correction.from) || !readString(object, u"to", correction.to)
+        || !readBool(object, u"caseSensitive", correction.caseSensitive)
+        || !readBool(object, u"wholeWord", correction.wholeWord))
+        return std::nullopt;
+    correction.id = QUuid::fromString(id);
+    return correction;
+}
+
+std::optional<StoredSegment> decodeSegment(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    StoredSegment segment;
+    if (!readInt(object, u"startMs", segment.startMs) || !readInt(object, u"endMs", segment.endMs)
+        || !readString(object, u"text", segment.text))
+        return std::nullopt;
+    const QJsonValue words = object.value(u"words");
+    if (!isAbsent(words)) {
+        if (!words.isArray())
+            return std::nullopt;
+        QList<StoredWord> list;
+        for (const QJsonValue& entry : words.toArray()) {
+            if (!entry.isObject())
+                return std::nullopt;
+            const QJsonObject wordObject = entry.toObject();
+            StoredWord word;
+            if (!readString(wordObject, u"text", word.text) || !readInt(wordObject, u"startMs", word.startMs)
+                || !readInt(wordObject, u"endMs", word.endMs))
+                return std::nullopt;
+            list.append(word);
+        }
+        segment.words = list;
+    }
+    return segment;
+}
+
+void updateDocument(const QString& bundle, const std::function<void(BundleData&)>& change)
+{
+    const std::optional<QByteArray> bytes = readDocument(bundle);
+    if (!bytes)
+        return;
+    std::optional<BundleData> data = BundleStore::decode(*bytes);
+    if (!data)
+        return;
+    change(*data);
+    bool encoded = false;
+    const QByteArray document = BundleStore::encode(*data, &encoded);
+    if (!encoded)
+        return;
+    writeDocument(bundle, document);
+}
+
+// ---- deleting ---------------------------------------------------------------
+
+// Removes one entry of the open folder dirFd; a folder with its contents, any
+// other entry (a symbolic link included) by unlinking it. Never follows a link.
+void removeEntry(int dirFd, const char* name)
+{
+    struct stat info {};
+    if (::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return;
+    if (!S_ISDIR(info.st_mode)) {
+        ::unlinkat(dirFd, name, 0);
+        return;
+    }
+    const int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    QList<QByteArray> children;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            children.append(QByteArray(entry->d_name));
+    }
+    for (const QByteArray& child : children)
+        removeEntry(::dirfd(dir), child.constData());
+    ::closedir(dir);
+    ::unlinkat(dirFd, name, AT_REMOVEDIR);
+}
+
+} // namespace
+
+namespace BundleStore {
+
+QString root()
+{
+    const QString path = AppPaths::appDataDir() + QStringLiteral("/Aufnahmen");
+    QDir().mkpath(path);
+    return path;
+}
+
+QString folderName(const QString& displayName, const QDateTime& createdAt)
+{
+    const QString time = createdAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    QString name = deletingPathExtension(displayName);
+    // Characters that are not allowed or not wise in a file name. U+0000 joins
+    // them: a file-system path cannot hold it.
+    static constexpr char16_t replaced[] = u"/\\:?%*|\"<>";
+    for (QChar& character : name) {
+        if (character.unicode() == 0 || std::char_traits<char16_t>::find(replaced, 10, character.unicode()))
+            character = u'-';
+    }
+    name = trimBlanks(Graphemes::left(name, 60));
+    if (name.isEmpty())
+        name = QStringLiteral("Parlenta");
+    return time + u'_' + name;
+}
+
+QByteArray encode(const BundleData& data, bool* ok)
+{
+    PrettyJson document = PrettyJson::object();
+    document.insert(QStringLiteral("displayName"), PrettyJson::string(data.displayName));
+    document.insert(QStringLiteral("createdAt"), PrettyJson::string(formatDate(data.createdAt)));
+    document.insert(QStringLiteral("language"), PrettyJson::string(data.language));
+    document.insert(QStringLiteral("processingSeconds"), PrettyJson::number(data.processingSeconds));
+    document.insert(QStringLiteral("audioFileName"), PrettyJson::string(data.audioFileName));
+    PrettyJson segments = PrettyJson::array();
+    for (const StoredSegment& segment : data.segments)
+        segments.append(encodeSegment(segment));
+    document.insert(QStringLiteral("segments"), std::move(segments));
+    document.insert(QStringLiteral("fullText"), PrettyJson::string(data.fullText));
+    PrettyJson smoothed = PrettyJson::object();
+    for (auto it = data.smoothed.cbegin(); it != data.smoothed.cend(); ++it)
+        smoothed.insert(it.key(), PrettyJson::string(it.value()));
+    document.insert(QStringLiteral("smoothed"), std::move(smoothed));
+    if (data.speakerText)
+        document.insert(QStringLiteral("speakerText"), PrettyJson::string(*data.speakerText));
+    if (data.corrections && !data.corrections->isEmpty()) {
+        PrettyJson corrections = PrettyJson::array();
+        for (const Correction& correction : *data.corrections)
+            corrections.append(encodeCorrection(correction));
+        document.insert(QStringLiteral("corrections"), std::move(corrections));
+    }
+    QByteArray bytes;
+    const bool encoded = data.createdAt.isValid() && document.encode(bytes);
+    if (ok)
+        *ok = encoded;
+    return encoded ? bytes : QByteArray();
+}
+
+std::optional<BundleData> decode(const QByteArray& bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    BundleData data;
+    QString createdAt;
+    if (!readString(object, u"displayName", data.displayName) || !readString(object, u"createdAt", createdAt)
+        || !readString(object, u"language", data.language)
+        || !readString(object, u"audioFileName", data.audioFileName)
+        || !readString(object, u"fullText", data.fullText))
+        return std::nullopt;
+    const std::optional<QDateTime> date = parseDate(createdAt);
+    if (!date)
+        return std::nullopt;
+    data.createdAt = *date;
+
+    const QJsonValue seconds = object.value(u"processingSeconds");
+    if (!seconds.isDouble() || !std::isfinite(seconds.toDouble()))
+        return std::nullopt;
+    data.processingSeconds = seconds.toDouble();
+
+    const QJsonValue segments = object.value(u"segments");
+    if (!segments.isArray())
+        return std::nullopt;
+    for (const QJsonValue& entry : segments.toArray()) {
+        std::optional<StoredSegment> segment = decodeSegment(entry);
+        if (!segment)
+            return std::nullopt;
+        data.segments.append(std::move(*segment));
+    }
+
+    const QJsonValue smoothed = object.value(u"smoothed");
+    if (!smoothed.isObject())
+        return std::nullopt;
+    const QJsonObject smoothedObject = smoothed.toObject();
+    for (auto it = smoothedObject.constBegin(); it != smoothedObject.constEnd(); ++it) {
+        if (!it.value().isString())
+            return std::nullopt;
+        data.smoothed.insert(it.key(), it.value().toString());
+    }
+
+    const QJsonValue speakerText = object.value(u"speakerText");
+    if (!isAbsent(speakerText)) {
+        if (!speakerText.isString())
+            return std::nullopt;
+        data.speakerText = speakerText.toString();
+    }
+
+    const QJsonValue corrections = object.value(u"corrections");
+    if (!isAbsent(corrections)) {
+        if (!corrections.isArray())
+            return std::nullopt;
+        QList<Correction> list;
+        for (const QJsonValue& entry : corrections.toArray()) {
+            std::optional<Correction> correction = decodeCorrection(entry);
+            if (!correction)
+                return std::nullopt;
+            list.append(*correction);
+        }
+        data.corrections = list;
+    }
+    return data;
+}
+
+QList<LoadedBundle> list()
+{
+    return list(root());
+}
+
+QList<LoadedBundle> list(const QString& rootPath)
+{
+    QList<LoadedBundle> bundles;
+    const QStringList names = QDir(rootPath).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QString& name : names) {
+        const QString folder = rootPath + u'/' + name;
+        struct stat info {};
+        if (::lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+            continue; // also every symbolic link
+        const std::optional<QByteArray> bytes = readDocument(folder);
+        if (!bytes)
+            continue;
+        std::optional<BundleData> data = decode(*bytes);
+        if (!data)
+            continue;
+        bundles.append({folder, folder, std::move(*data)});
+    }
+    std::stable_sort(bundles.begin(), bundles.end(), [](const LoadedBundle& a, const LoadedBundle& b) {
+        return a.data.createdAt > b.data.createdAt;
+    });
+    return bundles;
+}
+
+LoadedBundle create(const QString& displayName, const QDateTime& createdAt, const QString& audioSource,
+                    const TranscriptionResult& result)
+{
+    return create(root(), displayName, createdAt, audioSource, result);
+}
+
+LoadedBundle create(const QString& rootPath, const QString& displayName, const QDateTime& createdAt,
+                    const QString& audioSource, const TranscriptionResult& result)
+{
+    if (!createdAt.isValid())
+        throw BundleStoreError("invalid creation time");
+    QDir().mkpath(rootPath);
+
+    // The first free candidate: the wanted name, then "-2", "-3", ... A name
+    // taken between the check and mkdir moves on to the next candidate.
+    const QString wanted = rootPath + u'/' + folderName(displayName, createdAt);
+    QString folder;
+    for (int number = 1;; ++number) {
+        const QString candidate = number == 1 ? wanted : wanted + u'-' + QString::number(number);
+        if (entryExists(candidate))
+            continue;
+        if (::mkdir(QFile::encodeName(candidate).constData(), 0755) == 0) {
+            folder = candidate;
+            break;
+        }
+        if (errno != EEXIST)
+            throw BundleStoreError(std::string("cannot create the bundle folder: ") + std::strerror(errno));
+    }
+
+    const QString extension = pathExtension(audioSource);
+    const QString audioFileName = QStringLiteral("audio.") + (extension.isEmpty() ? QStringLiteral("m4a") : extension);
+    QFile::copy(audioSource, folder + u'/' + audioFileName); // a failed copy is ignored
+
+    BundleData data;
+    data.displayName = displayName;
+    data.createdAt = createdAt;
+    data.language = result.language;
+    data.processingSeconds = result.processingSeconds;
+    data.audioFileName = audioFileName;
+    for (const TranscriptSegment& segment : result.segments) {
+        StoredSegment stored{segment.startMs, segment.endMs, segment.text, QList<StoredWord>()};
+        for (const TranscriptWord& word : segment.words)
+            stored.words->append({word.text, word.startMs, word.endMs});
+        data.segments.append(std::move(stored));
+    }
+    data.fullText = result.fullText;
+
+    bool encoded = false;
+    const QByteArray document = encode(data, &encoded);
+    if (!encoded)
+        throw BundleStoreError("the document cannot be encoded");
+    QString error;
+    if (!writeDocument(folder, document, &error))
+        throw BundleStoreError("cannot write the document: " + error.toStdString());
+    return {folder, folder, data};
+}
+
+void saveSmoothed(const QString& bundle, int level, const QString& text)
+{
+    updateDocument(bundle, [&](BundleData& data) { data.smoothed.insert(QString::number(level), text); });
+}
+
+void saveCorrections(const QString& bundle, const QList<Correction>& corrections)
+{
+    updateDocument(bundle, [&](BundleData& data) {
+        if (corrections.isEmpty())
+            data.corrections.reset();
+        else
+            data.corrections = corrections;
+    });
+}
+
+void saveSpeakerText(const QString& bundle, const QString& text)
+{
+    updateDocument(bundle, [&](BundleData& data) { data.speakerText = text; });
+}
+
+void remove(const QString& bundle)
+{
+    const QString path = QDir::cleanPath(bundle);
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString parent = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
+    const QByteArray name = QFile::encodeName(path.mid(slash + 1));
+    if (name.isEmpty() || name == "." || name == "..")
+        return;
+    const Fd parentDir(::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parentDir.valid())
+        removeEntry(parentDir.get(), name.constData());
+}
+
+} // namespace BundleStore

@@ -1,0 +1,17 @@
+#pragma once
+// User-perceived characters (extended grapheme clusters, through ICU's
+// character break iterator) of a QString. Pure functions; any thread.
+
+#include <QList>
+#include <QString>
+
+namespace Graphemes {
+
+// The UTF-16 position where each character starts, followed by the text's
+// length: a text of n characters gives n + 1 positions (an empty text gives {0}).
+QList<qsizetype> boundaries(const QString& text);
+
+// The first `count` characters of the text (all of it when it has fewer).
+QString left(const QString& text, qsizetype count);
+
+} // namespace Graphemes

@@ -1,0 +1,298 @@
+#include "detailpane.h"
+
+#include "appmodel.h"
+#include "busyview.h"
+#include "dropzone.h"
+#include "localized.h"
+#include "setupview.h"
+#include "symbols.h"
+#include "workflowstyle.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPainter>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QAction* makeAction(QToolBar* bar, const QString& symbol)
+{
+    auto* action = new QAction(Symbols::icon(symbol), QString(), bar);
+    bar->addAction(action);
+    return action;
+}
+
+} // namespace
+
+DetailPane::DetailPane(AppModel& model, QWidget* parent)
+    : QWidget(parent), model_(model)
+{
+    setObjectName(QStringLiteral("DetailPane"));
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+
+    toolBar_ = new QToolBar(this);
+    toolBar_->setObjectName(QStringLiteral("DetailToolBar"));
+    toolBar_->setMovable(false);
+    toolBar_->setFloatable(false);
+    toolBar_->setIconSize(QSize(20, 20));
+    toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolBar_->setContentsMargins(6, 2, 6, 2);
+
+    // Navigation: at the leading edge.
+    newAction_ = makeAction(toolBar_, QStringLiteral("square.and.pencil"));
+    deleteAction_ = makeAction(toolBar_, QStringLiteral("trash"));
+    auto* gap = new QWidget(toolBar_);
+    gap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolBar_->addWidget(gap);
+    // Primary actions, with their texts.
+    interviewAction_ = makeAction(toolBar_, QStringLiteral("person.2.wave.2"));
+    recordAction_ = makeAction(toolBar_, QStringLiteral("mic.circle"));
+    openAction_ = makeAction(toolBar_, QStringLiteral("folder"));
+    toolBar_->addSeparator();
+    settingsAction_ = makeAction(toolBar_, QStringLiteral("gearshape"));
+    helpAction_ = makeAction(toolBar_, QStringLiteral("questionmark.circle"));
+    for (QAction* action : {interviewAction_, recordAction_, openAction_}) {
+        if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(action)))
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
+    layout_->addWidget(toolBar_);
+
+    connect(newAction_, &QAction::triggered, this, [this] {
+        model_.setCurrent(std::nullopt);
+        model_.setPending(std::nullopt);
+    });
+    connect(deleteAction_, &QAction::triggered, this, &DetailPane::confirmDelete);
+    connect(interviewAction_, &QAction::triggered, &model_, &AppModel::stageInterview);
+    connect(recordAction_, &QAction::triggered, &model_, &AppModel::stageRecording);
+    connect(openAction_, &QAction::triggered, &model_, &AppModel::openPanel);
+    connect(settingsAction_, &QAction::triggered, &model_, [this] { model_.setShowSettings(true); });
+    connect(helpAction_, &QAction::triggered, this, &DetailPane::helpRequested);
+
+    for (auto signal : {&AppModel::interviewActiveChanged, &AppModel::busyChanged, &AppModel::pendingChanged,
+                        &AppModel::currentChanged}) {
+        connect(&model_, signal, this, &DetailPane::scheduleChoice);
+        connect(&model_, signal, this, &DetailPane::updateActions);
+    }
+
+    retranslate();
+    updateActions();
+    chooseView();
+}
+
+void DetailPane::retranslate()
+{
+    newAction_->setText(loc::tr("Neu"));
+    newAction_->setToolTip(loc::tr("Neue Transkription"));
+    deleteAction_->setText(loc::tr("Löschen"));
+    deleteAction_->setToolTip(loc::tr("Diese Transkription löschen"));
+    interviewAction_->setText(loc::tr("Interview"));
+    recordAction_->setText(loc::tr("Aufnehmen"));
+    openAction_->setText(loc::tr("Datei öffnen"));
+    settingsAction_->setText(loc::tr("Einstellungen"));
+    helpAction_->setText(loc::tr("Hilfe"));
+    for (QAction* action : toolBar_->actions()) {
+        if (action->text().isEmpty())
+            continue;
+        if (QWidget* button = toolBar_->widgetForAction(action))
+            button->setAccessibleName(action->text());
+    }
+    // Without a tooltip of their own the buttons show their text.
+    for (QAction* action : {interviewAction_, recordAction_, openAction_, settingsAction_, helpAction_})
+        action->setToolTip(action->text());
+}
+
+void DetailPane::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void DetailPane::paintEvent(QPaintEvent*)
+{
+    // The content on the base colour, a hairline under the toolbar.
+    QPainter painter(this);
+    const int below = toolBar_->geometry().bottom() + 1;
+    painter.fillRect(QRect(0, below, width(), height() - below), palette().color(QPalette::Base));
+    QColor line = palette().color(QPalette::WindowText);
+    line.setAlphaF(0.12f);
+    painter.fillRect(QRect(0, below, width(), 1), line);
+}
+
+void DetailPane::updateActions()
+{
+    const bool busy = model_.isBusy();
+    const bool hasCurrent = model_.current().has_value();
+    const bool hasPending = model_.pending().has_value();
+    newAction_->setEnabled(!busy && (hasCurrent || hasPending));
+    deleteAction_->setEnabled(!busy && hasCurrent);
+    interviewAction_->setEnabled(!busy);
+    recordAction_->setEnabled(!busy);
+    openAction_->setEnabled(!busy);
+}
+
+void DetailPane::scheduleChoice()
+{
+    // One staging changes several fields in a row; the view is chosen once,
+    // after all of them, and never while a handler of the old view still runs.
+    if (choiceScheduled_)
+        return;
+    choiceScheduled_ = true;
+    QMetaObject::invokeMethod(this, &DetailPane::chooseView, Qt::QueuedConnection);
+}
+
+void DetailPane::chooseView()
+{
+    choiceScheduled_ = false;
+    Shown kind = Shown::DropZone;
+    QString key;
+    const std::optional<PendingItem> pending = model_.pending();
+    const std::optional<HistoryItem> current = model_.current();
+    if (model_.interviewActive()) {
+        kind = Shown::Interview;
+    } else if (model_.isBusy()) {
+        kind = Shown::Busy;
+    } else if (pending) {
+        kind = Shown::Setup;
+        key = pending->id.toString();
+    } else if (current) {
+        kind = Shown::Result;
+        key = current->id;
+    }
+
+    if (view_ && kind == shown_ && key == shownKey_) {
+        // The same entry changed: the shown view takes the new value and keeps its state.
+        if (kind == Shown::Result)
+            static_cast<TranscriptPreview*>(view_)->setItem(*current);
+        return;
+    }
+
+    if (view_) {
+        layout_->removeWidget(view_);
+        view_->hide();
+        view_->deleteLater();
+        view_ = nullptr;
+    }
+    switch (kind) {
+    case Shown::Interview:
+        view_ = new InterviewPlaceholder(model_, this);
+        break;
+    case Shown::Busy:
+        view_ = new BusyView(model_, this);
+        break;
+    case Shown::Setup:
+        view_ = new TranscribeSetupView(model_, *pending, this);
+        break;
+    case Shown::Result:
+        view_ = new TranscriptPreview(*current, this);
+        break;
+    case Shown::DropZone:
+    case Shown::Nothing:
+        kind = Shown::DropZone;
+        view_ = new DropZone(model_, this);
+        break;
+    }
+    shown_ = kind;
+    shownKey_ = key;
+    layout_->addWidget(view_, 1);
+    view_->show();
+}
+
+void DetailPane::confirmDelete()
+{
+    if (deleteConfirm_)
+        return;
+    auto* box = new QMessageBox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(loc::tr("Transkription löschen?"));
+    box->setText(loc::tr("Transkription löschen?"));
+    box->setInformativeText(loc::tr("Aufnahme und Transkript werden dauerhaft entfernt."));
+    QPushButton* remove = box->addButton(loc::tr("Löschen"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box->addButton(loc::tr("Abbrechen"), QMessageBox::RejectRole);
+    remove->setAccessibleName(remove->text());
+    cancel->setAccessibleName(cancel->text());
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    deleteConfirm_ = box;
+    connect(box, &QMessageBox::finished, this, [this, box, remove] {
+        deleteConfirm_ = nullptr;
+        if (box->clickedButton() != remove)
+            return;
+        // The entry current at the moment of confirming.
+        if (const std::optional<HistoryItem> item = model_.current())
+            model_.deleteItem(*item);
+    });
+    box->open();
+}
+
+// --- TranscriptPreview ---
+
+TranscriptPreview::TranscriptPreview(const HistoryItem& item, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    browser_ = new QTextBrowser(this);
+    browser_->setFrameShape(QFrame::NoFrame);
+    browser_->setOpenLinks(false);
+    browser_->setReadOnly(true);
+    browser_->document()->setDocumentMargin(24);
+    layout->addWidget(browser_);
+    setItem(item);
+}
+
+void TranscriptPreview::setItem(const HistoryItem& item)
+{
+    const QString text = item.speakerText.value_or(item.result.fullText);
+    if (browser_->toPlainText() != text)
+        browser_->setPlainText(text); // transcript text: never read as markup
+    browser_->setAccessibleName(item.fileName);
+}
+
+QString TranscriptPreview::text() const
+{
+    return browser_->toPlainText();
+}
+
+// --- InterviewPlaceholder ---
+
+InterviewPlaceholder::InterviewPlaceholder(AppModel& model, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->addStretch(1);
+    title_ = new QLabel(this);
+    title_->setAlignment(Qt::AlignCenter);
+    WorkflowStyle::applyFont(title_, WorkflowStyle::TextRole::Title3);
+    layout->addWidget(title_);
+    cancel_ = new QPushButton(this);
+    cancel_->setAutoDefault(false);
+    layout->addWidget(cancel_, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    connect(cancel_, &QPushButton::clicked, &model, [&model] { model.setInterviewActive(false); });
+    retranslate();
+}
+
+void InterviewPlaceholder::retranslate()
+{
+    title_->setText(loc::tr("Interview"));
+    cancel_->setText(loc::tr("Abbrechen"));
+    cancel_->setAccessibleName(cancel_->text());
+}
+
+void InterviewPlaceholder::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}

@@ -1,0 +1,161 @@
+#pragma once
+// Two animated drawing elements of the processing picture: the liquid jar (a
+// rounded glass filled to a level, with a moving wave on its surface and
+// optionally strokes that stand for lines of text) and the flow dots (four
+// small dots travelling across a narrow strip). GUI thread only.
+//
+// Both are pure functions of their inputs and of the animation time `phase`
+// (seconds); the geometry lives in the LiquidJar and FlowDots namespaces, in a
+// w x h rectangle with the origin at its top-left corner and y downwards. The
+// widgets below paint that geometry and follow a FrameClock while animated.
+
+#include <QColor>
+#include <QLineF>
+#include <QList>
+#include <QPolygonF>
+#include <QSizeF>
+#include <QWidget>
+
+#include <array>
+
+class FrameClock;
+class QPainter;
+
+namespace LiquidJar {
+
+inline constexpr double cornerRadius = 18.0;
+inline constexpr double glowRadius = 8.0;
+inline constexpr double glowOpacity = 0.35;
+inline constexpr QSizeF standardSize{96.0, 150.0};
+inline constexpr int surfacePointCount = 45;
+// Lengths of the text strokes as fractions of the inner width, used in turn.
+inline constexpr std::array<double, 4> textLineLengths{0.55, 0.75, 0.4, 0.65};
+
+// The fill limited to 0..1; a negative or undefined fill counts as 0.
+double clampedFill(double fill);
+
+// Height of the wave crests: 4 while 0.02 < fill < 0.98, else 0 (flat surface).
+double waveAmplitude(double fill);
+
+// The outline of the liquid body: the bottom-left corner, the left end of the
+// surface, 45 surface points (two sine periods across the width, travelling
+// left with time) and the bottom-right corner. Drawn as a closed polygon.
+QPolygonF liquidOutline(double fill, double phase, QSizeF size);
+
+// Strokes below the surface, bottom up: 12 points above the bottom, 11 apart,
+// starting 12 points from the left, ending once within 10 points of the surface.
+QList<QLineF> textLines(double fill, QSizeF size);
+
+struct Colours {
+    QColor tint;
+    QColor rim;  // the foreground colour; drawn at opacity 0.28
+};
+
+// Paints one jar into `rect` (its glow spills up to about 2 x glowRadius outside).
+void paint(QPainter& painter, const QRectF& rect, double fill, double phase, bool showText,
+           const Colours& colours);
+
+} // namespace LiquidJar
+
+namespace FlowDots {
+
+inline constexpr double standardWidth = 56.0;
+inline constexpr int dotCount = 4;
+
+struct Dot {
+    QPointF centre;
+    double radius = 0;
+    double opacity = 0;
+};
+
+// The four dots in drawing order. Intensity 0..1 makes them larger, faster
+// and more opaque; above 1 counts as 1.
+std::array<Dot, dotCount> dots(double phase, double intensity, QSizeF size);
+
+void paint(QPainter& painter, const QRectF& rect, double phase, double intensity, const QColor& accent);
+
+} // namespace FlowDots
+
+// A single liquid jar as a widget, 96 x 150 points plus room for its glow.
+class LiquidJarWidget : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(double fill READ fill WRITE setFill)
+    Q_PROPERTY(QColor tint READ tint WRITE setTint)
+    Q_PROPERTY(bool showText READ showText WRITE setShowText)
+    Q_PROPERTY(double phase READ phase WRITE setPhase)
+    Q_PROPERTY(bool animated READ isAnimated WRITE setAnimated)
+public:
+    explicit LiquidJarWidget(QWidget* parent = nullptr);
+
+    double fill() const { return m_fill; }
+    QColor tint() const { return m_tint; }
+    bool showText() const { return m_showText; }
+    double phase() const { return m_phase; }
+    bool isAnimated() const { return m_animated; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+public slots:
+    void setFill(double fill);
+    void setTint(const QColor& tint);
+    void setShowText(bool showText);
+    // Sets the animation time; meant for a jar that is not animated.
+    void setPhase(double phase);
+    // While animated and visible the jar follows the frame clock (default on).
+    void setAnimated(bool animated);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void updateClock();
+
+    double m_fill = 0;
+    QColor m_tint;
+    bool m_showText = false;
+    double m_phase = 0;
+    bool m_animated = true;
+    QString m_defaultName;
+    FrameClock* m_clock;
+};
+
+// A strip of flow dots as a widget, 56 points wide.
+class FlowDotsWidget : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(double intensity READ intensity WRITE setIntensity)
+    Q_PROPERTY(double phase READ phase WRITE setPhase)
+    Q_PROPERTY(bool animated READ isAnimated WRITE setAnimated)
+public:
+    explicit FlowDotsWidget(QWidget* parent = nullptr);
+
+    double intensity() const { return m_intensity; }
+    double phase() const { return m_phase; }
+    bool isAnimated() const { return m_animated; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+public slots:
+    void setIntensity(double intensity);
+    void setPhase(double phase);
+    void setAnimated(bool animated);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void updateClock();
+
+    double m_intensity = 0;
+    double m_phase = 0;
+    bool m_animated = true;
+    QString m_defaultName;
+    FrameClock* m_clock;
+};

@@ -1,0 +1,268 @@
+#include "modelrow.h"
+
+#include "appmodel.h"
+#include "localized.h"
+#include "modelstore.h"
+#include "workflowstyle.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using WorkflowIcons::Icon;
+using namespace WorkflowStyle;
+
+struct ModelRow::Parts {
+    SymbolLabel* selection = nullptr;
+    QLabel* title = nullptr;
+    ElidingLabel* note = nullptr;
+    SlimProgressBar* progress = nullptr;
+    QToolButton* trash = nullptr;
+    QPushButton* load = nullptr;
+
+    QWidget* engineLine = nullptr;
+    SymbolLabel* engineSymbol = nullptr;
+    QLabel* engineText = nullptr;
+    SlimProgressBar* engineProgress = nullptr;
+    QPushButton* engineRemove = nullptr;
+    QPushButton* engineLoad = nullptr;
+};
+
+ModelRow::ModelRow(AppModel& model, const WhisperModel& whisperModel, QWidget* parent)
+    : QWidget(parent), model_(model), whisperModel_(whisperModel), parts_(new Parts)
+{
+    Parts& p = *parts_;
+    setObjectName(QStringLiteral("modelRow-") + whisperModel_.id);
+
+    auto* lines = new QVBoxLayout(this);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(4);
+
+    // The model line.
+    auto* modelLine = WorkflowStyle::row(8);
+    p.selection = new SymbolLabel(Icon::Circle, 18, Tone::Secondary, this);
+    p.selection->setObjectName(QStringLiteral("selectionSymbol"));
+    modelLine->addWidget(p.selection, 0, Qt::AlignVCenter);
+
+    auto* titleBlock = new QVBoxLayout;
+    titleBlock->setSpacing(1);
+    p.title = new QLabel(this);
+    p.title->setObjectName(QStringLiteral("modelTitle"));
+    p.title->setTextFormat(Qt::PlainText);
+    applyFont(p.title, TextRole::Subheadline);
+    titleBlock->addWidget(p.title);
+    p.note = new ElidingLabel(Qt::ElideRight, this);
+    p.note->setObjectName(QStringLiteral("modelNote"));
+    applyFont(p.note, TextRole::Caption);
+    p.note->setTone(Tone::Secondary);
+    titleBlock->addWidget(p.note);
+    p.progress = new SlimProgressBar(5, this);
+    p.progress->setObjectName(QStringLiteral("downloadProgress"));
+    p.progress->setFixedHeight(p.note->sizeHint().height());
+    titleBlock->addWidget(p.progress);
+    modelLine->addLayout(titleBlock, 1);
+
+    p.trash = new QToolButton(this);
+    p.trash->setObjectName(QStringLiteral("deleteButton"));
+    p.trash->setAutoRaise(true);
+    p.trash->setCursor(Qt::PointingHandCursor);
+    p.trash->setIconSize(QSize(16, 16));
+    modelLine->addWidget(p.trash, 0, Qt::AlignVCenter);
+    p.load = new QPushButton(this);
+    p.load->setObjectName(QStringLiteral("downloadButton"));
+    makeBorderless(p.load);
+    modelLine->addWidget(p.load, 0, Qt::AlignVCenter);
+    lines->addLayout(modelLine);
+
+    // The Neural Engine line.
+    p.engineLine = new QWidget(this);
+    p.engineLine->setObjectName(QStringLiteral("neuralEngineLine"));
+    auto* engine = WorkflowStyle::row(6, QMargins(22 + 4, 0, 0, 0));
+    const QFont caption2 = WorkflowStyle::font(TextRole::Caption2);
+    p.engineSymbol = new SymbolLabel(Icon::Cpu, qRound(QFontMetricsF(caption2).height()), Tone::Secondary,
+                                     p.engineLine);
+    engine->addWidget(p.engineSymbol, 0, Qt::AlignVCenter);
+    p.engineText = new QLabel(p.engineLine);
+    p.engineText->setObjectName(QStringLiteral("neuralEngineText"));
+    p.engineText->setTextFormat(Qt::PlainText);
+    p.engineText->setFont(caption2);
+    applyTone(p.engineText, Tone::Secondary);
+    engine->addWidget(p.engineText, 0, Qt::AlignVCenter);
+    p.engineProgress = new SlimProgressBar(4, p.engineLine);
+    p.engineProgress->setObjectName(QStringLiteral("neuralEngineProgress"));
+    p.engineProgress->setFixedWidth(60);
+    engine->addWidget(p.engineProgress, 0, Qt::AlignVCenter);
+    p.engineRemove = new QPushButton(p.engineLine);
+    p.engineRemove->setObjectName(QStringLiteral("neuralEngineRemoveButton"));
+    makeBorderless(p.engineRemove);
+    p.engineRemove->setFont(caption2);
+    engine->addWidget(p.engineRemove, 0, Qt::AlignVCenter);
+    p.engineLoad = new QPushButton(p.engineLine);
+    p.engineLoad->setObjectName(QStringLiteral("neuralEngineDownloadButton"));
+    makeBorderless(p.engineLoad);
+    p.engineLoad->setFont(caption2);
+    engine->addWidget(p.engineLoad, 0, Qt::AlignVCenter);
+    engine->addStretch(1);
+    p.engineLine->setLayout(engine);
+    lines->addWidget(p.engineLine);
+
+    ModelStore* store = model_.modelStore();
+    connect(p.load, &QPushButton::clicked, this, [this] { model_.modelStore()->download(whisperModel_); });
+    connect(p.trash, &QToolButton::clicked, this, &ModelRow::deleteModel);
+    connect(p.engineLoad, &QPushButton::clicked, this, [this] { model_.modelStore()->downloadCoreML(whisperModel_); });
+    connect(p.engineRemove, &QPushButton::clicked, this, [this] { model_.modelStore()->deleteCoreML(whisperModel_); });
+
+    connect(store, &ModelStore::installedChanged, this, &ModelRow::refresh);
+    connect(store, &ModelStore::downloadingChanged, this, &ModelRow::refresh);
+    connect(store, &ModelStore::coreMLInstalledChanged, this, &ModelRow::refresh);
+    connect(store, &ModelStore::coreMLDownloadingChanged, this, &ModelRow::refresh);
+    connect(&model_, &AppModel::selectedModelIdChanged, this, &ModelRow::refresh);
+
+    retranslate();
+}
+
+ModelRow::~ModelRow()
+{
+    delete parts_;
+}
+
+bool ModelRow::isInstalled() const
+{
+    return model_.modelStore()->installed().contains(whisperModel_.id);
+}
+
+bool ModelRow::isSelected() const
+{
+    return model_.selectedModelId() == whisperModel_.id;
+}
+
+QString ModelRow::firstInstalled() const
+{
+    const QSet<QString> installed = model_.modelStore()->installed();
+    for (const WhisperModel& m : WhisperModel::all()) {
+        if (installed.contains(m.id))
+            return m.id;
+    }
+    return QStringLiteral("small-q5_1");
+}
+
+void ModelRow::select()
+{
+    if (isInstalled())
+        model_.setSelectedModelId(whisperModel_.id);
+}
+
+void ModelRow::deleteModel()
+{
+    model_.modelStore()->deleteModel(whisperModel_);
+    if (isSelected())
+        model_.setSelectedModelId(firstInstalled());
+}
+
+void ModelRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        select();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void ModelRow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space) {
+        select();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ModelRow::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor ring = palette().color(QPalette::Highlight);
+    ring.setAlphaF(0.45f);
+    p.setPen(QPen(ring, 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
+}
+
+void ModelRow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+}
+
+void ModelRow::retranslate()
+{
+    Parts& p = *parts_;
+    const QString title = loc::format("%@ · %lld MB", {whisperModel_.name, whisperModel_.approxSizeMB});
+    p.title->setText(title);
+    setAccessibleName(title);
+    p.note->setText(whisperModel_.localizedNote());
+    p.trash->setToolTip(loc::tr("Modell löschen"));
+    p.trash->setAccessibleName(loc::tr("Modell löschen"));
+    p.load->setText(loc::tr("Laden"));
+    p.load->setAccessibleName(loc::tr("Laden"));
+    p.progress->setAccessibleName(title);
+    p.engineRemove->setText(loc::tr("entfernen"));
+    p.engineRemove->setAccessibleName(loc::tr("entfernen"));
+    const QString engineLoad = loc::format("Neural Engine laden (%lld MB)", {whisperModel_.coreMLSizeMB});
+    p.engineLoad->setText(engineLoad);
+    p.engineLoad->setAccessibleName(engineLoad);
+    p.engineLoad->setToolTip(loc::tr("Beschleunigt den Encoder über die Neural Engine und spart Strom."));
+    p.engineProgress->setAccessibleName(loc::tr("Neural Engine lädt…"));
+    refresh();
+}
+
+void ModelRow::refresh()
+{
+    Parts& p = *parts_;
+    const ModelStore& store = *model_.modelStore();
+    const bool installed = isInstalled();
+    const std::optional<double> progress =
+        store.downloading().contains(whisperModel_.id) ? std::optional(store.downloading().value(whisperModel_.id))
+                                                       : std::nullopt;
+    const bool encoderInstalled = store.coreMLInstalled().contains(whisperModel_.id);
+    const std::optional<double> encoderProgress =
+        store.coreMLDownloading().contains(whisperModel_.id)
+            ? std::optional(store.coreMLDownloading().value(whisperModel_.id))
+            : std::nullopt;
+
+    p.selection->setSymbol(isSelected() ? Icon::LargeCircleFillCircle : Icon::Circle);
+    p.selection->setTone(installed ? Tone::Accent : Tone::Secondary);
+    p.trash->setIcon(WorkflowIcons::icon(Icon::Trash, colour(Tone::Secondary, palette()), 16, devicePixelRatioF()));
+
+    p.note->setVisible(!progress);
+    p.progress->setVisible(progress.has_value());
+    if (progress)
+        p.progress->setFraction(*progress);
+    p.trash->setVisible(!progress && installed);
+    p.load->setVisible(!progress && !installed);
+
+    p.engineLine->setVisible(installed);
+    p.engineSymbol->setTone(encoderInstalled ? Tone::Accent : Tone::Secondary);
+    p.engineProgress->setVisible(encoderProgress.has_value());
+    p.engineRemove->setVisible(!encoderProgress && encoderInstalled);
+    p.engineLoad->setVisible(!encoderProgress && !encoderInstalled);
+    p.engineText->setVisible(encoderProgress || encoderInstalled);
+    if (encoderProgress) {
+        p.engineText->setText(loc::tr("Neural Engine lädt…"));
+        p.engineProgress->setFraction(*encoderProgress);
+    } else if (encoderInstalled) {
+        p.engineText->setText(loc::tr("Neural Engine aktiv"));
+    }
+
+    setCursor(installed ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(installed ? Qt::TabFocus : Qt::NoFocus);
+    setAccessibleDescription(isSelected() ? loc::tr("ausgewählt") : QString());
+}

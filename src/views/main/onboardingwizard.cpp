@@ -1,0 +1,392 @@
+#include "onboardingwizard.h"
+
+#include "appmodel.h"
+#include "keychainstore.h"
+#include "localized.h"
+#include "modelstore.h"
+#include "settingsparts.h"
+#include "workflowstyle.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using WorkflowIcons::Icon;
+using namespace WorkflowStyle;
+
+namespace {
+
+enum Step { Welcome = 0, Models = 1, Keys = 2, Done = 3 };
+
+QLabel* makeLabel(TextRole role, Tone tone, QWidget* parent, bool bold = false)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    applyFont(label, role, bold);
+    applyTone(label, tone);
+    return label;
+}
+
+// The welcome line names the machine the app runs on.
+QString welcomeSubtitle()
+{
+#ifdef Q_OS_MACOS
+    return loc::tr("Sprache aus Audio- und Videodateien in Text – vollständig lokal auf deinem Mac.");
+#else
+    return loc::tr("Sprache aus Audio- und Videodateien in Text – vollständig lokal auf deinem Linux-Rechner.");
+#endif
+}
+
+// One feature line of the welcome step: symbol in a 22 wide frame, the text.
+QWidget* bullet(Icon icon, const QString& text, QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    auto* layout = WorkflowStyle::row(10);
+    auto* symbol = new SymbolLabel(icon, 18, Tone::Accent, line);
+    auto* frame = new QWidget(line);
+    frame->setFixedWidth(22);
+    auto* frameLayout = new QVBoxLayout(frame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    frameLayout->addWidget(symbol, 0, Qt::AlignHCenter | Qt::AlignTop);
+    layout->addWidget(frame, 0, Qt::AlignTop);
+    auto* label = new QLabel(text, line);
+    label->setTextFormat(Qt::PlainText);
+    label->setAccessibleName(text);
+    layout->addWidget(label, 1, Qt::AlignTop);
+    line->setLayout(layout);
+    return line;
+}
+
+} // namespace
+
+struct OnboardingWizard::Parts {
+    QStackedWidget* steps = nullptr;
+
+    QLabel* welcomeTitle = nullptr;
+    QLabel* welcomeSubtitle = nullptr;
+
+    QLabel* modelsTitle = nullptr;
+    QLabel* modelsText = nullptr;
+    SymbolText* modelsStatus = nullptr;
+
+    QLabel* keysTitle = nullptr;
+    QLabel* keysText = nullptr;
+    KeyField* anthropic = nullptr;
+    KeyField* openai = nullptr;
+    QLabel* activeLabel = nullptr;
+    QComboBox* aiPicker = nullptr;
+
+    QLabel* doneTitle = nullptr;
+    QLabel* doneText = nullptr;
+
+    QPushButton* back = nullptr;
+    QPushButton* later = nullptr;
+    QPushButton* next = nullptr;
+};
+
+OnboardingWizard::OnboardingWizard(AppModel& model, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), model_(model), parts_(new Parts)
+{
+    Parts& p = *parts_;
+    setObjectName(QStringLiteral("onboardingWizard"));
+    setFixedSize(580, 600);
+    setModal(true);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    p.steps = new QStackedWidget(this);
+    root->addWidget(p.steps, 1);
+    root->addWidget(new Divider(this));
+
+    // Step 0: welcome.
+    {
+        auto* page = new QWidget(p.steps);
+        auto* stack = new QVBoxLayout(page);
+        stack->setContentsMargins(28, 28, 28, 28);
+        stack->setSpacing(16);
+        stack->addWidget(new SymbolLabel(Icon::WaveformCircleFill, 64, Tone::Accent, page), 0, Qt::AlignHCenter);
+        p.welcomeTitle = makeLabel(TextRole::LargeTitle, Tone::Primary, page, true);
+        p.welcomeTitle->setAlignment(Qt::AlignCenter);
+        stack->addWidget(p.welcomeTitle);
+        p.welcomeSubtitle = makeLabel(TextRole::Title3, Tone::Secondary, page);
+        p.welcomeSubtitle->setAlignment(Qt::AlignCenter);
+        stack->addWidget(p.welcomeSubtitle);
+        auto* features = new QWidget(page);
+        features->setObjectName(QStringLiteral("featureList"));
+        auto* list = new QVBoxLayout(features);
+        list->setContentsMargins(0, 4, 0, 0);
+        list->setSpacing(8);
+        list->addWidget(bullet(Icon::MicFill,
+                               QStringLiteral("Aufnehmen oder Dateien ziehen – auch WhatsApp-Sprachnachrichten."),
+                               features));
+        list->addWidget(bullet(Icon::Cpu, QStringLiteral("Läuft über GPU/Neural Engine – nichts wird hochgeladen."),
+                               features));
+        list->addWidget(bullet(Icon::PersonsWave, QStringLiteral("Sprechererkennung und mitlaufender Wort-Cursor."),
+                               features));
+        list->addWidget(bullet(Icon::WandAndStars, QStringLiteral("Optionale KI-Textüberarbeitung."), features));
+        stack->addWidget(features, 0, Qt::AlignHCenter);
+        stack->addStretch(1);
+        p.steps->addWidget(page);
+    }
+
+    // Step 1: models.
+    {
+        auto* page = new QWidget(p.steps);
+        auto* stack = new QVBoxLayout(page);
+        stack->setContentsMargins(28, 28, 28, 28);
+        stack->setSpacing(12);
+        p.modelsTitle = makeLabel(TextRole::Title2, Tone::Primary, page, true);
+        p.modelsText = makeLabel(TextRole::Body, Tone::Secondary, page);
+        p.modelsText->setTextFormat(Qt::RichText);
+        stack->addWidget(p.modelsTitle);
+        stack->addWidget(p.modelsText);
+        auto* scroll = new QScrollArea(page);
+        scroll->setObjectName(QStringLiteral("modelScroll"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        scroll->viewport()->setAutoFillBackground(false);
+        auto* holder = new QWidget(scroll);
+        auto* holderLayout = new QVBoxLayout(holder);
+        holderLayout->setContentsMargins(0, 0, 4, 0);
+        holderLayout->addWidget(SettingsParts::makeModelList(model_, holder));
+        holderLayout->addStretch(1);
+        scroll->setWidget(holder);
+        stack->addWidget(scroll, 1);
+        p.modelsStatus = new SymbolText(Icon::ArrowDownCircle, TextRole::Body, Tone::Secondary, page);
+        p.modelsStatus->setObjectName(QStringLiteral("modelStatus"));
+        stack->addWidget(p.modelsStatus);
+        p.steps->addWidget(page);
+    }
+
+    // Step 2: keys.
+    {
+        auto* page = new QWidget(p.steps);
+        auto* stack = new QVBoxLayout(page);
+        stack->setContentsMargins(28, 28, 28, 28);
+        stack->setSpacing(12);
+        p.keysTitle = makeLabel(TextRole::Title2, Tone::Primary, page, true);
+        p.keysText = makeLabel(TextRole::Body, Tone::Secondary, page);
+        p.keysText->setTextFormat(Qt::RichText);
+        stack->addWidget(p.keysTitle);
+        stack->addWidget(p.keysText);
+        p.anthropic = new KeyField(QStringLiteral("Anthropic API-Key"), SettingsParts::anthropicPlaceholder(), false,
+                                   3, page);
+        p.anthropic->setObjectName(QStringLiteral("anthropicKeyField"));
+        p.openai = new KeyField(QStringLiteral("OpenAI API-Key"), SettingsParts::openaiPlaceholder(), false, 3, page);
+        p.openai->setObjectName(QStringLiteral("openaiKeyField"));
+        stack->addWidget(p.anthropic);
+        stack->addWidget(p.openai);
+        auto* active = WorkflowStyle::row(10, QMargins(0, 4, 0, 0));
+        p.activeLabel = makeLabel(TextRole::Subheadline, Tone::Primary, page, true);
+        p.activeLabel->setWordWrap(false);
+        p.aiPicker = new QComboBox(page);
+        p.aiPicker->setObjectName(QStringLiteral("aiModelPicker"));
+        p.aiPicker->setMaximumWidth(300);
+        p.aiPicker->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        SettingsParts::fillAIModelChoices(p.aiPicker);
+        active->addWidget(p.activeLabel);
+        active->addWidget(p.aiPicker, 1, Qt::AlignLeft);
+        stack->addLayout(active);
+        stack->addStretch(1);
+        p.steps->addWidget(page);
+    }
+
+    // Step 3: done.
+    {
+        auto* page = new QWidget(p.steps);
+        auto* stack = new QVBoxLayout(page);
+        stack->setContentsMargins(28, 28, 28, 28);
+        stack->setSpacing(16);
+        stack->addWidget(new SymbolLabel(Icon::CheckmarkCircleFill, 64, Tone::Green, page), 0, Qt::AlignHCenter);
+        p.doneTitle = makeLabel(TextRole::LargeTitle, Tone::Primary, page, true);
+        p.doneTitle->setAlignment(Qt::AlignCenter);
+        p.doneText = makeLabel(TextRole::Title3, Tone::Secondary, page);
+        p.doneText->setAlignment(Qt::AlignCenter);
+        stack->addWidget(p.doneTitle);
+        stack->addWidget(p.doneText);
+        stack->addStretch(1);
+        p.steps->addWidget(page);
+    }
+
+    // Footer.
+    auto* footer = WorkflowStyle::row(style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton,
+                                                              Qt::Horizontal),
+                                      QMargins(16, 16, 16, 16));
+    p.back = new QPushButton(this);
+    p.back->setObjectName(QStringLiteral("backButton"));
+    p.back->setAutoDefault(false);
+    p.later = new QPushButton(this);
+    p.later->setObjectName(QStringLiteral("laterButton"));
+    p.later->setAutoDefault(false);
+    p.next = new QPushButton(this);
+    p.next->setObjectName(QStringLiteral("nextButton"));
+    p.next->setDefault(true);
+    footer->addWidget(p.back);
+    footer->addStretch(1);
+    footer->addWidget(p.later);
+    footer->addWidget(p.next);
+    root->addLayout(footer);
+
+    connect(p.back, &QPushButton::clicked, this, [this] { setStep(step_ - 1); });
+    connect(p.later, &QPushButton::clicked, this, [this] { model_.finishOnboarding(); });
+    connect(p.next, &QPushButton::clicked, this, [this] {
+        switch (step_) {
+        case Welcome:
+            setStep(Models);
+            break;
+        case Models:
+            if (!model_.modelStore()->installed().isEmpty())
+                setStep(Keys);
+            break;
+        case Keys:
+            if (saveKeys())
+                setStep(Done);
+            break;
+        default:
+            model_.finishOnboarding();
+            break;
+        }
+    });
+    connect(p.aiPicker, &QComboBox::activated, this,
+            [this](int index) { model_.setActiveModelId(parts_->aiPicker->itemData(index).toString()); });
+
+    connect(model_.modelStore(), &ModelStore::installedChanged, this, &OnboardingWizard::refresh);
+    connect(&model_, &AppModel::anthropicKeyChanged, this, &OnboardingWizard::refresh);
+    connect(&model_, &AppModel::openaiKeyChanged, this, &OnboardingWizard::refresh);
+    connect(&model_, &AppModel::activeModelIdChanged, this, &OnboardingWizard::refresh);
+    connect(&model_, &AppModel::showOnboardingChanged, this, [this] {
+        if (!model_.showOnboarding())
+            accept();
+    });
+
+    retranslate();
+    setStep(Welcome);
+}
+
+OnboardingWizard::~OnboardingWizard()
+{
+    delete parts_;
+}
+
+void OnboardingWizard::reject()
+{
+    // Escape (and every other dismissal) is ignored while the first run is
+    // still asked for; the model ends it through the wizard's own buttons.
+    if (model_.showOnboarding())
+        return;
+    QDialog::reject();
+}
+
+void OnboardingWizard::closeEvent(QCloseEvent* event)
+{
+    if (model_.showOnboarding()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void OnboardingWizard::setStep(int step)
+{
+    step_ = std::max(0, step);
+    parts_->steps->setCurrentIndex(std::min(step_, int(Done)));
+    refresh();
+    parts_->next->setFocus();
+}
+
+bool OnboardingWizard::saveKeys()
+{
+    Parts& p = *parts_;
+    const QString anthropic = p.anthropic->draft();
+    const QString openai = p.openai->draft();
+    const KeychainStore::KeyCheck anthropicCheck = KeychainStore::checkKey(anthropic);
+    const KeychainStore::KeyCheck openaiCheck = KeychainStore::checkKey(openai);
+    const bool anthropicRefused = !anthropic.isEmpty() && !anthropicCheck.ok();
+    const bool openaiRefused = !openai.isEmpty() && !openaiCheck.ok();
+    p.anthropic->setError(anthropicRefused ? anthropicCheck.error : QString());
+    p.openai->setError(openaiRefused ? openaiCheck.error : QString());
+    if (anthropicRefused || openaiRefused) {
+        KeyField* first = anthropicRefused ? p.anthropic : p.openai;
+        first->clearDraft();
+        first->entry()->setFocus();
+        return false;
+    }
+    // The drafts keep their text, so "Zurück" shows them again.
+    if (!anthropic.isEmpty())
+        model_.saveAnthropicKey(anthropic);
+    if (!openai.isEmpty())
+        model_.saveOpenAIKey(openai);
+    return true;
+}
+
+void OnboardingWizard::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+}
+
+void OnboardingWizard::retranslate()
+{
+    Parts& p = *parts_;
+    setWindowTitle(loc::tr("Willkommen bei Parlenta"));
+    p.welcomeTitle->setText(loc::tr("Willkommen bei Parlenta"));
+    p.welcomeSubtitle->setText(welcomeSubtitle());
+    p.modelsTitle->setText(loc::tr("Sprachmodell laden"));
+    p.modelsText->setText(boldMarkup(loc::tr("Zum Transkribieren braucht die App mindestens ein Modell. Empfohlen ist **Small** – ein guter Kompromiss aus Tempo und Genauigkeit. Alles wird nur einmal geladen und läuft dann lokal.")));
+    p.keysTitle->setText(loc::tr("KI aktivieren (optional)"));
+    p.keysText->setText(boldMarkup(loc::tr("Für die optionale Textüberarbeitung und Sprechernamen kannst du einen Key von **Anthropic** und/oder **OpenAI** hinterlegen und das aktive Modell wählen. Transkribieren funktioniert auch ganz ohne KI.")));
+    p.anthropic->retranslate();
+    p.openai->retranslate();
+    p.activeLabel->setText(loc::tr("Aktives Modell"));
+    p.aiPicker->setAccessibleName(loc::tr("Aktives Modell"));
+    p.doneTitle->setText(loc::tr("Alles bereit!"));
+    p.doneText->setText(loc::tr("Zieh eine Audio- oder Videodatei ins Fenster oder nimm etwas auf. Weitere Modelle, die Neural Engine und einen KI-Key findest du jederzeit unter „Modelle & Einstellungen“."));
+    p.back->setText(loc::tr("Zurück"));
+    p.back->setAccessibleName(loc::tr("Zurück"));
+    p.later->setText(loc::tr("Später"));
+    p.later->setAccessibleName(loc::tr("Später"));
+    refresh();
+}
+
+void OnboardingWizard::refresh()
+{
+    Parts& p = *parts_;
+    const bool hasModel = !model_.modelStore()->installed().isEmpty();
+
+    if (hasModel) {
+        p.modelsStatus->setSymbol(Icon::CheckmarkCircleFill);
+        p.modelsStatus->setTone(Tone::Green);
+        p.modelsStatus->setText(loc::tr("Bereit – du kannst fortfahren."));
+    } else {
+        p.modelsStatus->setSymbol(Icon::ArrowDownCircle);
+        p.modelsStatus->setTone(Tone::Secondary);
+        p.modelsStatus->setText(loc::tr("Lade mindestens ein Modell, um fortzufahren."));
+    }
+    p.anthropic->setStored(!model_.anthropicKey().isEmpty());
+    p.openai->setStored(!model_.openaiKey().isEmpty());
+    SettingsParts::selectAIModel(p.aiPicker, model_.activeModelId());
+
+    QString next;
+    switch (step_) {
+    case Welcome: next = loc::tr("Los geht's"); break;
+    case Models:
+    case Keys: next = loc::tr("Weiter"); break;
+    default: next = loc::tr("Fertig"); break;
+    }
+    p.next->setText(next);
+    p.next->setAccessibleName(next);
+    p.next->setEnabled(step_ != Models || hasModel);
+    p.back->setVisible(step_ >= 1);
+    p.later->setVisible(step_ == Models);
+}

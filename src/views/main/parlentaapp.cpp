@@ -1,0 +1,148 @@
+#include "parlentaapp.h"
+
+#include "appmodel.h"
+#include "filedialogs.h"
+#include "keychainstore.h"
+#include "localized.h"
+#include "mainwindow.h"
+#include "modelstore.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QWidget>
+
+namespace {
+
+// The help command answers the platform's help key and Ctrl+? everywhere.
+QList<QKeySequence> helpShortcuts()
+{
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::HelpContents);
+    const QKeySequence ctrlQuestion(Qt::CTRL | Qt::Key_Question);
+    if (!keys.contains(ctrlQuestion))
+        keys.append(ctrlQuestion);
+    return keys;
+}
+
+} // namespace
+
+ParlentaApp::ParlentaApp(QObject* parent)
+    : QObject(parent)
+{
+    settings_ = std::make_unique<QSettings>(QStringLiteral("Quendel"), QStringLiteral("Parlenta"));
+    modelStore_ = std::make_unique<ModelStore>();
+    keychain_ = std::make_unique<KeychainStore>();
+    openChooser_ = std::make_unique<FileDialogOpenChooser>();
+    saveChooser_ = std::make_unique<FileDialogSaveChooser>();
+
+    AppModel::Services services;
+    services.modelStore = modelStore_.get();
+    services.keychain = keychain_.get();
+    services.settings = settings_.get();
+    services.openChooser = openChooser_.get();
+    services.saveChooser = saveChooser_.get();
+    model_ = std::make_unique<AppModel>(services);
+
+    mainWindow_ = std::make_unique<MainWindow>(*model_);
+    openChooser_->setParent(mainWindow_.get());
+    saveChooser_->setParent(mainWindow_.get());
+    connect(mainWindow_.get(), &MainWindow::helpRequested, this,
+            [this] { openWindow(QString::fromLatin1(helpWindowId)); });
+
+    buildMenus();
+    connect(model_.get(), &AppModel::appLanguageChanged, this, &ParlentaApp::applyLanguage);
+    applyLanguage();
+}
+
+ParlentaApp::~ParlentaApp()
+{
+    // The windows go before the model they show.
+    delete aboutWindow_.data();
+    delete helpWindow_.data();
+    mainWindow_.reset();
+    model_.reset();
+}
+
+void ParlentaApp::show()
+{
+    mainWindow_->show();
+}
+
+void ParlentaApp::buildMenus()
+{
+    helpMenu_ = mainWindow_->menuBar()->addMenu(QString());
+
+    helpAction_ = new QAction(this);
+    helpAction_->setShortcuts(helpShortcuts());
+    helpAction_->setShortcutContext(Qt::ApplicationShortcut);
+    connect(helpAction_, &QAction::triggered, this, [this] { openWindow(QString::fromLatin1(helpWindowId)); });
+    helpMenu_->addAction(helpAction_);
+
+    aboutAction_ = new QAction(this);
+    aboutAction_->setMenuRole(QAction::AboutRole); // the application menu's About item on macOS
+    connect(aboutAction_, &QAction::triggered, this, [this] { openWindow(QString::fromLatin1(aboutWindowId)); });
+    helpMenu_->addAction(aboutAction_);
+
+    // The shortcut also works while the main window is hidden behind another.
+    mainWindow_->addAction(helpAction_);
+}
+
+QWidget* ParlentaApp::window(const QString& id) const
+{
+    if (id == QLatin1String(aboutWindowId))
+        return aboutWindow_;
+    if (id == QLatin1String(helpWindowId))
+        return helpWindow_;
+    return nullptr;
+}
+
+void ParlentaApp::openWindow(const QString& id)
+{
+    QPointer<QWidget>* slot = nullptr;
+    if (id == QLatin1String(aboutWindowId))
+        slot = &aboutWindow_;
+    else if (id == QLatin1String(helpWindowId))
+        slot = &helpWindow_;
+    if (!slot)
+        return;
+
+    if (!*slot) {
+        // A fresh window for each opening; its content comes with the help
+        // and about views.
+        auto* window = new QWidget(nullptr, Qt::Window);
+        window->setObjectName(id == QLatin1String(aboutWindowId) ? QStringLiteral("AboutWindow")
+                                                                 : QStringLiteral("HelpWindow"));
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setAttribute(Qt::WA_QuitOnClose, false); // closing the main window ends the program
+        if (id == QLatin1String(aboutWindowId))
+            window->setFixedSize(360, 260);
+        else
+            window->resize(820, 560);
+        window->addAction(helpAction_);
+        *slot = window;
+        applyLanguage();
+    }
+    QWidget* window = *slot;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void ParlentaApp::applyLanguage()
+{
+    const QLocale locale = model_->appLocale();
+    mainWindow_->setLocale(locale);
+    helpMenu_->setTitle(loc::tr("Hilfe"));
+    helpAction_->setText(loc::tr("Parlenta-Hilfe"));
+    aboutAction_->setText(loc::tr("Über Corvelin…"));
+    if (aboutWindow_) {
+        aboutWindow_->setLocale(locale);
+        aboutWindow_->setWindowTitle(loc::tr("Über Corvelin"));
+    }
+    if (helpWindow_) {
+        helpWindow_->setLocale(locale);
+        helpWindow_->setWindowTitle(loc::tr("Hilfe"));
+    }
+}

@@ -1,0 +1,626 @@
+#include "processingvisualizer.h"
+
+#include "localized.h"
+#include "visualeffects.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace ProcessingVisualizer {
+
+namespace {
+
+constexpr double stageWidth = 96;
+constexpr double stageHeight = 150;
+constexpr double stageSpacing = 8;   // between a jar and its label
+constexpr double rowSpacing = 8;     // between the five elements of the picture
+constexpr double chipSize = 30;
+constexpr double chipSpacing = 6;    // between chips and between chip rows
+constexpr double chipIconSize = 19;
+constexpr double busyIndicatorSize = 16;
+constexpr double blockSpacing = 14;  // between the chips and the badges
+constexpr double blockMinimumWidth = 250;
+constexpr double badgeWidth = 116;
+constexpr double badgeSpacing = 12;
+constexpr double badgePadding = 10;
+constexpr double badgeLineSpacing = 3;
+constexpr double badgeIconLine = 30;
+constexpr double badgeIconSize = 26;
+
+double limited(double value)
+{
+    if (!(value > 0.0))
+        return 0.0;  // also NaN
+    return std::min(value, 1.0);
+}
+
+QList<int> rowLengths(int n)
+{
+    QList<int> rows;
+    if (n <= 0)
+        return rows;
+    const int per = std::max((n + 1) / 2, 1);
+    for (int left = n; left > 0; left -= per)
+        rows.append(std::min(per, left));
+    return rows;
+}
+
+QColor withOpacity(QColor colour, double opacity)
+{
+    colour.setAlphaF(float(std::clamp(opacity, 0.0, 1.0) * colour.alphaF()));
+    return colour;
+}
+
+} // namespace
+
+QColor loadColour(double load)
+{
+    return QColor::fromHsvF(float((1.0 - limited(load)) * 0.33), 0.85f, 0.95f, 1.0f);
+}
+
+double activity(const QList<double>& cores, double gpu)
+{
+    double busiest = 0.0;
+    if (!cores.isEmpty())
+        busiest = *std::max_element(cores.cbegin(), cores.cend());
+    return std::max(busiest, gpu);
+}
+
+QList<QList<CoreChip>> coreRows(const QList<double>& usages)
+{
+    QList<QList<CoreChip>> rows;
+    int index = 0;
+    for (const int length : rowLengths(int(usages.size()))) {
+        QList<CoreChip> row;
+        for (int i = 0; i < length; ++i, ++index)
+            row.append({index, usages.at(index)});
+        rows.append(row);
+    }
+    return rows;
+}
+
+ChipLook chipLook(double load, double phase)
+{
+    const double u = limited(load);
+    ChipLook look;
+    look.colour = loadColour(u);
+    look.iconOpacity = 0.35 + 0.65 * u;
+    look.scale = 1.0 + 0.1 * u * std::sin(6.0 * u + 9.0 * phase);
+    look.glowOpacity = 0.9 * u;
+    look.glowRadius = 7.0 * u;
+    look.backgroundOpacity = 0.14 * u;
+    return look;
+}
+
+EngineBadge gpuBadge(double gpu, double phase)
+{
+    // On macOS the subtitle names the GPU interface, Metal; elsewhere, where
+    // Metal does not exist, it names the platform.
+#ifdef Q_OS_MACOS
+    const QString subtitle = QStringLiteral("Metal");
+#else
+    const QString subtitle = QStringLiteral("Linux");
+#endif
+    return {QStringLiteral("GPU"), subtitle, Symbol::Cpu, gpu, phase, false};
+}
+
+EngineBadge neuralEngineBadge(bool aneActive, double phase)
+{
+    return {QStringLiteral("Neural Engine"), aneActive ? loc::tr("aktiv") : loc::tr("aus"), Symbol::Brain,
+            aneActive ? 0.55 + 0.45 * std::sin(3.0 * phase) : 0.0, phase, !aneActive};
+}
+
+BadgeLook badgeLook(const EngineBadge& badge)
+{
+    BadgeLook look;
+    look.a = badge.dim ? 0.0 : limited(badge.activity);
+    look.secondaryColour = badge.dim;
+    look.colour = loadColour(look.a);
+    look.glowOpacity = look.a;
+    look.glowRadius = 12.0 * look.a;
+    look.iconScale = 1.0 + 0.06 * look.a * std::sin(6.0 * badge.phase);
+    look.backgroundOpacity = (look.a + 0.3) * 0.1;
+    look.outlineOpacity = 0.3 + 0.5 * look.a;
+    return look;
+}
+
+Layout layout(int coreCount, const TextMetrics& metrics)
+{
+    Layout out;
+    const QList<int> rows = rowLengths(coreCount);
+    const int widest = rows.isEmpty() ? 0 : *std::max_element(rows.cbegin(), rows.cend());
+    auto rowWidth = [](int chips) { return chips * chipSize + (chips - 1) * chipSpacing; };
+    const double gridWidth = rows.isEmpty() ? busyIndicatorSize : rowWidth(widest);
+    const double gridHeight = rows.isEmpty() ? busyIndicatorSize : rowWidth(int(rows.size()));
+    const double badgeHeight = 2 * badgePadding + badgeIconLine + 2 * badgeLineSpacing + metrics.badgeTitle
+                               + metrics.badgeSubtitle;
+    const double badgeRowWidth = 2 * badgeWidth + badgeSpacing;
+    const double blockWidth = std::max({blockMinimumWidth, gridWidth, badgeRowWidth});
+    const double blockHeight = gridHeight + blockSpacing + badgeHeight;
+    const double stageTotal = stageHeight + stageSpacing + metrics.stageLabel;
+    const double rowHeight = std::max(stageTotal, blockHeight);
+
+    double x = 0;
+    auto stage = [&](QRectF& jar, QRectF& label) {
+        jar = QRectF(x, std::round((rowHeight - stageTotal) / 2), stageWidth, stageHeight);
+        label = QRectF(x - rowSpacing, jar.bottom() + stageSpacing, stageWidth + 2 * rowSpacing, metrics.stageLabel);
+        x += stageWidth + rowSpacing;
+    };
+    auto dots = [&](QRectF& strip) {
+        strip = QRectF(x, 0, FlowDots::standardWidth, rowHeight);
+        x += FlowDots::standardWidth + rowSpacing;
+    };
+
+    stage(out.sourceJar, out.sourceLabel);
+    dots(out.leftDots);
+
+    // Whole points where it costs nothing, so that cached drawings land on pixels.
+    out.engineBlock = QRectF(x, std::round((rowHeight - blockHeight) / 2), blockWidth, blockHeight);
+    out.grid = QRectF(x + std::round((blockWidth - gridWidth) / 2), out.engineBlock.top(), gridWidth, gridHeight);
+    for (int r = 0; r < rows.size(); ++r) {
+        const double left = x + std::round((blockWidth - rowWidth(rows.at(r))) / 2);
+        const double top = out.grid.top() + r * (chipSize + chipSpacing);
+        for (int c = 0; c < rows.at(r); ++c)
+            out.chips.append(QRectF(left + c * (chipSize + chipSpacing), top, chipSize, chipSize));
+    }
+    const double badgeLeft = x + std::round((blockWidth - badgeRowWidth) / 2);
+    const double badgeTop = out.grid.bottom() + blockSpacing;
+    out.gpuBadge = QRectF(badgeLeft, badgeTop, badgeWidth, badgeHeight);
+    out.neuralEngineBadge = QRectF(badgeLeft + badgeWidth + badgeSpacing, badgeTop, badgeWidth, badgeHeight);
+    x += blockWidth + rowSpacing;
+
+    dots(out.rightDots);
+    stage(out.transcriptJar, out.transcriptLabel);
+    out.size = QSizeF(x - rowSpacing, rowHeight);
+    return out;
+}
+
+double fitScale(QSizeF natural, QSizeF available)
+{
+    if (natural.isEmpty())
+        return 1.0;
+    const double width = std::min(available.width(), maximumWidth);
+    const double height = std::min(available.height(), maximumHeight);
+    return std::max(0.0, std::min({1.0, width / natural.width(), height / natural.height()}));
+}
+
+void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QColor& colour)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(box.topLeft());
+    painter.scale(box.width() / 24.0, box.height() / 24.0);
+    QPen pen(colour, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+
+    switch (symbol) {
+    case Symbol::Cpu: {
+        painter.drawRoundedRect(QRectF(5, 5, 14, 14), 2.5, 2.5);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawRoundedRect(QRectF(9, 9, 6, 6), 1, 1);
+        painter.setPen(pen);
+        for (const double p : {9.0, 12.0, 15.0}) {
+            painter.drawLine(QPointF(p, 1.8), QPointF(p, 5));
+            painter.drawLine(QPointF(p, 19), QPointF(p, 22.2));
+            painter.drawLine(QPointF(1.8, p), QPointF(5, p));
+            painter.drawLine(QPointF(19, p), QPointF(22.2, p));
+        }
+        break;
+    }
+    case Symbol::Waveform: {
+        pen.setWidthF(2.0);
+        painter.setPen(pen);
+        const double halfHeights[] = {2, 5, 8.5, 4.5, 7, 3.5, 1.5};
+        for (int i = 0; i < 7; ++i) {
+            const double x = 3.0 + 3.0 * i;
+            painter.drawLine(QPointF(x, 12 - halfHeights[i]), QPointF(x, 12 + halfHeights[i]));
+        }
+        break;
+    }
+    case Symbol::DocText: {
+        QPainterPath page;
+        page.moveTo(6, 2.5);
+        page.lineTo(14, 2.5);
+        page.lineTo(19, 7.5);
+        page.lineTo(19, 21.5);
+        page.lineTo(6, 21.5);
+        page.closeSubpath();
+        painter.drawPath(page);
+        painter.drawPolyline(QPolygonF({QPointF(14, 2.5), QPointF(14, 7.5), QPointF(19, 7.5)}));
+        painter.drawLine(QPointF(9, 12), QPointF(16, 12));
+        painter.drawLine(QPointF(9, 15), QPointF(16, 15));
+        painter.drawLine(QPointF(9, 18), QPointF(13.5, 18));
+        break;
+    }
+    case Symbol::Brain: {
+        // Two hemispheres with a bumpy outline and a few folds.
+        const QPointF outline[] = {{12, 4.5}, {8, 3.2}, {4.4, 6.2}, {2.8, 11}, {3.6, 15.8},
+                                   {6.6, 19.6}, {10.4, 20.8}, {12, 19.8}};
+        const QPointF centre(12, 12);
+        for (const double side : {1.0, -1.0}) {
+            auto mirror = [side](QPointF p) { return side > 0 ? p : QPointF(24 - p.x(), p.y()); };
+            QPainterPath half;
+            half.moveTo(mirror(outline[0]));
+            for (size_t i = 1; i < std::size(outline); ++i) {
+                const QPointF a = outline[i - 1];
+                const QPointF b = outline[i];
+                const QPointF mid = (a + b) / 2;
+                QPointF out = mid - centre;
+                const double length = std::hypot(out.x(), out.y());
+                if (length > 0)
+                    out /= length;
+                half.quadTo(mirror(mid + out * 1.6), mirror(b));
+            }
+            painter.drawPath(half);
+            QPainterPath folds;
+            folds.moveTo(mirror({6.5, 8.5}));
+            folds.quadTo(mirror({9, 8.2}), mirror({9.6, 10.8}));
+            folds.moveTo(mirror({5.2, 13.6}));
+            folds.quadTo(mirror({8, 12.6}), mirror({9.6, 14.6}));
+            folds.moveTo(mirror({8, 17.8}));
+            folds.quadTo(mirror({9.4, 16.8}), mirror({10.2, 18}));
+            painter.drawPath(folds);
+        }
+        painter.drawLine(QPointF(12, 4.5), QPointF(12, 19.8));
+        break;
+    }
+    }
+    painter.restore();
+}
+
+namespace {
+
+// Loads are drawn in steps of 1/32, so that the pictures of chips and badges
+// come from the cache; a difference of 1/32 in hue or glow does not show.
+double drawnLoad(double load)
+{
+    return std::round(limited(load) * 32.0) / 32.0;
+}
+
+QString colourKey(const QColor& colour)
+{
+    return QString::number(colour.rgba(), 16);
+}
+
+// A line of text, rendered once and then copied.
+void paintText(QPainter& painter, const QRectF& rect, int flags, const QString& text, const QFont& font,
+               const QColor& colour)
+{
+    const QString key = QStringLiteral("text/%1/%2/%3/%4").arg(font.key(), colourKey(colour)).arg(flags).arg(text);
+    PaintCache::paint(painter, key, rect, [&](QPainter& g) {
+        g.setFont(font);
+        g.setPen(colour);
+        g.drawText(rect, flags, text);
+    });
+}
+
+void paintStageLabel(QPainter& painter, const QRectF& rect, Symbol symbol, const QString& title, const Style& style)
+{
+    const QString key = QStringLiteral("stage-label/%1/%2/%3/%4")
+                            .arg(int(symbol))
+                            .arg(style.caption.key(), colourKey(style.secondary), title);
+    PaintCache::paint(painter, key, rect, [&](QPainter& g) {
+        const QFontMetricsF fm(style.caption);
+        const double iconSize = std::round(fm.height() * 0.9);
+        const double gap = 4;
+        const QString text = fm.elidedText(title, Qt::ElideRight, rect.width() - iconSize - gap);
+        const double width = iconSize + gap + fm.horizontalAdvance(text);
+        const double left = rect.center().x() - width / 2;
+        paintSymbol(g, symbol, QRectF(left, rect.center().y() - iconSize / 2, iconSize, iconSize), style.secondary);
+        g.setFont(style.caption);
+        g.setPen(style.secondary);
+        g.drawText(QRectF(left + iconSize + gap, rect.top(), width - iconSize - gap + 1, rect.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, text);
+    });
+}
+
+// An icon with a glow behind it, scaled around its centre. Both are rendered
+// together once per look and then copied.
+void paintGlowingSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QColor& colour, double opacity,
+                        double scale, double glowRadius, double glowOpacity)
+{
+    const double pad = 2.0 * glowRadius;
+    const QString key = QStringLiteral("glowing-symbol/%1/%2/%3/%4/%5")
+                            .arg(int(symbol))
+                            .arg(colourKey(colour))
+                            .arg(opacity)
+                            .arg(glowRadius)
+                            .arg(glowOpacity);
+    PaintCache::paint(
+        painter, key, box.adjusted(-pad, -pad, pad, pad),
+        [&](QPainter& g) {
+            Glow::paint(g, QStringLiteral("symbol%1").arg(int(symbol)), box, glowRadius, colour, glowOpacity * opacity,
+                        [&](QPainter& s) { paintSymbol(s, symbol, box, Qt::black); });
+            g.setOpacity(opacity);
+            paintSymbol(g, symbol, box, colour);
+        },
+        scale);
+}
+
+void paintBusyIndicator(QPainter& painter, const QRectF& box, double phase, const QColor& colour)
+{
+    // Eight spokes; the brightest one steps round ten times a second.
+    constexpr int spokes = 8;
+    const int lead = int(std::fmod(std::floor(phase * 10.0), double(spokes)) + spokes) % spokes;
+    const double outer = box.width() / 2;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(box.center());
+    for (int i = 0; i < spokes; ++i) {
+        const int age = (lead - i + spokes) % spokes;
+        QPen pen(withOpacity(colour, 1.0 - age * 0.11), 1.8, Qt::SolidLine, Qt::RoundCap);
+        painter.setPen(pen);
+        const double angle = 2.0 * std::numbers::pi * i / spokes - std::numbers::pi / 2;
+        const QPointF dir(std::cos(angle), std::sin(angle));
+        painter.drawLine(dir * outer * 0.45, dir * (outer - 1));
+    }
+    painter.restore();
+}
+
+void paintChip(QPainter& painter, const QRectF& frame, double load, double phase)
+{
+    // The pulse follows the exact load and time; colour, opacity and glow the drawn load.
+    const double scale = chipLook(load, phase).scale;
+    const ChipLook look = chipLook(drawnLoad(load), phase);
+    if (look.backgroundOpacity > 0) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withOpacity(look.colour, look.backgroundOpacity));
+        painter.drawRoundedRect(frame, 6, 6);
+    }
+    const QRectF icon(frame.center().x() - chipIconSize / 2, frame.center().y() - chipIconSize / 2, chipIconSize,
+                      chipIconSize);
+    paintGlowingSymbol(painter, Symbol::Cpu, icon, look.colour, look.iconOpacity, scale, look.glowRadius,
+                       look.glowOpacity);
+}
+
+void paintBadge(QPainter& painter, const QRectF& frame, const EngineBadge& badge, const Style& style)
+{
+    const double iconScale = badgeLook(badge).iconScale;
+    EngineBadge drawn = badge;
+    drawn.activity = drawnLoad(badge.activity);
+    const BadgeLook look = badgeLook(drawn);
+    const QColor colour = look.secondaryColour ? style.secondary : look.colour;
+
+    const QString frameKey = QStringLiteral("badge-frame/%1/%2/%3")
+                                 .arg(colourKey(colour))
+                                 .arg(look.backgroundOpacity)
+                                 .arg(look.outlineOpacity);
+    PaintCache::paint(painter, frameKey, frame.adjusted(-1, -1, 1, 1), [&](QPainter& g) {
+        g.setBrush(withOpacity(colour, look.backgroundOpacity));
+        g.setPen(QPen(withOpacity(colour, look.outlineOpacity), 1.0));
+        g.drawRoundedRect(frame, 12, 12);
+    });
+
+    double y = frame.top() + badgePadding;
+    const QRectF icon(frame.center().x() - badgeIconSize / 2, y + (badgeIconLine - badgeIconSize) / 2, badgeIconSize,
+                      badgeIconSize);
+    paintGlowingSymbol(painter, badge.icon, icon, colour, 1.0, iconScale, look.glowRadius, look.glowOpacity);
+    y += badgeIconLine + badgeLineSpacing;
+
+    QFont title = style.caption;
+    title.setBold(true);
+    const QFontMetricsF titleMetrics(title);
+    paintText(painter, QRectF(frame.left(), y, frame.width(), titleMetrics.height()), Qt::AlignCenter,
+              titleMetrics.elidedText(badge.title, Qt::ElideRight, frame.width() - 8), title, style.primary);
+    y += titleMetrics.height() + badgeLineSpacing;
+    const QFontMetricsF small(style.caption2);
+    paintText(painter, QRectF(frame.left(), y, frame.width(), small.height()), Qt::AlignCenter,
+              small.elidedText(badge.subtitle, Qt::ElideRight, frame.width() - 8), style.caption2, style.secondary);
+}
+
+} // namespace
+
+void paint(QPainter& painter, const Layout& layout, const Inputs& inputs, const Style& style)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+
+    LiquidJar::paint(painter, layout.sourceJar, 1.0 - inputs.progress, inputs.phase, false,
+                     {style.blue, style.primary});
+    paintStageLabel(painter, layout.sourceLabel, Symbol::Waveform, loc::tr("Quelle"), style);
+
+    FlowDots::paint(painter, layout.leftDots, inputs.phase, activity(inputs.cores, inputs.gpu), style.accent);
+
+    if (inputs.cores.isEmpty() || layout.chips.size() != inputs.cores.size()) {
+        paintBusyIndicator(painter, layout.grid, inputs.phase, style.secondary);
+    } else {
+        for (int i = 0; i < inputs.cores.size(); ++i)
+            paintChip(painter, layout.chips.at(i), inputs.cores.at(i), inputs.phase);
+    }
+    paintBadge(painter, layout.gpuBadge, gpuBadge(inputs.gpu, inputs.phase), style);
+    paintBadge(painter, layout.neuralEngineBadge, neuralEngineBadge(inputs.aneActive, inputs.phase), style);
+
+    FlowDots::paint(painter, layout.rightDots, inputs.phase, inputs.progress, style.accent);
+
+    LiquidJar::paint(painter, layout.transcriptJar, inputs.progress, inputs.phase, true,
+                     {style.green, style.primary});
+    paintStageLabel(painter, layout.transcriptLabel, Symbol::DocText, loc::tr("Transkript"), style);
+    painter.restore();
+}
+
+} // namespace ProcessingVisualizer
+
+namespace {
+
+// Room around the picture for the glows of the jars.
+constexpr int pictureMargin = 12;
+
+} // namespace
+
+ProcessingVisualizerWidget::ProcessingVisualizerWidget(QWidget* parent)
+    : QWidget(parent)
+    , m_clock(new FrameClock(this))
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    retranslate();
+    connect(m_clock, &FrameClock::tick, this, [this](double phase) {
+        m_inputs.phase = phase;
+        update();
+    });
+}
+
+ProcessingVisualizer::Layout ProcessingVisualizerWidget::currentLayout() const
+{
+    return ProcessingVisualizer::layout(int(m_inputs.cores.size()), textMetrics());
+}
+
+QSize ProcessingVisualizerWidget::sizeHint() const
+{
+    const QSizeF natural = currentLayout().size + QSizeF(2 * pictureMargin, 2 * pictureMargin);
+    const double scale = ProcessingVisualizer::fitScale(natural, natural);
+    return (natural * scale).toSize();
+}
+
+QSize ProcessingVisualizerWidget::minimumSizeHint() const
+{
+    return sizeHint() / 2;
+}
+
+void ProcessingVisualizerWidget::setProgress(double progress)
+{
+    m_inputs.progress = progress;
+    update();
+}
+
+void ProcessingVisualizerWidget::setCores(const QList<double>& cores)
+{
+    const bool countChanged = cores.size() != m_inputs.cores.size();
+    m_inputs.cores = cores;
+    if (countChanged)
+        updateGeometry();
+    update();
+}
+
+void ProcessingVisualizerWidget::setGpu(double gpu)
+{
+    m_inputs.gpu = gpu;
+    update();
+}
+
+void ProcessingVisualizerWidget::setAneActive(bool active)
+{
+    m_inputs.aneActive = active;
+    update();
+}
+
+void ProcessingVisualizerWidget::setPhase(double phase)
+{
+    m_inputs.phase = phase;
+    update();
+}
+
+void ProcessingVisualizerWidget::setAnimated(bool animated)
+{
+    m_animated = animated;
+    updateClock();
+}
+
+QTransform ProcessingVisualizerWidget::pictureTransform() const
+{
+    const QSizeF natural = currentLayout().size + QSizeF(2 * pictureMargin, 2 * pictureMargin);
+    const double scale = ProcessingVisualizer::fitScale(natural, size());
+    const QSizeF shown = natural * scale;
+    QTransform t;
+    // Whole pixels, so that cached drawings are copied without resampling.
+    t.translate(std::round((width() - shown.width()) / 2), std::round((height() - shown.height()) / 2));
+    t.scale(scale, scale);
+    t.translate(pictureMargin, pictureMargin);
+    return t;
+}
+
+void ProcessingVisualizerWidget::paintEvent(QPaintEvent*)
+{
+    const QTransform transform = pictureTransform();
+    if (transform.m11() <= 0)
+        return;
+    QPainter painter(this);
+    painter.setTransform(transform);
+    ProcessingVisualizer::paint(painter, currentLayout(), m_inputs, pictureStyle());
+}
+
+void ProcessingVisualizerWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    updateClock();
+}
+
+void ProcessingVisualizerWidget::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    updateClock();
+}
+
+void ProcessingVisualizerWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::LanguageChange:
+        retranslate();
+        update();
+        break;
+    case QEvent::FontChange:
+        updateGeometry();
+        update();
+        break;
+    default:
+        break;
+    }
+}
+
+ProcessingVisualizer::Style ProcessingVisualizerWidget::pictureStyle() const
+{
+    ProcessingVisualizer::Style s;
+    const QPalette pal = palette();
+    s.primary = pal.color(QPalette::WindowText);
+    const QColor window = pal.color(QPalette::Window);
+    s.secondary = QColor::fromRgbF((s.primary.redF() + window.redF()) / 2, (s.primary.greenF() + window.greenF()) / 2,
+                                   (s.primary.blueF() + window.blueF()) / 2);
+    s.accent = pal.color(QPalette::Highlight);
+    s.blue = QColor(10, 132, 255);
+    s.green = QColor(48, 209, 88);
+    const QFont base = font();
+    s.caption = base;
+    s.caption2 = base;
+    if (base.pointSizeF() > 0) {
+        s.caption.setPointSizeF(base.pointSizeF() * 0.85);
+        s.caption2.setPointSizeF(base.pointSizeF() * 0.77);
+    } else {
+        s.caption.setPixelSize(std::max(1, int(std::lround(base.pixelSize() * 0.85))));
+        s.caption2.setPixelSize(std::max(1, int(std::lround(base.pixelSize() * 0.77))));
+    }
+    return s;
+}
+
+ProcessingVisualizer::TextMetrics ProcessingVisualizerWidget::textMetrics() const
+{
+    const ProcessingVisualizer::Style s = pictureStyle();
+    QFont bold = s.caption;
+    bold.setBold(true);
+    return {std::ceil(QFontMetricsF(s.caption).height()), std::ceil(QFontMetricsF(bold).height()),
+            std::ceil(QFontMetricsF(s.caption2).height())};
+}
+
+void ProcessingVisualizerWidget::updateClock()
+{
+    if (m_animated && isVisible()) {
+        m_inputs.phase = FrameClock::now();
+        m_clock->start();
+        update();
+    } else {
+        m_clock->stop();
+    }
+}
+
+void ProcessingVisualizerWidget::retranslate()
+{
+    setAccessibleName(loc::tr("Verarbeitung"));
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The card shown for a staged item before it is started: what was picked, the
+// speech model, the spoken language, the speaker options and the start
+// button. Every choice is written to the application model (and so to the
+// settings) at once; the card keeps no state of its own beyond the item it
+// shows. Lives on the GUI thread.
+
+#include "pendingitem.h"
+#include "whispermodels.h"
+
+#include <QList>
+#include <QWidget>
+
+class AppModel;
+
+class TranscribeSetupView : public QWidget {
+    Q_OBJECT
+public:
+    TranscribeSetupView(AppModel& model, const PendingItem& pending, QWidget* parent = nullptr);
+    ~TranscribeSetupView() override;
+
+    // The catalog rows that are installed, in catalog order.
+    QList<WhisperModel> installedModels() const;
+    // Selects the first installed model when the selected one is not
+    // installed; with nothing installed the selection stays as it is.
+    void ensureValidModel();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Parts;
+    void start();
+    void retranslate();
+    void refresh();
+
+    AppModel& model_;
+    PendingItem pending_;
+    Parts* parts_ = nullptr;
+};

@@ -1,0 +1,66 @@
+#pragma once
+// The player of one transcript's audio copy. Publishes the position, the
+// duration and whether it plays; the position is read from the device every
+// 30 ms while playing and set at once by a seek. Reaching the end pauses and
+// returns to the start. isPlaying follows our own calls and the end of
+// playback; it is not read back from the device. GUI thread.
+
+#include "playbackdevice.h"
+
+#include <QObject>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+class AudioPlayer final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(double currentTime READ currentTime NOTIFY currentTimeChanged)
+    Q_PROPERTY(double duration READ duration NOTIFY durationChanged)
+    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
+public:
+    static constexpr int kPositionIntervalMs = 30;
+
+    // Plays through QMediaPlayer on the default audio output.
+    explicit AudioPlayer(QObject* parent = nullptr);
+    // Plays through the given device (a fake one in tests); takes ownership.
+    explicit AudioPlayer(std::unique_ptr<PlaybackDevice> device, QObject* parent = nullptr);
+    ~AudioPlayer() override;
+
+    double currentTime() const { return m_currentTime; } // seconds
+    double duration() const { return m_duration; }       // seconds; 0 until known
+    bool isPlaying() const { return m_isPlaying; }
+    QUrl loadedUrl() const { return m_loadedUrl; }
+
+    // Opens the file, paused at 0; the same file again changes nothing.
+    void load(const QUrl& file);
+    // Moves to seconds, clamped to 0 and (once known) the duration; nothing
+    // without a loaded file.
+    void seek(double seconds);
+    // Pauses when playing, else plays (from the start when at the end).
+    void togglePlay();
+    // Pauses at the current position.
+    void pause();
+
+signals:
+    void currentTimeChanged(double seconds);
+    void durationChanged(double seconds);
+    void isPlayingChanged(bool playing);
+
+private:
+    void teardown();
+    void readPosition();
+    void onDurationKnown(double seconds);
+    void onReachedEnd();
+    void setCurrentTime(double seconds);
+    void setDuration(double seconds);
+    void setPlaying(bool playing);
+
+    std::unique_ptr<PlaybackDevice> m_device;
+    QTimer m_positionTimer;
+    QUrl m_loadedUrl;
+    bool m_loaded = false;
+    double m_currentTime = 0.0;
+    double m_duration = 0.0;
+    bool m_isPlaying = false;
+};

@@ -1,0 +1,94 @@
+#include "correctionchip.h"
+
+#include "localized.h"
+#include "resulticons.h"
+#include "resultstyle.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+
+#include <algorithm>
+
+CorrectionChip::CorrectionChip(const Correction& rule, QWidget* parent)
+    : QWidget(parent)
+    , m_rule(rule)
+    , m_from(new QLabel(this))
+    , m_arrow(new QLabel(this))
+    , m_to(new QLabel(this))
+    , m_remove(new QToolButton(this))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 3, 6, 3);
+    row->setSpacing(4);
+
+    const QFont caption = ResultStyle::caption(font());
+    QFont struck = caption;
+    struck.setStrikeOut(true);
+    m_from->setFont(struck);
+    m_to->setFont(caption);
+    for (QLabel* label : {m_from, m_to}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setTextInteractionFlags(Qt::NoTextInteraction);
+    }
+    m_from->setText(rule.from);
+    m_to->setText(rule.to);
+
+    m_remove->setAutoRaise(true);
+    m_remove->setIconSize(QSize(13, 13));
+    m_remove->setCursor(Qt::PointingHandCursor);
+    m_remove->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0px; }"));
+    m_remove->setFocusPolicy(Qt::TabFocus);
+
+    row->addWidget(m_from, 0, Qt::AlignVCenter);
+    row->addWidget(m_arrow, 0, Qt::AlignVCenter);
+    row->addWidget(m_to, 0, Qt::AlignVCenter);
+    row->addWidget(m_remove, 0, Qt::AlignVCenter);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+    connect(m_remove, &QToolButton::clicked, this, [this] { emit removeRequested(m_rule.id); });
+    updateLook();
+    retranslate();
+}
+
+void CorrectionChip::updateLook()
+{
+    ResultStyle::makeSecondary(m_from);
+    const QColor secondary = ResultStyle::secondary(palette());
+    const int arrowSize = QFontMetrics(ResultStyle::caption2(font())).height() - 2;
+    m_arrow->setPixmap(ResultIcons::pixmap(ResultIcons::Symbol::ArrowForward, std::max(8, arrowSize), secondary,
+                                           devicePixelRatioF()));
+    m_remove->setIcon(ResultIcons::icon(ResultIcons::Symbol::XmarkCircleFill, secondary, 13));
+}
+
+void CorrectionChip::retranslate()
+{
+    setAccessibleName(m_rule.from + QStringLiteral(" \u2192 ") + m_rule.to);
+    m_arrow->setAccessibleName(loc::tr("wird zu"));
+    m_remove->setToolTip(loc::tr("Korrektur entfernen"));
+    m_remove->setAccessibleName(loc::tr("Korrektur entfernen"));
+}
+
+void CorrectionChip::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = ResultStyle::correctionGreen();
+    fill.setAlphaF(0.14f);
+    const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath capsule;
+    capsule.addRoundedRect(area, area.height() / 2, area.height() / 2);
+    painter.fillPath(capsule, fill);
+}
+
+void CorrectionChip::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    else if (event->type() == QEvent::PaletteChange)
+        updateLook();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// One correction rule of the shown transcript as a small green capsule: the
+// search text struck through, an arrow, the replacement, and a button that
+// asks to remove the rule. The rule's texts are shown as they are. GUI thread.
+
+#include "corrections.h"
+
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+
+class CorrectionChip final : public QWidget {
+    Q_OBJECT
+public:
+    explicit CorrectionChip(const Correction& rule, QWidget* parent = nullptr);
+
+    QUuid ruleId() const { return m_rule.id; }
+    QToolButton* removeButton() const { return m_remove; }
+
+signals:
+    void removeRequested(const QUuid& ruleId);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+    void updateLook();
+
+    Correction m_rule;
+    QLabel* m_from;
+    QLabel* m_arrow;
+    QLabel* m_to;
+    QToolButton* m_remove;
+};

@@ -1,0 +1,233 @@
+#include "playerbar.h"
+
+#include "audioplayer.h"
+#include "localized.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSignalBlocker>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kButtonSize = 28;
+
+// A filled circle in the accent colour with the play triangle or the two
+// pause bars cut out in the window colour.
+QPixmap symbolPixmap(bool pauseSymbol, const QColor& fill, const QColor& glyph, int side)
+{
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    const qreal s = side;
+    painter.drawEllipse(QRectF(0.5, 0.5, s - 1.0, s - 1.0));
+    painter.setBrush(glyph);
+    if (pauseSymbol) {
+        const qreal w = s * 0.11;
+        const qreal h = s * 0.38;
+        const qreal top = (s - h) / 2.0;
+        painter.drawRoundedRect(QRectF(s * 0.5 - w * 1.6, top, w, h), w * 0.3, w * 0.3);
+        painter.drawRoundedRect(QRectF(s * 0.5 + w * 0.6, top, w, h), w * 0.3, w * 0.3);
+    } else {
+        QPainterPath triangle;
+        triangle.moveTo(s * 0.39, s * 0.29);
+        triangle.lineTo(s * 0.73, s * 0.5);
+        triangle.lineTo(s * 0.39, s * 0.71);
+        triangle.closeSubpath();
+        painter.drawPath(triangle);
+    }
+    return pixmap;
+}
+
+QIcon symbolIcon(bool pauseSymbol, const QColor& fill, const QColor& glyph)
+{
+    QIcon icon;
+    for (int scale : {1, 2, 3}) {
+        QPixmap pixmap = symbolPixmap(pauseSymbol, fill, glyph, kButtonSize * scale);
+        pixmap.setDevicePixelRatio(scale);
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+QColor secondaryColor(const QPalette& palette)
+{
+    QColor color = palette.color(QPalette::WindowText);
+    color.setAlphaF(0.6f);
+    return color;
+}
+
+int sliderValue(double seconds)
+{
+    if (!std::isfinite(seconds))
+        return 0;
+    return int(std::clamp(std::round(seconds * 1000.0), 0.0, 2.0e9));
+}
+
+// A click on the groove moves the handle there at once (and starts a drag),
+// instead of stepping a page toward the click.
+class ScrubSlider final : public QSlider {
+public:
+    using QSlider::QSlider;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && maximum() > minimum()) {
+            QStyleOptionSlider option;
+            initStyleOption(&option);
+            const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+            const QPoint at = event->position().toPoint();
+            if (!handle.contains(at)) {
+                const QRect groove =
+                    style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+                const int span = std::max(1, groove.width() - handle.width());
+                const int x = at.x() - groove.x() - handle.width() / 2;
+                setValue(QStyle::sliderValueFromPosition(minimum(), maximum(), x, span, option.upsideDown));
+            }
+        }
+        QSlider::mousePressEvent(event);
+    }
+};
+
+} // namespace
+
+PlayerBar::PlayerBar(AudioPlayer* player, QWidget* parent)
+    : QWidget(parent)
+    , m_player(player)
+    , m_playButton(new QToolButton(this))
+    , m_elapsed(new QLabel(this))
+    , m_slider(new ScrubSlider(Qt::Horizontal, this))
+    , m_total(new QLabel(this))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 4, 0, 4);
+    row->setSpacing(12);
+
+    m_playButton->setAutoRaise(true);
+    m_playButton->setIconSize(QSize(kButtonSize, kButtonSize));
+    m_playButton->setFocusPolicy(Qt::TabFocus);
+    m_playButton->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0px; }"));
+    m_playButton->setCursor(Qt::PointingHandCursor);
+
+    QFont caption = font();
+    caption.setPointSizeF(std::max(7.0, caption.pointSizeF() * 0.85));
+    caption.setStyleHint(QFont::SansSerif);
+    const int labelWidth = std::max(40, QFontMetrics(caption).horizontalAdvance(QStringLiteral("000:00")) + 2);
+    for (QLabel* label : {m_elapsed, m_total}) {
+        label->setFont(caption);
+        label->setFixedWidth(labelWidth);
+        label->setTextFormat(Qt::PlainText);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, secondaryColor(palette));
+        label->setPalette(palette);
+    }
+    m_elapsed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_total->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    m_slider->setMinimum(0);
+    m_slider->setSingleStep(1000);
+    m_slider->setPageStep(10000);
+
+    row->addWidget(m_playButton, 0, Qt::AlignVCenter);
+    row->addWidget(m_elapsed, 0, Qt::AlignVCenter);
+    row->addWidget(m_slider, 1, Qt::AlignVCenter);
+    row->addWidget(m_total, 0, Qt::AlignVCenter);
+
+    connect(m_playButton, &QToolButton::clicked, m_player, &AudioPlayer::togglePlay);
+    connect(m_slider, &QSlider::valueChanged, this, &PlayerBar::onSliderValueChanged);
+    connect(m_player, &AudioPlayer::isPlayingChanged, this, &PlayerBar::updatePlaying);
+    connect(m_player, &AudioPlayer::currentTimeChanged, this, &PlayerBar::updatePosition);
+    connect(m_player, &AudioPlayer::durationChanged, this, &PlayerBar::updateDuration);
+
+    updateIcons();
+    updateDuration();
+    updatePosition();
+    retranslate();
+}
+
+QString PlayerBar::timeText(double seconds)
+{
+    if (!std::isfinite(seconds))
+        return QStringLiteral("0:00");
+    // Truncated toward zero to whole milliseconds, then the same form as the
+    // time column; hours show as minutes.
+    const double ms = std::clamp(std::trunc(seconds * 1000.0), 0.0, 9.0e15);
+    const long long value = (long long)ms;
+    const long long minutes = value / 60000;
+    const long long secs = (value / 1000) % 60;
+    return QString::number(minutes) + u':' + QStringLiteral("%1").arg(secs, 2, 10, QLatin1Char('0'));
+}
+
+void PlayerBar::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    else if (event->type() == QEvent::PaletteChange)
+        updateIcons();
+    QWidget::changeEvent(event);
+}
+
+void PlayerBar::retranslate()
+{
+    setAccessibleName(loc::tr("Wiedergabe"));
+    m_elapsed->setAccessibleName(loc::tr("Abgespielte Zeit"));
+    m_slider->setAccessibleName(loc::tr("Abspielposition"));
+    m_total->setAccessibleName(loc::tr("Gesamtdauer"));
+    updatePlaying();
+}
+
+void PlayerBar::updateIcons()
+{
+    const QPalette& p = palette();
+    m_playIcon = symbolIcon(false, p.color(QPalette::Highlight), p.color(QPalette::Base));
+    m_pauseIcon = symbolIcon(true, p.color(QPalette::Highlight), p.color(QPalette::Base));
+    updatePlaying();
+}
+
+void PlayerBar::updatePlaying()
+{
+    const bool playing = m_player->isPlaying();
+    m_playButton->setIcon(playing ? m_pauseIcon : m_playIcon);
+    const QString text = playing ? loc::tr("Pause") : loc::tr("Abspielen");
+    m_playButton->setToolTip(text);
+    m_playButton->setAccessibleName(text);
+}
+
+void PlayerBar::updatePosition()
+{
+    const double t = m_player->currentTime();
+    m_elapsed->setText(timeText(t));
+    if (!m_slider->isSliderDown()) {
+        const QSignalBlocker block(m_slider);
+        m_slider->setValue(sliderValue(t));
+    }
+}
+
+void PlayerBar::updateDuration()
+{
+    const double d = m_player->duration();
+    m_total->setText(timeText(d));
+    const QSignalBlocker block(m_slider);
+    m_slider->setMaximum(sliderValue(std::max(d, 0.1)));
+    m_slider->setValue(sliderValue(m_player->currentTime()));
+}
+
+void PlayerBar::onSliderValueChanged(int valueMs)
+{
+    m_player->seek(valueMs / 1000.0);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The row of playback controls above the transcript: play/pause, the elapsed
+// time, a scrub slider that seeks while it is dragged, and the total time.
+// Redraws on every change the player publishes. GUI thread.
+
+#include <QIcon>
+#include <QWidget>
+
+class AudioPlayer;
+class QLabel;
+class QSlider;
+class QToolButton;
+
+class PlayerBar final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PlayerBar(AudioPlayer* player, QWidget* parent = nullptr);
+
+    // "m:ss" of the seconds truncated to whole milliseconds (never below 0),
+    // minutes not limited to 59; "0:00" for a value that is not finite.
+    static QString timeText(double seconds);
+
+    QToolButton* playButton() const { return m_playButton; }
+    QSlider* slider() const { return m_slider; }
+    QLabel* elapsedLabel() const { return m_elapsed; }
+    QLabel* totalLabel() const { return m_total; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void updatePlaying();
+    void updatePosition();
+    void updateDuration();
+    void onSliderValueChanged(int valueMs);
+    void updateIcons();
+    void retranslate();
+
+    AudioPlayer* m_player;
+    QToolButton* m_playButton;
+    QLabel* m_elapsed;
+    QSlider* m_slider;
+    QLabel* m_total;
+    QIcon m_playIcon;
+    QIcon m_pauseIcon;
+};

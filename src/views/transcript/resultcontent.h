@@ -1,0 +1,90 @@
+#pragma once
+// What the result view shows and hands out, worked out from the entry and the
+// view's two choices (which text, time column on or off): the facts line, the
+// entries of the view picker, which text fills the transcript area and the
+// key that tells the text view when to lay it out again, the text that copy
+// and export take, the text in which corrections are counted, and the export
+// file names. Pure functions on values; called on the GUI thread.
+
+#include "historyitem.h"
+#include "transcriptlayout.h"
+#include "transcriptline.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace ResultContent {
+
+// The values of the view choice besides the AI levels (1 and up).
+inline constexpr qint64 kSpeakerView = -1;
+inline constexpr qint64 kOriginalView = 0;
+
+// Date, segment count, recognition time and language, joined by "  ·  ";
+// the language only when there is one. Not translated.
+QString metaString(const HistoryItem& item);
+
+struct PickerEntry {
+    qint64 value = 0;
+    QString label; // looked up
+
+    friend bool operator==(const PickerEntry&, const PickerEntry&) = default;
+};
+
+// "Original", "Sprecher" when the entry has speaker text, then "Stufe n" for
+// every stored AI level in ascending order. Empty when the entry has neither
+// speaker text nor an AI level: then there is nothing to choose.
+QList<PickerEntry> pickerEntries(const HistoryItem& item);
+
+// The stored AI levels that can be shown (1 and up), ascending. A level key
+// of 0 or below, possible only in a document edited by hand, would stand for
+// another view and is left out.
+QList<qint64> levels(const HistoryItem& item);
+
+// The AI level shown, for a choice of 1 or more.
+std::optional<qint64> viewingLevel(qint64 selectedView);
+
+enum class Area {
+    Original, // the recognized segments with the time column
+    Speaker,  // the speaker turns with the time column
+    Level,    // the stored AI text, plain
+};
+
+// What fills the transcript area: the speaker view or an AI level only when
+// their text exists, else the recognized text.
+Area area(const HistoryItem& item, qint64 selectedView);
+
+// The keys of the two text views' layouts: they change with exactly what
+// changes the laid-out text (view, entry, time column, segment count or
+// speaker text, correction rules), never with the playback position.
+QString originalKey(const HistoryItem& item, bool showTimestamps);
+QString speakerKey(const HistoryItem& item, bool showTimestamps);
+size_t correctionsHash(const QList<Correction>& corrections);
+
+// The text that copy and every export except subtitles take: the speaker
+// text, the AI level's text or the recognized text (with a time mark per
+// segment while the time column is on), each with the entry's corrections
+// applied. Empty for a choice whose text is missing.
+QString currentText(const HistoryItem& item, qint64 selectedView, bool showTimestamps);
+
+// The recognized segments joined by single blanks: where the correction
+// sheet counts and previews matches.
+QString searchBase(const HistoryItem& item);
+
+// The name without its extension (the last dot and what follows it). A name
+// without a dot, or whose only dot is its first character, stays whole.
+QString withoutExtension(const QString& fileName);
+
+// The base of the export file names: the name without extension, then
+// "-sprecher" for the speaker view or "-stufe<n>" for AI level n.
+QString exportBase(const QString& fileName, qint64 selectedView);
+
+// Applies the rules to one display line, with the ranges of the inserted
+// replacements for the green marks.
+LineCorrector lineCorrector(const QList<Correction>& corrections);
+
+// The audio copy when the file exists, else none.
+std::optional<QString> existingAudio(const HistoryItem& item);
+
+} // namespace ResultContent

@@ -1,0 +1,176 @@
+#pragma once
+// The view of one finished transcript in the detail column: the file name
+// with a line of facts, the player bar on the bundle's audio copy, the choice
+// between the recognized text, the speaker view and the stored AI versions,
+// the time-column switch, the transcript text with the word highlight that
+// follows playback (a click seeks to a word, a selection a second before it),
+// the row of correction rules and the action bar (transcribe again, correct,
+// copy, export, show the bundle folder).
+//
+// The view never changes the entry itself: its actions call the application
+// model, and the entry comes back changed, either through setItem() or
+// because the view follows the model's current entry and history entry with
+// its id. An entry with another id is taken over too (the player is paused
+// and loads the new audio), though the detail column normally makes a new
+// view for it. GUI thread.
+
+#include "correctionsheet.h"
+#include "historyitem.h"
+#include "playbackdevice.h"
+#include "speakerturn.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppModel;
+class AudioPlayer;
+class CorrectionChip;
+class ElidedLabel;
+class PlayerBar;
+class QAction;
+class QCheckBox;
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QTextEdit;
+class QToolButton;
+class SegmentedPicker;
+class TranscriptTextView;
+
+class ResultView final : public QWidget {
+    Q_OBJECT
+public:
+    // Shows where a folder lies, in the desktop's file manager.
+    using FolderOpener = std::function<void(const QUrl& folder)>;
+
+    static constexpr int kCopiedResetMs = 1500;
+
+    // Plays through the desktop's audio output.
+    ResultView(AppModel& model, const HistoryItem& item, QWidget* parent = nullptr);
+    // Plays through the given device (a fake one in tests); takes ownership.
+    ResultView(AppModel& model, const HistoryItem& item, std::unique_ptr<PlaybackDevice> device,
+               QWidget* parent = nullptr);
+    ~ResultView() override;
+
+    // Shows a changed entry. With the same id the view's choices, the player
+    // and an open correction sheet stay; new AI levels switch to the highest
+    // one, new speaker text to the speaker view.
+    void setItem(const HistoryItem& item);
+    const HistoryItem& item() const { return m_item; }
+
+    // --- the view's state ---
+    qint64 selectedView() const { return m_selectedView; } // -1 speakers, 0 recognized, n AI level n
+    void setSelectedView(qint64 view);
+    bool showTimestamps() const { return m_showTimestamps; }
+    void setShowTimestamps(bool on);
+    std::optional<qint64> viewingLevel() const;
+    bool hasAudio() const;
+    QString currentText() const;   // what copy and the text exports take, corrections applied
+    QString searchBase() const;    // where the correction sheet counts
+    QString metaString() const;
+    QString exportBase() const;
+    QString selectedText() const { return m_selectedText; }
+    bool copied() const { return m_copied; }
+    std::optional<CorrectionDraft> correctionFrom() const { return m_correctionFrom; }
+    CorrectionSheet* correctionSheet() const { return m_sheet; }
+
+    // Replaces the file manager call (tests).
+    void setFolderOpener(FolderOpener opener);
+
+    // --- the actions ---
+    void copyText();
+    void exportText();
+    void exportPDF();
+    void exportDocx();
+    void exportSubtitles();
+    void showBundleFolder();
+    void reTranscribe();
+    // Opens the correction sheet for the text (the selection or a given one).
+    void requestCorrection(const QString& from);
+
+    // --- the parts, for the window and for tests ---
+    AudioPlayer* player() const { return m_player; }
+    PlayerBar* playerBar() const { return m_playerBar; }
+    TranscriptTextView* textView() const { return m_textView; }
+    QTextEdit* levelView() const { return m_levelView; }
+    SegmentedPicker* picker() const { return m_picker; }
+    QCheckBox* timestampsBox() const { return m_timestamps; }
+    QPushButton* reTranscribeButton() const { return m_reTranscribe; }
+    QPushButton* correctButton() const { return m_correct; }
+    QToolButton* copyButton() const { return m_copy; }
+    QPushButton* exportButton() const { return m_export; }
+    QMenu* exportMenu() const { return m_exportMenu; }
+    QList<CorrectionChip*> chips() const { return m_chips; }
+    // Where the speaker and AI controls go, at the start of the action bar.
+    QHBoxLayout* leadingActions() const { return m_leadingActions; }
+
+signals:
+    void copiedChanged(bool copied);
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void build();
+    void retranslate();
+    void updateIcons();
+    void followModel();
+    void loadAudio();
+    void rebuildTurns();
+    void refresh();
+    void refreshText();
+    void refreshChips();
+    void refreshActions();
+    void updatePlayback();
+    void onSelectionText(const QString& text);
+    void setCopied(bool copied);
+    void closeSheet();
+
+    AppModel& m_model;
+    HistoryItem m_item;
+    AudioPlayer* m_player;
+    FolderOpener m_folderOpener;
+
+    bool m_showTimestamps = true;
+    qint64 m_selectedView = 0;
+    QList<SpeakerTurn> m_speakerTurns;
+    bool m_copied = false;
+    std::optional<CorrectionDraft> m_correctionFrom;
+    QString m_selectedText;
+    QPointer<CorrectionSheet> m_sheet;
+    QList<Correction> m_chipRules; // the rules the chips show
+    QList<CorrectionChip*> m_chips;
+
+    ElidedLabel* m_title = nullptr;
+    QLabel* m_meta = nullptr;
+    PlayerBar* m_playerBar = nullptr;
+    QWidget* m_controlsRow = nullptr;
+    SegmentedPicker* m_picker = nullptr;
+    QCheckBox* m_timestamps = nullptr;
+    QStackedWidget* m_area = nullptr;
+    TranscriptTextView* m_textView = nullptr;
+    QTextEdit* m_levelView = nullptr;
+    QScrollArea* m_chipScroll = nullptr;
+    QWidget* m_chipRow = nullptr;
+    QHBoxLayout* m_leadingActions = nullptr;
+    QPushButton* m_reTranscribe = nullptr;
+    QPushButton* m_correct = nullptr;
+    QToolButton* m_copy = nullptr;
+    QPushButton* m_export = nullptr;
+    QMenu* m_exportMenu = nullptr;
+    QAction* m_exportTxt = nullptr;
+    QAction* m_exportPdf = nullptr;
+    QAction* m_exportDocx = nullptr;
+    QAction* m_exportSrt = nullptr;
+    QAction* m_revealSeparator = nullptr;
+    QAction* m_reveal = nullptr;
+};

@@ -1,0 +1,339 @@
+#include "transcripttextview.h"
+
+#include "localized.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+
+#include <algorithm>
+
+namespace {
+
+// Time column: times right-aligned at the first stop, text from the second;
+// wrapped lines continue under the text.
+constexpr qreal kTimeStop = 44.0;
+constexpr qreal kTextStop = 54.0;
+
+const QColor kCorrectionGreen(52, 199, 89);
+
+QColor withAlpha(QColor color, float alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
+}
+
+QColor accentColor(const QPalette& palette)
+{
+    return palette.color(QPalette::Highlight);
+}
+
+struct Typography {
+    QTextCharFormat time;
+    QTextCharFormat body;
+    QTextCharFormat header;
+    QTextCharFormat correction;
+    QTextBlockFormat bodyBlock;
+    QTextBlockFormat headerBlock;
+};
+
+Typography makeTypography(const QFont& base, const QPalette& palette)
+{
+    Typography t;
+
+    QFont timeFont = base;
+    timeFont.setPointSizeF(std::max(7.0, base.pointSizeF() * 0.85));
+    timeFont.setWeight(QFont::Normal);
+    t.time.setFont(timeFont);
+    t.time.setForeground(withAlpha(palette.color(QPalette::Text), 0.55f));
+
+    t.body.setFont(base);
+    t.body.setForeground(palette.color(QPalette::Text));
+
+    QFont headerFont = base;
+    headerFont.setPointSizeF(base.pointSizeF() + 1.0);
+    headerFont.setWeight(QFont::DemiBold);
+    t.header.setFont(headerFont);
+    t.header.setForeground(accentColor(palette));
+
+    t.correction.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+    t.correction.setUnderlineColor(kCorrectionGreen);
+    t.correction.setBackground(withAlpha(kCorrectionGreen, 0.14f));
+
+    t.bodyBlock.setTabPositions({QTextOption::Tab(kTimeStop, QTextOption::RightTab),
+                                 QTextOption::Tab(kTextStop, QTextOption::LeftTab)});
+    t.bodyBlock.setLeftMargin(kTextStop);
+    t.bodyBlock.setTextIndent(-kTextStop);
+    t.bodyBlock.setTopMargin(0);
+    t.bodyBlock.setBottomMargin(5);
+    t.bodyBlock.setLineHeight(1, QTextBlockFormat::LineDistanceHeight);
+
+    t.headerBlock.setTopMargin(12);
+    t.headerBlock.setBottomMargin(3);
+    return t;
+}
+
+QTextCursor rangeCursor(QTextDocument* document, const TextRange& range)
+{
+    QTextCursor cursor(document);
+    cursor.setPosition(range.start);
+    cursor.setPosition(range.end(), QTextCursor::KeepAnchor);
+    return cursor;
+}
+
+} // namespace
+
+TranscriptTextView::TranscriptTextView(QWidget* parent)
+    : QTextEdit(parent)
+{
+    setReadOnly(true);
+    setUndoRedoEnabled(false);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    // The text sits on the window's own background.
+    QPalette transparent = palette();
+    transparent.setColor(QPalette::Base, Qt::transparent);
+    setPalette(transparent);
+    viewport()->setAutoFillBackground(false);
+    setAccessibleName(loc::tr("Transkript"));
+    connect(this, &QTextEdit::cursorPositionChanged, this, &TranscriptTextView::onSelectionChanged);
+    connect(this, &QTextEdit::selectionChanged, this, &TranscriptTextView::onSelectionChanged);
+}
+
+bool TranscriptTextView::setContent(const QList<TranscriptLine>& lines, bool showTime, const LineCorrector& corrector,
+                                    const QString& rebuildKey)
+{
+    if (m_hasBuilt && rebuildKey == m_builtKey)
+        return false;
+    m_lines = lines;
+    m_showTime = showTime;
+    m_corrector = corrector;
+    rebuild(m_lines, m_showTime, m_corrector);
+    m_builtKey = rebuildKey;
+    m_hasBuilt = true;
+    setPlayback(m_currentMs, m_isPlaying);
+    return true;
+}
+
+void TranscriptTextView::rebuild(const QList<TranscriptLine>& lines, bool showTime, const LineCorrector& corrector)
+{
+    m_suppressSeek = true;
+    m_layout = TranscriptLayouts::build(lines, showTime, corrector);
+    const Typography t = makeTypography(font(), palette());
+
+    // Built apart from the view, so the view lays it out once, when shown.
+    auto* document = new QTextDocument(this);
+    document->setUndoRedoEnabled(false);
+    document->setDefaultFont(font());
+    QTextFrameFormat root = document->rootFrame()->frameFormat();
+    root.setLeftMargin(0);
+    root.setRightMargin(0);
+    root.setTopMargin(4);
+    root.setBottomMargin(4);
+    document->rootFrame()->setFrameFormat(root);
+
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    const QString& text = m_layout.text;
+    for (qsizetype i = 0; i < m_layout.blocks.size(); ++i) {
+        const LayoutBlock& block = m_layout.blocks.at(i);
+        const QTextBlockFormat& blockFormat = block.isHeader && i > 0 ? t.headerBlock : t.bodyBlock;
+        if (i == 0)
+            cursor.setBlockFormat(blockFormat);
+        else
+            cursor.insertBlock(blockFormat, t.body);
+        if (block.isHeader) {
+            cursor.insertText(text.mid(block.body.start, block.body.length), t.header);
+            continue;
+        }
+        if (block.time.length > 0)
+            cursor.insertText(text.mid(block.time.start, block.time.length), t.time);
+        cursor.insertText(text.mid(block.body.start, block.body.length), t.body);
+    }
+    for (const LayoutBlock& block : std::as_const(m_layout.blocks)) {
+        for (const TextRange& marked : block.corrections)
+            rangeCursor(document, marked).mergeCharFormat(t.correction);
+    }
+    cursor.endEditBlock();
+
+    // The highlight refers to the old document: drop it while that exists.
+    m_highlighted.reset();
+    setExtraSelections({});
+    QTextDocument* old = m_document;
+    m_document = document;
+    setDocument(document);
+    delete old;
+
+    QTextCursor start(document);
+    setTextCursor(start);
+    m_lastAnchor = 0;
+    m_lastPosition = 0;
+    m_suppressSeek = false;
+    emit selectionTextChanged(QString());
+}
+
+void TranscriptTextView::setPlayback(int currentMs, bool isPlaying)
+{
+    m_currentMs = currentMs;
+    m_isPlaying = isPlaying;
+    const int index = TranscriptLayouts::highlightIndex(m_layout, currentMs, isPlaying);
+    std::optional<TextRange> target;
+    if (index >= 0)
+        target = m_layout.wordAnchors.at(index).range;
+    if (target == m_highlighted)
+        return;
+    applyHighlight(target, isPlaying);
+}
+
+void TranscriptTextView::applyHighlight(std::optional<TextRange> target, bool scroll)
+{
+    m_highlighted = target;
+    const int length = int(m_layout.text.size());
+    if (!target || target->end() > length || !m_document) {
+        setExtraSelections({});
+        return;
+    }
+    QTextEdit::ExtraSelection selection;
+    selection.cursor = rangeCursor(m_document, *target);
+    const QColor accent = accentColor(palette());
+    selection.format.setForeground(accent);
+    selection.format.setBackground(withAlpha(accent, 0.15f));
+    setExtraSelections({selection});
+
+    if (!scroll)
+        return;
+    QTextCursor startCursor(m_document);
+    startCursor.setPosition(target->start);
+    QTextCursor endCursor(m_document);
+    endCursor.setPosition(target->end());
+    const QRect word = cursorRect(startCursor).united(cursorRect(endCursor));
+    const int margin = word.height() * 2;
+    const int height = viewport()->height();
+    QScrollBar* bar = verticalScrollBar();
+    if (word.top() < margin)
+        bar->setValue(bar->value() + word.top() - margin);
+    else if (word.bottom() > height - margin)
+        bar->setValue(bar->value() + word.bottom() - height + margin);
+}
+
+void TranscriptTextView::onSelectionChanged()
+{
+    const QTextCursor cursor = textCursor();
+    if (cursor.anchor() == m_lastAnchor && cursor.position() == m_lastPosition)
+        return;
+    m_lastAnchor = cursor.anchor();
+    m_lastPosition = cursor.position();
+    emit selectionTextChanged(selectedTrimmedText());
+    if (m_suppressSeek || !m_inMouseEvent)
+        return;
+    m_seekedInMouseEvent = true;
+    seekFromSelection();
+}
+
+void TranscriptTextView::seekFromSelection()
+{
+    const QTextCursor cursor = textCursor();
+    const int start = cursor.selectionStart();
+    const int length = cursor.selectionEnd() - start;
+    if (const std::optional<SeekRequest> request = TranscriptLayouts::seekTarget(m_layout.anchors, start, length))
+        emit seekRequested(TranscriptLayouts::seekSeconds(*request));
+}
+
+QString TranscriptTextView::selectedTrimmedText() const
+{
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return {};
+    QString text = cursor.selectedText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
+    return text.trimmed();
+}
+
+void TranscriptTextView::mousePressEvent(QMouseEvent* event)
+{
+    const bool left = event->button() == Qt::LeftButton;
+    m_inMouseEvent = left;
+    m_seekedInMouseEvent = false;
+    QTextEdit::mousePressEvent(event);
+    m_inMouseEvent = false;
+    // A click where the cursor already is changes no selection; it still
+    // means "play from here".
+    if (left && !m_seekedInMouseEvent && !m_suppressSeek)
+        seekFromSelection();
+}
+
+void TranscriptTextView::mouseMoveEvent(QMouseEvent* event)
+{
+    m_inMouseEvent = event->buttons().testFlag(Qt::LeftButton);
+    QTextEdit::mouseMoveEvent(event);
+    m_inMouseEvent = false;
+}
+
+void TranscriptTextView::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_inMouseEvent = event->button() == Qt::LeftButton;
+    QTextEdit::mouseReleaseEvent(event);
+    m_inMouseEvent = false;
+}
+
+void TranscriptTextView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    m_inMouseEvent = event->button() == Qt::LeftButton;
+    QTextEdit::mouseDoubleClickEvent(event);
+    m_inMouseEvent = false;
+}
+
+QMenu* TranscriptTextView::buildContextMenu(const QPoint& position)
+{
+    QMenu* menu = createStandardContextMenu(position);
+    if (textCursor().hasSelection()) {
+        auto* action = new QAction(loc::tr("Korrektur erstellen…"), menu);
+        connect(action, &QAction::triggered, this, &TranscriptTextView::makeCorrection);
+        QAction* first = menu->actions().value(0);
+        menu->insertAction(first, action);
+        menu->insertSeparator(first);
+    }
+    return menu;
+}
+
+void TranscriptTextView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = buildContextMenu(event->pos());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void TranscriptTextView::makeCorrection()
+{
+    const QString text = selectedTrimmedText();
+    if (!text.isEmpty())
+        emit correctionRequested(text);
+}
+
+void TranscriptTextView::changeEvent(QEvent* event)
+{
+    QTextEdit::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::LanguageChange:
+        setAccessibleName(loc::tr("Transkript"));
+        break;
+    case QEvent::PaletteChange:
+    case QEvent::FontChange:
+        if (m_hasBuilt) {
+            rebuild(m_lines, m_showTime, m_corrector);
+            setPlayback(m_currentMs, m_isPlaying);
+        }
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,86 @@
+#pragma once
+// Shows one transcript as read-only, selectable text: one paragraph per
+// line, an optional right-aligned time column, semibold speaker headings,
+// corrections marked green, and a highlight on the word being spoken.
+//
+// The text is rebuilt only when the owner passes a different rebuild key;
+// position updates only move the highlight (one ExtraSelection, found by
+// binary search). A click, or a selection dragged with the mouse, asks the
+// owner to seek; keyboard selection never seeks. The context menu offers
+// "Korrektur erstellen…" for a selection. GUI thread.
+
+#include "transcriptlayout.h"
+
+#include <QTextEdit>
+
+#include <optional>
+
+class QMenu;
+class QTextDocument;
+
+class TranscriptTextView final : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit TranscriptTextView(QWidget* parent = nullptr);
+
+    // Lays out the lines when rebuildKey differs from the key of the last
+    // build (the key identifies lines, showTime and corrections); otherwise
+    // does nothing. A rebuild clears the selection and puts the highlight
+    // back for the last playback state. Returns whether it rebuilt.
+    bool setContent(const QList<TranscriptLine>& lines, bool showTime, const LineCorrector& corrector,
+                    const QString& rebuildKey);
+
+    // Moves the highlight to the word at the playback position; scrolls it
+    // into view while playing.
+    void setPlayback(int currentMs, bool isPlaying);
+
+    // The standard context menu, with "Korrektur erstellen…" on top while
+    // text is selected. The caller owns it.
+    QMenu* buildContextMenu(const QPoint& position);
+
+    QString builtKey() const { return m_builtKey; }
+    const TranscriptLayout& layoutData() const { return m_layout; }
+    std::optional<TextRange> highlightedRange() const { return m_highlighted; }
+
+signals:
+    // A click seeks to the clicked word or line start; a selection one second
+    // before the word or line it starts in, never below 0.
+    void seekRequested(double seconds);
+    // The selected text without white space at its ends, after every change
+    // of the selection; empty when nothing is selected.
+    void selectionTextChanged(const QString& text);
+    // "Korrektur erstellen…" was chosen for this (trimmed, not empty) text.
+    void correctionRequested(const QString& text);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuild(const QList<TranscriptLine>& lines, bool showTime, const LineCorrector& corrector);
+    void applyHighlight(std::optional<TextRange> target, bool scroll);
+    void onSelectionChanged();
+    void seekFromSelection();
+    QString selectedTrimmedText() const;
+    void makeCorrection();
+
+    QTextDocument* m_document = nullptr;
+    QList<TranscriptLine> m_lines; // the inputs of the last build, for a rebuild on a style change
+    bool m_showTime = false;
+    LineCorrector m_corrector;
+    TranscriptLayout m_layout;
+    QString m_builtKey;
+    bool m_hasBuilt = false;
+    std::optional<TextRange> m_highlighted;
+    int m_currentMs = 0;
+    bool m_isPlaying = false;
+    bool m_suppressSeek = false;
+    bool m_inMouseEvent = false;      // a left-button event is being handled
+    bool m_seekedInMouseEvent = false;
+    int m_lastAnchor = 0;             // the selection last reported
+    int m_lastPosition = 0;
+};

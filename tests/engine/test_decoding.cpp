@@ -1,0 +1,522 @@
+// Decoding with the real FFmpeg libraries and the ffmpeg fallback, with real and
+// fake ffmpeg programs.
+#include "apppaths.h"
+#include "engine.h"
+#include "mediafixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <optional>
+#include <thread>
+
+using namespace MediaFixtures;
+
+namespace {
+
+const QString kPrefix = QStringLiteral("Audio konnte nicht nach 16 kHz konvertiert werden: ");
+
+QString unsupportedText()
+{
+#ifdef Q_OS_MACOS
+    const QString platform = QStringLiteral("macOS");
+#else
+    const QString platform = QStringLiteral("Linux");
+#endif
+    return QStringLiteral("Dieses Format kann ") + platform
+        + QStringLiteral(" nicht direkt dekodieren (z. B. Opus aus WhatsApp/Telegram). Bitte die Datei vorher in ein "
+                         "gängiges Format wie m4a oder mp3 umwandeln.");
+}
+
+QString speechMp3()
+{
+    return make(QStringLiteral("Gespräch ü.mp3"),
+                {QStringLiteral("-i"), speechWav(), QStringLiteral("-c:a"), QStringLiteral("libmp3lame"),
+                 QStringLiteral("-b:a"), QStringLiteral("64k")});
+}
+
+QString videoWithoutAudio()
+{
+    return make(QStringLiteral("silent-video.mp4"),
+                {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                 QStringLiteral("color=c=blue:s=64x48:r=10:d=1"), QStringLiteral("-c:v"), QStringLiteral("mpeg4")});
+}
+
+// A 16 kHz mono WAV of the speech as the real ffmpeg makes it; fake ffmpegs
+// copy it to their output.
+QString speech16k()
+{
+    return make(QStringLiteral("speech-16k.wav"),
+                {QStringLiteral("-i"), speechWav(), QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"),
+                 QStringLiteral("16000"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")});
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Waits (up to a minute, never as a measure of speed) until ready() holds.
+template <typename Ready>
+bool waitFor(Ready ready)
+{
+    for (int i = 0; i < 6000 && !ready(); ++i)
+        QTest::qWait(10);
+    return ready();
+}
+
+QString firstLine(const QString& path)
+{
+    return QString::fromUtf8(readAll(path)).section(u'\n', 0, 0);
+}
+
+// Each test gets its own temporary folder (so the private folder for decoded
+// WAV files is its own too), an empty resources folder, and no ffmpeg in the
+// fixed install folders unless it asks for the real one.
+class Decoding : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder(); // fixtures stay in the shared temporary folder
+        ASSERT_TRUE(work_.isValid());
+        savedTmp_ = qgetenv("TMPDIR");
+        hadTmp_ = qEnvironmentVariableIsSet("TMPDIR");
+        QDir(work_.path()).mkpath(QStringLiteral("tmp"));
+        QDir(work_.path()).mkpath(QStringLiteral("resources"));
+        qputenv("TMPDIR", QFile::encodeName(work_.path() + QStringLiteral("/tmp")));
+        AppPaths::setResourcesDirForTesting(resources());
+        Engine::setFfmpegFallbackFoldersForTesting({});
+    }
+
+    void TearDown() override
+    {
+        if (hadTmp_)
+            qputenv("TMPDIR", savedTmp_);
+        else
+            qunsetenv("TMPDIR");
+    }
+
+    QString resources() const { return work_.path() + QStringLiteral("/resources"); }
+    QString path(const QString& name) const { return work_.path() + u'/' + name; }
+    void useRealFfmpeg() { Engine::setFfmpegFallbackFoldersForTesting({QStringLiteral("/usr/bin")}); }
+
+    // The files left in the private temporary folder.
+    QStringList leftoverTempFiles() const
+    {
+        return QDir(AppPaths::privateTempDir()).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    }
+
+    // A fake ffmpeg in the resources folder that notes that it ran (and with
+    // which arguments, one a line) in "ran.txt", then runs body.
+    QString fakeFfmpeg(const QString& body)
+    {
+        return writeFakeFfmpeg(resources(), QStringLiteral("for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '")
+                                                + ranMarker() + QStringLiteral("'\n") + body);
+    }
+    QString ranMarker() const { return path(QStringLiteral("ran.txt")); }
+
+    QTemporaryDir work_;
+    QByteArray savedTmp_;
+    bool hadTmp_ = false;
+};
+
+enum class Operation { Floats, Wav };
+
+// Runs one of the two decodings and returns its error; fails the test when it
+// does not throw.
+std::optional<EngineError> errorOf(Operation operation, const QString& input, const TranscribeControlPtr& control,
+                                   const QString& wavOutput)
+{
+    try {
+        if (operation == Operation::Floats)
+            Engine::decodeTo16kMonoFloats(input, control);
+        else
+            Engine::convertTo16kMonoWav(input, wavOutput, control);
+    } catch (const EngineError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no error for " << input.toStdString();
+    return std::nullopt;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Formats: the FFmpeg libraries alone (no ffmpeg program reachable, and a fake
+// one in the resources folder that would note it ran) give what the ffmpeg
+// program makes of the same file.
+
+struct FormatCase {
+    const char* name;
+    QString (*make)();
+};
+
+class DecodingFormats : public Decoding, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(DecodingFormats, MatchesTheFfmpegProgram)
+{
+    fakeFfmpeg(QStringLiteral("exit 1"));
+    const QString input = GetParam().make();
+    const std::vector<float> samples = Engine::decodeTo16kMonoFloats(input, std::make_shared<TranscribeControl>());
+    const std::vector<float> reference = referenceSamples(input);
+
+    ASSERT_GT(reference.size(), 16000u);
+    EXPECT_NEAR(double(samples.size()), double(reference.size()), 160.0) << "length differs by more than 10 ms";
+    EXPECT_GT(similarity(samples, reference), 0.99);
+    EXPECT_FALSE(QFileInfo::exists(ranMarker())) << "ffmpeg was run although the libraries decoded the file";
+    EXPECT_TRUE(leftoverTempFiles().isEmpty());
+}
+
+const FormatCase kFormats[] = {
+    {"Mp3WithUmlautInName", &speechMp3},
+    {"AacInM4a",
+     [] {
+         return make(QStringLiteral("speech.m4a"), {QStringLiteral("-i"), speechWav(), QStringLiteral("-c:a"),
+                                                    QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("64k")});
+     }},
+    {"OpusInOgg",
+     [] {
+         return make(QStringLiteral("speech.ogg"),
+                     {QStringLiteral("-i"), speechWav(), QStringLiteral("-c:a"), QStringLiteral("libopus"),
+                      QStringLiteral("-b:a"), QStringLiteral("32k")});
+     }},
+    {"Flac",
+     [] {
+         return make(QStringLiteral("speech.flac"),
+                     {QStringLiteral("-i"), speechWav(), QStringLiteral("-c:a"), QStringLiteral("flac")});
+     }},
+    // Speech on the left, a tone on the right: the mixdown must hold both.
+    {"Wav44kStereo",
+     [] {
+         return make(QStringLiteral("stereo-44k.wav"),
+                     {QStringLiteral("-i"), speechWav(), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                      QStringLiteral("-i"), QStringLiteral("sine=frequency=300:sample_rate=22050:duration=4.3"),
+                      QStringLiteral("-filter_complex"), QStringLiteral("[0:a][1:a]amerge=inputs=2[a]"),
+                      QStringLiteral("-map"), QStringLiteral("[a]"), QStringLiteral("-ar"), QStringLiteral("44100"),
+                      QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")});
+     }},
+    // The video stream comes first; only the audio is decoded.
+    {"VideoWithAudio",
+     [] {
+         return make(QStringLiteral("video.mp4"),
+                     {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("color=c=blue:s=64x48:r=10"), QStringLiteral("-i"), speechWav(),
+                      QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-map"), QStringLiteral("1:a"),
+                      QStringLiteral("-shortest"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
+                      QStringLiteral("-c:a"), QStringLiteral("aac")});
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Engine, DecodingFormats, ::testing::ValuesIn(kFormats),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// The first audio track is decoded, even when FFmpeg would rank the second
+// (stereo, higher rate) as the better one.
+TEST_F(Decoding, TwoAudioTracksUseTheFirst)
+{
+    const QString input = make(
+        QStringLiteral("two-tracks.mkv"),
+        {QStringLiteral("-i"), speechWav(), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("sine=frequency=440:sample_rate=48000:duration=1.5"), QStringLiteral("-map"),
+         QStringLiteral("0:a"), QStringLiteral("-map"), QStringLiteral("1:a"), QStringLiteral("-ac:a:1"),
+         QStringLiteral("2"), QStringLiteral("-c:a"), QStringLiteral("flac")});
+    const std::vector<float> samples = Engine::decodeTo16kMonoFloats(input, nullptr);
+    const std::vector<float> first = referenceSamples(input, QStringLiteral("0:a:0"));
+    const std::vector<float> second = referenceSamples(input, QStringLiteral("0:a:1"));
+
+    EXPECT_NEAR(double(samples.size()), double(first.size()), 160.0);
+    EXPECT_GT(similarity(samples, first), 0.99);
+    EXPECT_LT(similarity(samples, second), 0.5);
+}
+
+// The WAV file is the 44-byte header followed by exactly the platform decoder's
+// bytes; an existing file at the output is replaced.
+TEST_F(Decoding, WavConversionWritesHeaderAndPlatformSamples)
+{
+    const QString input = speechMp3();
+    const QByteArray pcm = Engine::platformDecodePCM16(input, nullptr);
+    ASSERT_GT(pcm.size(), 32000);
+
+    const QString extracted = Engine::extractWav(input, nullptr);
+    EXPECT_EQ(QFileInfo(extracted).absolutePath(), QFileInfo(AppPaths::privateTempDir()).absoluteFilePath());
+    EXPECT_TRUE(extracted.endsWith(QStringLiteral(".wav")));
+    EXPECT_EQ(readAll(extracted), Engine::wavHeader(pcm.size(), 16000, 1, 16) + pcm);
+    QFile::remove(extracted);
+
+    const QString output = path(QStringLiteral("out.wav"));
+    QFile existing(output);
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write(QByteArray(pcm.size() * 2, 'x'));
+    existing.close();
+    Engine::convertTo16kMonoWav(input, output, nullptr);
+    EXPECT_EQ(readAll(output), Engine::wavHeader(pcm.size(), 16000, 1, 16) + pcm);
+}
+
+// ---------------------------------------------------------------------------
+// The ffmpeg fallback.
+
+// A file without audio goes to ffmpeg with the fixed command line; the float
+// decoding reads ffmpeg's WAV back and removes it, the WAV conversion leaves
+// ffmpeg's output at the output path.
+TEST_F(Decoding, FallbackRunsFfmpegWithTheFixedCommandLine)
+{
+    fakeFfmpeg(QStringLiteral("for last in \"$@\"; do :; done\ncp '") + speech16k()
+               + QStringLiteral("' \"$last\""));
+    const QString input = videoWithoutAudio();
+
+    const std::vector<float> samples = Engine::decodeTo16kMonoFloats(input, nullptr);
+    EXPECT_EQ(samples, Engine::pcm16ToFloats(Engine::platformDecodePCM16(speech16k(), nullptr)));
+    QStringList arguments = QString::fromUtf8(readAll(ranMarker())).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(arguments.size(), 14);
+    const QString temporary = arguments.takeLast();
+    EXPECT_EQ(arguments, (QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                                      QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"), input,
+                                      QStringLiteral("-vn"), QStringLiteral("-ac"), QStringLiteral("1"),
+                                      QStringLiteral("-ar"), QStringLiteral("16000"), QStringLiteral("-c:a"),
+                                      QStringLiteral("pcm_s16le")}));
+    EXPECT_EQ(QFileInfo(temporary).absolutePath(), QFileInfo(AppPaths::privateTempDir()).absoluteFilePath());
+    EXPECT_FALSE(QUuid::fromString(QFileInfo(temporary).completeBaseName()).isNull());
+    EXPECT_FALSE(QFileInfo::exists(temporary));
+
+    const QString output = path(QStringLiteral("out.wav"));
+    Engine::convertTo16kMonoWav(input, output, nullptr);
+    EXPECT_EQ(QString::fromUtf8(readAll(ranMarker())).split(u'\n', Qt::SkipEmptyParts).value(13), output);
+    EXPECT_EQ(readAll(output), readAll(speech16k()));
+}
+
+// What each decoding reports when the fallback cannot help.
+TEST_F(Decoding, FallbackFailures)
+{
+    struct Case {
+        const char* what;
+        const char* fakeBody; // nullptr: no ffmpeg anywhere
+        QString reason;
+    };
+    const Case cases[] = {
+        {"no ffmpeg", nullptr, unsupportedText()},
+        {"empty stderr", "exit 1", QString()},
+        {"one line between line breaks", "printf '\\nline\\n' >&2; exit 1", QStringLiteral("line")},
+        {"stderr not UTF-8", "printf 'bad \\377\\376' >&2; exit 3", QStringLiteral("Exit 3")},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(resources() + QStringLiteral("/ffmpeg"));
+        if (c.fakeBody)
+            fakeFfmpeg(QString::fromUtf8(c.fakeBody));
+        for (const Operation operation : {Operation::Floats, Operation::Wav}) {
+            SCOPED_TRACE(std::string(c.what) + (operation == Operation::Floats ? " (floats)" : " (wav)"));
+            const auto error = errorOf(operation, videoWithoutAudio(), std::make_shared<TranscribeControl>(),
+                                       path(QStringLiteral("out.wav")));
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->kind(), EngineError::Kind::ConvertFailed);
+            EXPECT_EQ(error->description(), kPrefix + c.reason);
+        }
+    }
+    EXPECT_TRUE(leftoverTempFiles().isEmpty());
+}
+
+// Damaged inputs go through the real ffmpeg, which fails too: a reason from
+// ffmpeg, never a crash, nothing left behind.
+TEST_F(Decoding, DamagedInputsFailWithAReason)
+{
+    useRealFfmpeg();
+    const QByteArray m4a = readAll(make(QStringLiteral("truncate.m4a"),
+                                        {QStringLiteral("-i"), speechWav(), QStringLiteral("-c:a"),
+                                         QStringLiteral("aac")}));
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    QByteArray noise(20000, '\0');
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    QDir(work_.path()).mkpath(QStringLiteral("folder.mp3"));
+    const QStringList inputs{
+        write(QStringLiteral("truncated.m4a"), m4a.left(m4a.size() / 2)),
+        write(QStringLiteral("noise.mp3"), noise),
+        write(QStringLiteral("empty.wav"), {}),
+        path(QStringLiteral("folder.mp3")),
+        path(QStringLiteral("missing.mp3")),
+    };
+    for (const QString& input : inputs) {
+        for (const Operation operation : {Operation::Floats, Operation::Wav}) {
+            SCOPED_TRACE(input.toStdString() + (operation == Operation::Floats ? " (floats)" : " (wav)"));
+            const auto error = errorOf(operation, input, nullptr, path(QStringLiteral("out.wav")));
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->kind(), EngineError::Kind::ConvertFailed);
+            EXPECT_FALSE(error->reason().isEmpty());
+        }
+    }
+    EXPECT_TRUE(leftoverTempFiles().isEmpty());
+}
+
+// ---------------------------------------------------------------------------
+// Cancellation.
+
+// Cancelling while ffmpeg runs ends it at once; the run reports cancelled and
+// its temporary file is gone.
+TEST_F(Decoding, CancelWhileFfmpegRunsTerminatesIt)
+{
+    // Notes its pid and output, creates the output, then becomes a long sleep.
+    fakeFfmpeg(QStringLiteral("for last in \"$@\"; do :; done\n: > \"$last\"\nprintf '%s\\n%s\\n' $$ \"$last\" > '")
+               + path(QStringLiteral("started.tmp")) + QStringLiteral("'\nmv '") + path(QStringLiteral("started.tmp"))
+               + QStringLiteral("' '") + path(QStringLiteral("started.txt")) + QStringLiteral("'\nexec sleep 120"));
+    const auto control = std::make_shared<TranscribeControl>();
+    std::optional<EngineError> error;
+    std::thread worker([&] {
+        try {
+            Engine::decodeTo16kMonoFloats(videoWithoutAudio(), control);
+        } catch (const EngineError& e) {
+            error = e;
+        }
+    });
+    const QString started = path(QStringLiteral("started.txt"));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(started); }));
+    const QStringList notes = QString::fromUtf8(readAll(started)).split(u'\n');
+    ASSERT_TRUE(QFileInfo::exists(notes.value(1)));
+    control->cancel();
+    worker.join();
+
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->isCancelled());
+    EXPECT_FALSE(QFileInfo::exists(notes.value(1)));
+    EXPECT_TRUE(leftoverTempFiles().isEmpty());
+    // The child was terminated and reaped.
+    EXPECT_EQ(::kill(pid_t(notes.value(0).toInt()), 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+}
+
+// A run cancelled before ffmpeg starts terminates ffmpeg right after its launch;
+// a cancellation the platform decoder sees never reaches ffmpeg.
+TEST_F(Decoding, CancelledBeforehand)
+{
+    fakeFfmpeg(QStringLiteral("exec sleep 120"));
+    const auto control = std::make_shared<TranscribeControl>();
+    control->cancel();
+    for (const Operation operation : {Operation::Floats, Operation::Wav}) {
+        SCOPED_TRACE(operation == Operation::Floats ? "floats" : "wav");
+        const auto viaFfmpeg = errorOf(operation, videoWithoutAudio(), control, path(QStringLiteral("a.wav")));
+        ASSERT_TRUE(viaFfmpeg);
+        EXPECT_TRUE(viaFfmpeg->isCancelled());
+        QFile::remove(ranMarker()); // it may or may not have got that far
+
+        const auto inDecoder = errorOf(operation, speechMp3(), control, path(QStringLiteral("b.wav")));
+        ASSERT_TRUE(inDecoder);
+        EXPECT_TRUE(inDecoder->isCancelled());
+        EXPECT_FALSE(QFileInfo::exists(ranMarker()));
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("b.wav"))));
+    }
+    EXPECT_TRUE(leftoverTempFiles().isEmpty());
+}
+
+// Without a control nothing is cancelled: an ffmpeg killed by a signal is a
+// conversion failure.
+TEST_F(Decoding, WithoutControlATerminatedFfmpegIsAFailure)
+{
+    fakeFfmpeg(QStringLiteral("kill -TERM $$"));
+    for (const Operation operation : {Operation::Floats, Operation::Wav}) {
+        const auto error = errorOf(operation, videoWithoutAudio(), nullptr, path(QStringLiteral("out.wav")));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), EngineError::Kind::ConvertFailed);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The child-process runner on its own.
+
+class ProcessRunner : public Decoding {
+protected:
+    // Runs program and returns the failure message, or "<ok>".
+    QString outcome(const QString& program, const TranscribeControlPtr& control = nullptr)
+    {
+        QString message = QStringLiteral("<ok>");
+        try {
+            Engine::runProcess(program, {QStringLiteral("a b"), QStringLiteral("ä")}, control,
+                               [&](const QString& text) {
+                                   message = text;
+                                   return EngineError::transcribeFailed(text);
+                               });
+        } catch (const EngineError& error) {
+            EXPECT_EQ(error.kind(), EngineError::Kind::TranscribeFailed);
+        }
+        return message;
+    }
+};
+
+TEST_F(ProcessRunner, ReportsTrimmedStandardErrorOnly)
+{
+    const QString script = writeFakeFfmpeg(path(QStringLiteral("bin")),
+                                           QStringLiteral("echo \"stdout $1\"\n"
+                                                          "[ \"$1\" = 'a b' ] && [ \"$2\" = 'ä' ] || exit 9\n"
+                                                          "printf '  Fehler: ü  \\n' >&2\nexit 2"));
+    EXPECT_EQ(outcome(script), QStringLiteral("Fehler: ü"));
+}
+
+TEST_F(ProcessRunner, ExitZeroSucceedsAndLaunchFailureUsesTheSystemText)
+{
+    EXPECT_EQ(outcome(writeFakeFfmpeg(path(QStringLiteral("bin")), QStringLiteral("echo noise >&2"))),
+              QStringLiteral("<ok>"));
+    EXPECT_EQ(outcome(path(QStringLiteral("missing/ffmpeg"))), QString::fromLocal8Bit(std::strerror(ENOENT)));
+}
+
+// A descendant that keeps standard error open does not keep the runner waiting
+// once the child itself has exited.
+TEST_F(ProcessRunner, DescendantHoldingStandardErrorDoesNotBlock)
+{
+    const QString pidFile = path(QStringLiteral("grandchild.pid"));
+    const QString script = writeFakeFfmpeg(
+        path(QStringLiteral("bin")),
+        QStringLiteral("sleep 120 &\necho $! > '") + pidFile + QStringLiteral("'\necho gescheitert >&2\nexit 1"));
+    EXPECT_EQ(outcome(script), QStringLiteral("gescheitert"));
+    ::kill(pid_t(firstLine(pidFile).toInt()), SIGKILL);
+}
+
+// ---------------------------------------------------------------------------
+// Pure conversions.
+
+TEST(PcmConversion, SamplesFromLittleEndianPairs)
+{
+    struct Case {
+        QByteArray bytes;
+        std::vector<float> samples;
+    };
+    const Case cases[] = {
+        {QByteArray(), {}},
+        {QByteArray("\x01", 1), {}},
+        {QByteArray("\x00\x40\x7f", 3), {0.5f}},
+        {QByteArray("\x00\x80\x00\x00\xff\x7f", 6), {-1.0f, 0.0f, 0.999969482421875f}},
+        {QByteArray("\xff\xff\x01\x00", 4), {-1.0f / 32768, 1.0f / 32768}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Engine::pcm16ToFloats(c.bytes), c.samples) << c.bytes.toHex().toStdString();
+}
+
+TEST(WavHeader, OneSecondOf16kMono)
+{
+    const QByteArray header = Engine::wavHeader(32000, 16000, 1, 16);
+    const QByteArray expected = QByteArray::fromHex("52494646"  // "RIFF"
+                                                    "247d0000"  // 32000 + 36
+                                                    "57415645"  // "WAVE"
+                                                    "666d7420"  // "fmt "
+                                                    "10000000"  // 16
+                                                    "0100"      // integer PCM
+                                                    "0100"      // one channel
+                                                    "803e0000"  // 16000
+                                                    "007d0000"  // 32000 bytes per second
+                                                    "0200"      // block align
+                                                    "1000"      // 16 bits
+                                                    "64617461"  // "data"
+                                                    "007d0000"); // 32000
+    EXPECT_EQ(header.toHex().toStdString(), expected.toHex().toStdString());
+}

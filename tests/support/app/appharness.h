@@ -1,0 +1,96 @@
+#pragma once
+// A complete, private set of services for an AppModel under test: settings,
+// models folder, bundle root and temporary folder inside one temporary
+// directory, a keychain kept in memory, and choosers that answer what the test
+// says. Lives on the test's main thread.
+
+#include "appmodel.h"
+#include "exports.h"
+#include "filechooser.h"
+#include "keychainstore.h"
+#include "modelstore.h"
+
+#include <QMap>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+
+// A keychain kept in memory. Answers later on the event loop, like the real one.
+class MemoryKeychain : public KeychainStore {
+public:
+    MemoryKeychain() : KeychainStore(QStringLiteral("parlenta-test-memory")) {}
+    void load(const QString& account, QObject* context, LoadCallback done) override;
+    void save(const QString& key, const QString& account, QObject* context, DoneCallback done) override;
+    void remove(const QString& account, QObject* context, DoneCallback done) override;
+
+    QMap<QString, QString> items;
+};
+
+class ScriptedOpenChooser : public OpenFileChooser {
+public:
+    std::optional<QString> chooseMediaFile(const QStringList& extensions) override
+    {
+        lastExtensions = extensions;
+        ++calls;
+        return answer;
+    }
+    std::optional<QString> answer;
+    QStringList lastExtensions;
+    int calls = 0;
+};
+
+class ScriptedSaveChooser : public SaveDestinationChooser {
+public:
+    std::optional<QString> chooseSaveFile(const QString& defaultName, FileKind kind) override
+    {
+        lastDefaultName = defaultName;
+        lastKind = kind;
+        return answer;
+    }
+    std::optional<QString> answer;
+    QString lastDefaultName;
+    FileKind lastKind = FileKind::Any;
+};
+
+class AppHarness {
+public:
+    AppHarness();
+    ~AppHarness();
+
+    // Makes the model; settings or files set up before this call are read.
+    AppModel& start();
+    AppModel& model() { return *model_; }
+
+    QString root() const { return dir_.path(); }
+    QString modelsDir() const { return dir_.path() + QStringLiteral("/models"); }
+    QString bundleRoot() const { return dir_.path() + QStringLiteral("/Aufnahmen"); }
+    QString tempDir() const { return dir_.path() + QStringLiteral("/tmp"); }
+    QSettings& settings() { return *settings_; }
+    ModelStore& modelStore() { return *modelStore_; }
+
+    // Puts the random-weight test model in place of the catalog's "base-q5_1"
+    // row (a link, so nothing large is copied) and refreshes the store.
+    void installTestModel();
+    // A file of the given size under the model's name: passes the installed
+    // test, but is no model.
+    void installFakeModel(const QString& id);
+
+    // Writes a 16 kHz mono WAV file of a sine tone into the harness folder.
+    QString writeToneWav(const QString& name, double seconds);
+
+    // Files left in the private temporary folder.
+    QStringList tempLeftovers() const;
+
+    MemoryKeychain keychain;
+    ScriptedOpenChooser openChooser;
+    ScriptedSaveChooser saveChooser;
+
+private:
+    QTemporaryDir dir_;
+    QByteArray oldTmpdir_;
+    std::unique_ptr<QSettings> settings_;
+    std::unique_ptr<ModelStore> modelStore_;
+    std::unique_ptr<AppModel> model_;
+};

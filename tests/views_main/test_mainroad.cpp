@@ -1,0 +1,216 @@
+// The road of one file through the main window: opened from the toolbar,
+// set up, transcribed with the processing screen on view, listed at the top
+// of the history, and deleted again from the toolbar and from the sidebar.
+#include "windowfixture.h"
+
+#include "bundlestore.h"
+#include "sidebar.h"
+
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTextBrowser>
+
+namespace {
+
+// A stored transcript made straight through the bundle store.
+QString makeBundle(AppHarness& harness, const QString& name, const QDateTime& at)
+{
+    TranscriptionResult result;
+    result.fullText = QStringLiteral("Ein älteres Transkript.");
+    result.language = QStringLiteral("de");
+    TranscriptSegment segment;
+    segment.startMs = 0;
+    segment.endMs = 1500;
+    segment.text = result.fullText;
+    result.segments = {segment};
+    const QString audio = harness.writeToneWav(name + QStringLiteral(".wav"), 0.5);
+    return BundleStore::create(harness.bundleRoot(), name, at, audio, result).folder;
+}
+
+QMenu* openContextMenu(SidebarButton* row)
+{
+    const QPoint pos = row->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, row->mapToGlobal(pos));
+    QApplication::sendEvent(row, &event);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+QAction* actionNamed(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+QAbstractButton* buttonWithText(QMessageBox* box, const QString& text)
+{
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+class MainRoad : public WindowFixture {};
+
+} // namespace
+
+TEST_F(MainRoad, OpenedFileIsTranscribedListedAndDeleted)
+{
+    harness.installTestModel();
+    harness.settings().setValue(QLatin1String(AppModel::kSelectedModelId), QStringLiteral("base-q5_1"));
+    const QString older = makeBundle(harness, QStringLiteral("Älteres Gespräch"),
+                                     QDateTime::currentDateTime().addDays(-3));
+    open();
+    ASSERT_EQ(model().history().size(), 1);
+    ASSERT_EQ(pane().shown(), DetailPane::Shown::DropZone);
+
+    // Toolbar "Datei öffnen" through the (scripted) open panel.
+    const QString wav = harness.writeToneWav(QStringLiteral("Besprechung.wav"), 2.0);
+    harness.openChooser.answer = wav;
+    QAbstractButton* openButton = control(pane().toolBar(), QStringLiteral("Datei öffnen"));
+    ASSERT_NE(openButton, nullptr);
+    openButton->click();
+    settle();
+    EXPECT_EQ(harness.openChooser.calls, 1);
+    ASSERT_EQ(pane().shown(), DetailPane::Shown::Setup);
+    ASSERT_TRUE(model().pending());
+    EXPECT_EQ(model().pending()->url, wav);
+
+    // The setup card's start button runs it; the processing screen shows meanwhile.
+    QAbstractButton* start = control(pane().shownView(), QStringLiteral("Transkription starten"));
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(start->isEnabled());
+    start->click();
+    ASSERT_TRUE(model().isBusy());
+    settle();
+    EXPECT_EQ(pane().shown(), DetailPane::Shown::Busy);
+    for (QAction* action : {pane().newAction(), pane().deleteAction(), pane().interviewAction(),
+                            pane().recordAction(), pane().openAction()})
+        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+    EXPECT_TRUE(pane().settingsAction()->isEnabled());
+    EXPECT_TRUE(pane().helpAction()->isEnabled());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!model().isBusy(), 120000);
+    settle();
+    ASSERT_FALSE(model().errorMessage()) << model().errorMessage()->toStdString();
+    ASSERT_EQ(model().history().size(), 2);
+    EXPECT_EQ(pane().shown(), DetailPane::Shown::Result);
+    EXPECT_EQ(window->errorAlert(), nullptr);
+
+    // The new entry is at the top of the sidebar, with its audio symbol and date.
+    const QList<SidebarButton*> rows = window->sidebar()->historyRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0)->text(), QStringLiteral("Besprechung.wav"));
+    EXPECT_EQ(rows.at(0)->symbol(), QStringLiteral("waveform"));
+    EXPECT_EQ(rows.at(1)->text(), QStringLiteral("Älteres Gespräch"));
+    EXPECT_TRUE(window->sidebar()->isHistoryHeaderShown());
+    const QString fresh = *model().history().at(0).bundlePath;
+    ASSERT_TRUE(QFileInfo(fresh).isDir());
+    auto* preview = qobject_cast<TranscriptPreview*>(pane().shownView());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->text(), model().history().at(0).result.fullText);
+
+    // Toolbar delete: "Abbrechen" and Escape keep it, "Löschen" removes it from disk.
+    ASSERT_TRUE(pane().deleteAction()->isEnabled());
+    pane().deleteAction()->trigger();
+    QMessageBox* confirm = pane().deleteConfirmation();
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->windowTitle(), QStringLiteral("Transkription löschen?"));
+    EXPECT_EQ(confirm->informativeText(), QStringLiteral("Aufnahme und Transkript werden dauerhaft entfernt."));
+    buttonWithText(confirm, QStringLiteral("Abbrechen"))->click();
+    settle();
+    EXPECT_EQ(pane().deleteConfirmation(), nullptr);
+    EXPECT_EQ(model().history().size(), 2);
+
+    pane().deleteAction()->trigger();
+    confirm = pane().deleteConfirmation();
+    ASSERT_NE(confirm, nullptr);
+    QTest::keyClick(confirm, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(pane().deleteConfirmation(), nullptr);
+    EXPECT_EQ(model().history().size(), 2);
+    EXPECT_TRUE(QFileInfo(fresh).isDir());
+
+    pane().deleteAction()->trigger();
+    confirm = pane().deleteConfirmation();
+    ASSERT_NE(confirm, nullptr);
+    buttonWithText(confirm, QStringLiteral("Löschen"))->click();
+    settle();
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+    ASSERT_EQ(model().history().size(), 1);
+    EXPECT_FALSE(model().current());
+    EXPECT_EQ(pane().shown(), DetailPane::Shown::DropZone);
+    EXPECT_FALSE(pane().deleteAction()->isEnabled());
+    EXPECT_FALSE(pane().newAction()->isEnabled());
+
+    // A click on a row shows it; its context menu deletes it at once.
+    SidebarButton* row = window->sidebar()->historyRows().at(0);
+    QTest::mouseClick(row, Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(model().current());
+    EXPECT_EQ(*model().current()->bundlePath, older);
+    EXPECT_EQ(pane().shown(), DetailPane::Shown::Result);
+
+    QMenu* menu = openContextMenu(row);
+    ASSERT_NE(menu, nullptr);
+    QAction* remove = actionNamed(menu, QStringLiteral("Löschen"));
+    ASSERT_NE(remove, nullptr);
+    remove->trigger();
+    menu->close();
+    settle();
+    EXPECT_FALSE(QFileInfo::exists(older));
+    EXPECT_TRUE(model().history().isEmpty());
+    EXPECT_TRUE(window->sidebar()->historyRows().isEmpty());
+    EXPECT_FALSE(window->sidebar()->isHistoryHeaderShown());
+    EXPECT_EQ(pane().shown(), DetailPane::Shown::DropZone);
+    EXPECT_TRUE(QDir(harness.bundleRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(MainRoad, ProcessingScreenCancelsTheRunSilently)
+{
+    harness.installTestModel();
+    harness.settings().setValue(QLatin1String(AppModel::kSelectedModelId), QStringLiteral("base-q5_1"));
+    open();
+    // Long enough that the run is still at its start when the cancel arrives.
+    model().stage(harness.writeToneWav(QStringLiteral("lang.wav"), 90.0));
+    settle();
+    QAbstractButton* start = control(pane().shownView(), QStringLiteral("Transkription starten"));
+    ASSERT_NE(start, nullptr);
+    start->click();
+    settle();
+    ASSERT_EQ(pane().shown(), DetailPane::Shown::Busy);
+    QAbstractButton* cancel = control(pane().shownView(), QStringLiteral("Abbrechen"));
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+
+    QTRY_VERIFY_WITH_TIMEOUT(!model().isBusy(), 120000);
+    settle();
+    EXPECT_FALSE(model().errorMessage());
+    EXPECT_EQ(window->errorAlert(), nullptr);
+    EXPECT_TRUE(model().history().isEmpty());
+    EXPECT_EQ(pane().shown(), DetailPane::Shown::DropZone);
+}
+
+TEST_F(MainRoad, SidebarRowsKeepOutsideNamesAsTheyAre)
+{
+    // Entries of the same name are both listed; markup in a name stays text.
+    const QDateTime now = QDateTime::currentDateTime();
+    makeBundle(harness, QStringLiteral("<b>Gleich</b>"), now.addSecs(-60));
+    makeBundle(harness, QStringLiteral("<b>Gleich</b>"), now.addSecs(-120));
+    open();
+    const QList<SidebarButton*> rows = window->sidebar()->historyRows();
+    ASSERT_EQ(rows.size(), 2);
+    for (SidebarButton* row : rows) {
+        EXPECT_EQ(row->text(), QStringLiteral("<b>Gleich</b>"));
+        EXPECT_EQ(row->accessibleName(), QStringLiteral("<b>Gleich</b>"));
+        EXPECT_FALSE(row->toolTip().contains(QStringLiteral("<b>")));
+        EXPECT_EQ(row->height(), rows.at(0)->height());
+    }
+    EXPECT_NE(rows.at(0)->subtitle(), rows.at(1)->subtitle());
+}

@@ -1,0 +1,72 @@
+// Real playback through QMediaPlayer into the test audio server's sink: the
+// position advances and the end of playback returns the player to the start.
+// Skipped where there is no audio output.
+#include "audioplayer.h"
+
+#include <gtest/gtest.h>
+
+#include <QAudioDevice>
+#include <QDataStream>
+#include <QFile>
+#include <QMediaDevices>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+// A 16 kHz mono 16-bit WAV file with a quiet 440 Hz tone.
+bool writeTone(const QString& path, double seconds)
+{
+    const int rate = 16000;
+    const auto frames = quint32(seconds * rate);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + frames * 2);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
+    out.writeRawData("data", 4);
+    out << quint32(frames * 2);
+    for (quint32 i = 0; i < frames; ++i)
+        out << qint16(3000.0 * std::sin(2.0 * M_PI * 440.0 * i / rate));
+    return out.status() == QDataStream::Ok;
+}
+
+constexpr int kWaitMs = 15000;
+
+} // namespace
+
+TEST(MediaPlayback, PlaysToTheEndAndReturnsToTheStart)
+{
+    if (QMediaDevices::audioOutputs().isEmpty())
+        GTEST_SKIP() << "no audio output";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(writeTone(path, 1.0));
+
+    AudioPlayer player;
+    player.load(QUrl::fromLocalFile(path));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.duration() > 0.0; }, kWaitMs)) << "no duration";
+    EXPECT_NEAR(player.duration(), 1.0, 0.05);
+
+    player.togglePlay();
+    ASSERT_TRUE(player.isPlaying());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player.currentTime() > 0.2; }, kWaitMs)) << "position did not advance";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !player.isPlaying(); }, kWaitMs)) << "playback did not end";
+    EXPECT_EQ(player.currentTime(), 0.0);
+
+    // Again from a precise position near the end: it plays on from there and
+    // ends once more.
+    player.seek(0.7);
+    EXPECT_EQ(player.currentTime(), 0.7);
+    player.togglePlay();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player.currentTime() > 0.75; }, kWaitMs)) << "did not resume at 0.7 s";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !player.isPlaying(); }, kWaitMs)) << "second run did not end";
+    EXPECT_EQ(player.currentTime(), 0.0);
+}

@@ -1,0 +1,536 @@
+// The result view on the offscreen platform, over real bundles in the
+// harness's library and a player driven by a fake clock: what it shows for a
+// bundle, the highlight and seeking, the choice of views, copy, the exports
+// with their file names, correction editing down to the bundle document, and
+// re-transcription.
+#include "appharness.h"
+#include "apppaths.h"
+#include "audioplayer.h"
+#include "bundlestore.h"
+#include "correctionchip.h"
+#include "correctionsheet.h"
+#include "elidedlabel.h"
+#include "fakeplaybackdevice.h"
+#include "languagemanager.h"
+#include "playerbar.h"
+#include "resultfixture.h"
+#include "resultview.h"
+#include "segmentedpicker.h"
+#include "textexport.h"
+#include "transcripttextview.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+QPoint middleOf(TranscriptTextView& view, const TextRange& range)
+{
+    QTextCursor start(view.document());
+    start.setPosition(range.start);
+    QTextCursor end(view.document());
+    end.setPosition(range.end());
+    const QRect a = view.cursorRect(start);
+    const QRect b = view.cursorRect(end);
+    return QPoint((a.left() + b.left()) / 2, a.center().y());
+}
+
+QTextCursor rangeCursor(QTextDocument* document, qsizetype start, qsizetype length)
+{
+    QTextCursor cursor(document);
+    cursor.setPosition(int(start));
+    cursor.setPosition(int(start + length), QTextCursor::KeepAnchor);
+    return cursor;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::optional<BundleData> storedDocument(const QString& folder)
+{
+    return BundleStore::decode(readAll(folder + QStringLiteral("/parlenta.json")));
+}
+
+QStringList segmentLabels(const SegmentedPicker& picker)
+{
+    QStringList labels;
+    for (const SegmentedPicker::Segment& segment : picker.segments())
+        labels << segment.label;
+    return labels;
+}
+
+struct ResultViewFixture : ::testing::Test {
+    void SetUp() override
+    {
+        QGuiApplication::clipboard()->clear();
+        audio = harness.writeToneWav(QStringLiteral("sitzung.wav"), 50.0);
+        const LoadedBundle created =
+            BundleStore::create(harness.bundleRoot(), QStringLiteral("Vortrag.final.wav"),
+                                QDateTime(QDate(2025, 3, 14), QTime(9, 30)), audio, ResultFixture::session());
+        bundle = created.folder;
+        handBundle = ResultFixture::writeHandBundle(harness.bundleRoot(), audio);
+        model = &harness.start();
+        ASSERT_EQ(model->history().size(), 2);
+    }
+
+    HistoryItem entry(const QString& id) const
+    {
+        for (const HistoryItem& item : model->history()) {
+            if (item.id == id)
+                return item;
+        }
+        ADD_FAILURE() << "no entry " << id.toStdString();
+        return {};
+    }
+
+    ResultView& show(const QString& id, QSize size = {900, 640})
+    {
+        auto owned = std::make_unique<FakePlaybackDevice>();
+        device = owned.get();
+        view = std::make_unique<ResultView>(*model, entry(id), std::move(owned));
+        view->setFolderOpener([this](const QUrl& folder) { openedFolders.append(folder); });
+        view->resize(size);
+        view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        return *view;
+    }
+
+    AppHarness harness;
+    QString audio;
+    QString bundle;
+    QString handBundle;
+    AppModel* model = nullptr;
+    FakePlaybackDevice* device = nullptr;
+    QList<QUrl> openedFolders;
+    std::unique_ptr<ResultView> view; // last: goes before the model
+};
+
+} // namespace
+
+TEST_F(ResultViewFixture, ShowsABundleWithItsFactsAndPlayer)
+{
+    ResultView& v = show(bundle);
+    EXPECT_EQ(v.findChild<ElidedLabel*>()->text(), QStringLiteral("Vortrag.final.wav"));
+    EXPECT_EQ(v.metaString(), QStringLiteral("14.03.2025 09:30  \u00B7  12 Segmente  \u00B7  in 12.3 s  \u00B7  de"));
+    ASSERT_EQ(device->openedFiles.size(), 1);
+    EXPECT_EQ(device->openedFiles[0], QUrl::fromLocalFile(bundle + QStringLiteral("/audio.wav")));
+    EXPECT_TRUE(v.playerBar()->isVisible());
+    // Neither speaker text nor AI versions: nothing to choose.
+    EXPECT_FALSE(v.picker()->isVisible());
+    EXPECT_TRUE(v.timestampsBox()->isChecked());
+    EXPECT_TRUE(v.timestampsBox()->isEnabled());
+    EXPECT_TRUE(v.reTranscribeButton()->isVisible());
+    EXPECT_FALSE(v.correctButton()->isEnabled());
+    EXPECT_EQ(v.correctButton()->toolTip(), QStringLiteral("Zuerst ein Wort oder eine Phrase im Text markieren"));
+    EXPECT_TRUE(v.chips().isEmpty());
+
+    // The text view shows every segment with its time.
+    QTextDocument* document = v.textView()->document();
+    ASSERT_EQ(document->blockCount(), 12);
+    EXPECT_EQ(document->findBlockByNumber(1).text(),
+              QStringLiteral("\t0:04\tHeute sprechen wir über den Haushalt für das kommende Jahr."));
+    EXPECT_TRUE(v.textView()->builtKey().startsWith(QStringLiteral("orig|") + bundle + QStringLiteral("|true|12|")));
+
+    // Every control can be named by assistive technology.
+    for (QWidget* control : v.findChildren<QWidget*>()) {
+        if (qobject_cast<QAbstractButton*>(control) || qobject_cast<QTextEdit*>(control)
+            || qobject_cast<QSlider*>(control)) {
+            EXPECT_FALSE(control->accessibleName().isEmpty()) << control->metaObject()->className();
+        }
+    }
+}
+
+TEST_F(ResultViewFixture, HighlightFollowsPlaybackWordByWordAndClicksSeek)
+{
+    ResultView& v = show(bundle);
+    device->announceDuration(50.0);
+    QTest::mouseClick(v.playerBar()->playButton(), Qt::LeftButton);
+    ASSERT_TRUE(v.player()->isPlaying());
+    EXPECT_TRUE(device->playing);
+
+    TranscriptTextView& text = *v.textView();
+    const QString key = text.builtKey();
+    const TranscriptLayout& layout = text.layoutData();
+    ASSERT_GT(layout.wordAnchors.size(), 60);
+    for (const qsizetype i : {0, 1, 2, 3, 10, 11, 40, 41}) {
+        const WordAnchor& word = layout.wordAnchors.at(i);
+        device->advanceTo(word.ms / 1000.0 + 0.02);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return text.highlightedRange() == word.range; }, kWaitMs)) << i;
+    }
+    // Moving the position only moves the highlight.
+    EXPECT_EQ(text.builtKey(), key);
+
+    // A click on a word plays from its start.
+    QTest::mouseClick(v.playerBar()->playButton(), Qt::LeftButton);
+    const WordAnchor& target = layout.wordAnchors.at(13); // in the second line
+    QTest::mouseClick(text.viewport(), Qt::LeftButton, {}, middleOf(text, target.range));
+    ASSERT_FALSE(device->seeks.isEmpty());
+    EXPECT_DOUBLE_EQ(device->seeks.last(), target.ms / 1000.0);
+    EXPECT_DOUBLE_EQ(v.player()->currentTime(), target.ms / 1000.0);
+    EXPECT_EQ(text.highlightedRange(), target.range);
+}
+
+TEST_F(ResultViewFixture, HandWrittenBundleOffersItsSpeakerAndAIVersions)
+{
+    ResultView& v = show(handBundle);
+    ASSERT_TRUE(v.picker()->isVisible());
+    EXPECT_EQ(segmentLabels(*v.picker()), (QStringList{QStringLiteral("Original"), QStringLiteral("Sprecher"),
+                                                       QStringLiteral("Stufe 1"), QStringLiteral("Stufe 3")}));
+    EXPECT_EQ(v.selectedView(), 0);
+    EXPECT_TRUE(v.picker()->segmentButton(0)->isChecked());
+
+    // The speaker view: headings above the recognized segments.
+    QTest::mouseClick(v.picker()->segmentButton(1), Qt::LeftButton);
+    EXPECT_EQ(v.selectedView(), -1);
+    EXPECT_TRUE(v.textView()->builtKey().startsWith(QStringLiteral("spk|")));
+    QTextDocument* document = v.textView()->document();
+    EXPECT_EQ(document->findBlockByNumber(0).text(), QStringLiteral("Vorsitzender:"));
+    EXPECT_EQ(document->findBlockByNumber(1).text(),
+              QStringLiteral("\t0:00\tGuten Morgen und herzlich willkommen zur Sitzung des Kulturausschusses."));
+    EXPECT_EQ(document->findBlockByNumber(4).text(), QStringLiteral("Frau Berger:"));
+    EXPECT_EQ(v.currentText(), ResultFixture::speakerText());
+    EXPECT_EQ(v.exportBase(), QStringLiteral("Kulturausschuss März-sprecher"));
+
+    // A level: its text as stored, no time column to switch.
+    QTest::mouseClick(v.picker()->segmentButton(3), Qt::LeftButton);
+    EXPECT_EQ(v.selectedView(), 3);
+    EXPECT_EQ(v.findChild<QStackedWidget*>()->currentWidget(), v.levelView());
+    EXPECT_EQ(v.levelView()->toPlainText(), ResultFixture::levelThree());
+    EXPECT_FALSE(v.timestampsBox()->isEnabled());
+    EXPECT_TRUE(v.timestampsBox()->isChecked());
+    v.levelView()->selectAll();
+    EXPECT_TRUE(v.selectedText().isEmpty());
+    EXPECT_FALSE(v.correctButton()->isEnabled());
+
+    QTest::mouseClick(v.picker()->segmentButton(0), Qt::LeftButton);
+    EXPECT_TRUE(v.timestampsBox()->isEnabled());
+    QTest::mouseClick(v.timestampsBox(), Qt::LeftButton);
+    EXPECT_FALSE(v.showTimestamps());
+    EXPECT_EQ(v.textView()->document()->findBlockByNumber(0).text(),
+              QStringLiteral("Guten Morgen und herzlich willkommen zur Sitzung des Kulturausschusses."));
+}
+
+TEST_F(ResultViewFixture, FollowsTheEntryAsWorkflowsChangeIt)
+{
+    ResultView& v = show(bundle);
+    v.textView()->setTextCursor(rangeCursor(v.textView()->document(), 6, 5));
+    ASSERT_EQ(v.selectedText(), QStringLiteral("Guten"));
+    v.player()->seek(7.5);
+
+    // A finished refinement switches to the highest stored level.
+    model->updateItem(bundle, [](HistoryItem& item) { item.smoothed.insert(2, QStringLiteral("Zwei.")); });
+    EXPECT_EQ(v.selectedView(), 2);
+    EXPECT_TRUE(v.selectedText().isEmpty());
+    model->updateItem(bundle, [](HistoryItem& item) { item.smoothed.insert(1, QStringLiteral("Eins.")); });
+    EXPECT_EQ(v.selectedView(), 2);
+    EXPECT_EQ(segmentLabels(*v.picker()),
+              (QStringList{QStringLiteral("Original"), QStringLiteral("Stufe 1"), QStringLiteral("Stufe 2")}));
+
+    // Finished speaker detection switches to the speaker view.
+    model->updateItem(bundle, [](HistoryItem& item) { item.speakerText = ResultFixture::speakerText(); });
+    EXPECT_EQ(v.selectedView(), -1);
+    EXPECT_EQ(v.textView()->document()->findBlockByNumber(0).text(), QStringLiteral("Vorsitzender:"));
+
+    // The player went on through all of it.
+    EXPECT_EQ(device->openedFiles.size(), 1);
+    EXPECT_DOUBLE_EQ(v.player()->currentTime(), 7.5);
+
+    // Leaving the view pauses.
+    v.player()->togglePlay();
+    v.hide();
+    EXPECT_FALSE(v.player()->isPlaying());
+}
+
+TEST_F(ResultViewFixture, CopyPutsTheCorrectedTextOnTheClipboard)
+{
+    Correction rule;
+    rule.from = QStringLiteral("Haushalt");
+    rule.to = QStringLiteral("Etat");
+    model->addCorrection(entry(handBundle), rule);
+    ResultView& v = show(handBundle);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+
+    QTest::mouseClick(v.copyButton(), Qt::LeftButton);
+    const QString expected = Corrections::apply({rule}, TextExport::plainText(entry(handBundle), true)).text;
+    EXPECT_EQ(clipboard->text(), expected);
+    EXPECT_TRUE(clipboard->text().contains(QStringLiteral("[0:04] Heute sprechen wir über den Etat")));
+    EXPECT_TRUE(v.copied());
+    EXPECT_EQ(v.copyButton()->text(), QStringLiteral("Kopiert"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !v.copied(); }, kWaitMs));
+    EXPECT_EQ(v.copyButton()->text(), QStringLiteral("Kopieren"));
+
+    // A level is copied with the corrections, though shown without them.
+    v.setSelectedView(1);
+    EXPECT_TRUE(v.levelView()->toPlainText().contains(QStringLiteral("Haushalt")));
+    QTest::mouseClick(v.copyButton(), Qt::LeftButton);
+    EXPECT_EQ(clipboard->text(), QString(ResultFixture::levelOne()).replace(QStringLiteral("Haushalt"), QStringLiteral("Etat")));
+
+    // Without time marks: the full text.
+    v.setSelectedView(0);
+    v.setShowTimestamps(false);
+    QTest::mouseClick(v.copyButton(), Qt::LeftButton);
+    EXPECT_EQ(clipboard->text(), QString(ResultFixture::session().fullText).replace(QStringLiteral("Haushalt"), QStringLiteral("Etat")));
+}
+
+TEST_F(ResultViewFixture, ExportsWriteFilesUnderTheirDefaultNames)
+{
+    ResultView& v = show(bundle);
+    const QString out = harness.root() + QStringLiteral("/export");
+    QDir().mkpath(out);
+    using Kind = SaveDestinationChooser::FileKind;
+    struct Case {
+        const char* name;
+        QAction* action;
+        qint64 view;
+        bool timestamps;
+        QString defaultName;
+        Kind kind;
+    };
+    const QList<Case> cases = {
+        {"text with time marks", v.exportMenu()->actions().at(0), 0, true, QStringLiteral("Vortrag.final.txt"), Kind::Any},
+        {"text without", v.exportMenu()->actions().at(0), 0, false, QStringLiteral("Vortrag.final.txt"), Kind::Any},
+        {"pdf", v.exportMenu()->actions().at(1), 0, true, QStringLiteral("Vortrag.final.pdf"), Kind::Pdf},
+        {"docx", v.exportMenu()->actions().at(2), 0, true, QStringLiteral("Vortrag.final.docx"), Kind::Docx},
+        {"srt", v.exportMenu()->actions().at(3), 0, true, QStringLiteral("Vortrag.final.srt"), Kind::Any},
+    };
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const Case& c = cases.at(i);
+        v.setShowTimestamps(c.timestamps);
+        const QString path = out + QStringLiteral("/out-") + QString::number(i);
+        harness.saveChooser.answer = path;
+        c.action->trigger();
+        EXPECT_EQ(harness.saveChooser.lastDefaultName, c.defaultName) << c.name;
+        EXPECT_EQ(harness.saveChooser.lastKind, c.kind) << c.name;
+        const QByteArray written = readAll(path);
+        ASSERT_FALSE(written.isEmpty()) << c.name;
+        if (c.kind == Kind::Pdf) {
+            EXPECT_TRUE(written.startsWith("%PDF")) << c.name;
+        } else if (c.kind == Kind::Docx) {
+            EXPECT_TRUE(written.startsWith("PK")) << c.name;
+        }
+    }
+    EXPECT_EQ(QString::fromUtf8(readAll(out + QStringLiteral("/out-0"))), TextExport::plainText(entry(bundle), true));
+    EXPECT_EQ(QString::fromUtf8(readAll(out + QStringLiteral("/out-1"))), ResultFixture::session().fullText);
+    EXPECT_EQ(QString::fromUtf8(readAll(out + QStringLiteral("/out-4"))), model->srt(entry(bundle)));
+
+    // A cancelled save panel writes nothing.
+    harness.saveChooser.answer.reset();
+    v.exportText();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 5);
+
+    // The bundle folder is shown in the file manager.
+    QAction* reveal = v.exportMenu()->actions().last();
+    ASSERT_TRUE(reveal->isVisible());
+    reveal->trigger();
+    EXPECT_EQ(openedFolders, QList<QUrl>{QUrl::fromLocalFile(bundle)});
+    EXPECT_TRUE(v.exportMenu()->actions().at(3)->isEnabled());
+}
+
+TEST_F(ResultViewFixture, SpeakerAndLevelExportsCarryTheirSuffix)
+{
+    ResultView& v = show(handBundle);
+    harness.saveChooser.answer = harness.root() + QStringLiteral("/spk.txt");
+    v.setSelectedView(-1);
+    v.exportText();
+    EXPECT_EQ(harness.saveChooser.lastDefaultName, QStringLiteral("Kulturausschuss März-sprecher.txt"));
+    EXPECT_EQ(QString::fromUtf8(readAll(harness.root() + QStringLiteral("/spk.txt"))), ResultFixture::speakerText());
+    v.setSelectedView(1);
+    harness.saveChooser.answer = harness.root() + QStringLiteral("/level.pdf");
+    v.exportPDF();
+    EXPECT_EQ(harness.saveChooser.lastDefaultName, QStringLiteral("Kulturausschuss März-stufe1.pdf"));
+    // Subtitles keep the recognized segments whatever is shown.
+    harness.saveChooser.answer = harness.root() + QStringLiteral("/level.srt");
+    v.exportSubtitles();
+    EXPECT_EQ(harness.saveChooser.lastDefaultName, QStringLiteral("Kulturausschuss März.srt"));
+    EXPECT_EQ(QString::fromUtf8(readAll(harness.root() + QStringLiteral("/level.srt"))), model->srt(entry(handBundle)));
+}
+
+TEST_F(ResultViewFixture, CorrectionFromTheContextMenuReachesViewAndBundle)
+{
+    ResultView& v = show(bundle);
+    TranscriptTextView& text = *v.textView();
+    const QString shown = text.layoutData().text;
+    const qsizetype at = shown.indexOf(QStringLiteral("Haushalt"));
+    ASSERT_GT(at, 0);
+    text.setTextCursor(rangeCursor(text.document(), at, 8));
+    EXPECT_EQ(v.selectedText(), QStringLiteral("Haushalt"));
+    EXPECT_TRUE(v.correctButton()->isEnabled());
+    EXPECT_EQ(v.correctButton()->toolTip(), QStringLiteral("\u201EHaushalt\" korrigieren"));
+
+    std::unique_ptr<QMenu> menu(text.buildContextMenu(middleOf(text, {int(at), 8})));
+    ASSERT_EQ(menu->actions().at(0)->text(), QStringLiteral("Korrektur erstellen…"));
+    menu->actions().at(0)->trigger();
+    CorrectionSheet* sheet = v.correctionSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(v.correctionFrom());
+    EXPECT_EQ(v.correctionFrom()->from, QStringLiteral("Haushalt"));
+    EXPECT_EQ(sheet->fromField()->text(), QStringLiteral("Haushalt"));
+    EXPECT_EQ(sheet->toField()->text(), QStringLiteral("Haushalt"));
+    EXPECT_FALSE(sheet->caseSensitiveBox()->isChecked());
+    EXPECT_FALSE(sheet->wholeWordBox()->isChecked());
+    EXPECT_EQ(sheet->matchCountText(), QStringLiteral("2 Stelle(n) werden ersetzt"));
+    EXPECT_EQ(sheet->previews().size(), 2);
+    EXPECT_FALSE(sheet->saveButton()->isEnabled());
+
+    sheet->toField()->setText(QStringLiteral("Etat"));
+    ASSERT_TRUE(sheet->saveButton()->isEnabled());
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(v.correctionSheet(), nullptr);
+    EXPECT_FALSE(v.correctionFrom());
+
+    // The entry, the bundle, the chips and the text all carry the rule.
+    ASSERT_EQ(v.item().corrections.size(), 1);
+    EXPECT_EQ(v.item().corrections[0].to, QStringLiteral("Etat"));
+    const std::optional<BundleData> stored = storedDocument(bundle);
+    ASSERT_TRUE(stored && stored->corrections);
+    EXPECT_EQ(*stored->corrections, v.item().corrections);
+    ASSERT_EQ(v.chips().size(), 1);
+    EXPECT_TRUE(v.chips()[0]->isVisible());
+    EXPECT_TRUE(text.layoutData().text.contains(QStringLiteral("über den Etat für")));
+    EXPECT_FALSE(text.layoutData().blocks.at(1).corrections.isEmpty());
+    EXPECT_EQ(TranscriptLayouts::build(TranscriptLines::fromSegments(entry(bundle).result.segments), true).text, shown);
+
+    // Removing the chip removes the rule everywhere.
+    QTest::mouseClick(v.chips()[0]->removeButton(), Qt::LeftButton);
+    EXPECT_TRUE(v.item().corrections.isEmpty());
+    EXPECT_TRUE(v.chips().isEmpty());
+    const std::optional<BundleData> cleared = storedDocument(bundle);
+    ASSERT_TRUE(cleared);
+    EXPECT_FALSE(cleared->corrections);
+    EXPECT_EQ(text.layoutData().text, shown);
+}
+
+TEST_F(ResultViewFixture, CorrectionSheetCancelsAndRemovesOnlyTheChosenRule)
+{
+    ResultView& v = show(bundle);
+    // Escape closes the sheet and saves nothing.
+    v.requestCorrection(QStringLiteral("Stadthalle"));
+    ASSERT_NE(v.correctionSheet(), nullptr);
+    v.correctionSheet()->toField()->setText(QStringLiteral("Festhalle"));
+    QTest::keyClick(v.correctionSheet(), Qt::Key_Escape);
+    EXPECT_EQ(v.correctionSheet(), nullptr);
+    EXPECT_TRUE(v.item().corrections.isEmpty());
+
+    // Two equal rules: the chip removes its own one.
+    Correction first;
+    first.from = QStringLiteral("Stadthalle");
+    first.to = QStringLiteral("Festhalle");
+    Correction second = first;
+    second.id = QUuid::createUuid();
+    model->addCorrection(v.item(), first);
+    model->addCorrection(v.item(), second);
+    ASSERT_EQ(v.chips().size(), 2);
+    QTest::mouseClick(v.chips()[1]->removeButton(), Qt::LeftButton);
+    ASSERT_EQ(v.item().corrections.size(), 1);
+    EXPECT_EQ(v.item().corrections[0].id, first.id);
+    ASSERT_TRUE(storedDocument(bundle)->corrections);
+    EXPECT_EQ(storedDocument(bundle)->corrections->size(), 1);
+
+    // Return saves when the rule can be saved.
+    v.requestCorrection(QStringLiteral("Baupreise"));
+    v.correctionSheet()->toField()->setText(QStringLiteral("Preise am Bau"));
+    QTest::keyClick(v.correctionSheet()->toField(), Qt::Key_Return);
+    EXPECT_EQ(v.correctionSheet(), nullptr);
+    EXPECT_EQ(v.item().corrections.size(), 2);
+}
+
+TEST_F(ResultViewFixture, ReTranscribeStagesTheAudioOrReportsItMissing)
+{
+    ResultView& v = show(bundle);
+    QTest::mouseClick(v.reTranscribeButton(), Qt::LeftButton);
+    ASSERT_TRUE(model->pending());
+    EXPECT_EQ(model->pending()->kind, PendingItem::Kind::File);
+    EXPECT_EQ(model->pending()->url, bundle + QStringLiteral("/audio.wav"));
+    EXPECT_EQ(model->pending()->name, QStringLiteral("Vortrag.final.wav"));
+
+    // Without its audio copy: no player, but transcribing again is offered.
+    view.reset();
+    ASSERT_TRUE(QFile::remove(bundle + QStringLiteral("/audio.wav")));
+    ResultView& missing = show(bundle);
+    EXPECT_FALSE(missing.playerBar()->isVisible());
+    EXPECT_TRUE(device->openedFiles.isEmpty());
+    EXPECT_TRUE(missing.reTranscribeButton()->isVisible());
+    QTest::mouseClick(missing.reTranscribeButton(), Qt::LeftButton);
+    EXPECT_EQ(model->errorMessage(), QStringLiteral("Audiodatei nicht gefunden."));
+}
+
+TEST_F(ResultViewFixture, TextsFollowTheAppLanguage)
+{
+    AppPaths::setResourcesDirForTesting(
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/parlenta")));
+    ResultView& v = show(handBundle);
+    ASSERT_EQ(LanguageManager::setLanguage(QStringLiteral("en")), QStringLiteral("en"));
+    EXPECT_EQ(v.copyButton()->text(), QStringLiteral("Copy"));
+    EXPECT_EQ(v.exportButton()->text(), QStringLiteral("Export"));
+    EXPECT_EQ(v.timestampsBox()->text(), QStringLiteral("Timestamps"));
+    EXPECT_EQ(segmentLabels(*v.picker()), (QStringList{QStringLiteral("Original"), QStringLiteral("Speakers"),
+                                                       QStringLiteral("Level 1"), QStringLiteral("Level 3")}));
+    // The facts line is not translated.
+    EXPECT_TRUE(v.metaString().contains(QStringLiteral("Segmente")));
+    ASSERT_EQ(LanguageManager::setLanguage(QStringLiteral("de")), QStringLiteral("de"));
+    EXPECT_EQ(v.copyButton()->text(), QStringLiteral("Kopieren"));
+}
+
+// Renders the view at a desktop size; with PARLENTA_SNAPSHOT_DIR set, the
+// pictures are written there for a look.
+TEST_F(ResultViewFixture, RendersAtDesktopSize)
+{
+    Correction rule;
+    rule.from = QStringLiteral("Stadthalle");
+    rule.to = QStringLiteral("Festhalle");
+    model->addCorrection(entry(handBundle), rule);
+    Correction second;
+    second.from = QStringLiteral("Aydin");
+    second.to = QStringLiteral("Aydın");
+    model->addCorrection(entry(handBundle), second);
+
+    ResultView& v = show(handBundle, {1280, 800});
+    device->announceDuration(50.0);
+    v.player()->seek(12.2);
+    v.setSelectedView(-1);
+    const QImage speakers = v.grab().toImage();
+    v.setSelectedView(0);
+    const QImage original = v.grab().toImage();
+    EXPECT_EQ(original.size(), QSize(1280, 800));
+    EXPECT_NE(original, speakers);
+
+    const QString snapshots = qEnvironmentVariable("PARLENTA_SNAPSHOT_DIR");
+    if (!snapshots.isEmpty()) {
+        original.save(QDir(snapshots).filePath(QStringLiteral("result-view.png")));
+        speakers.save(QDir(snapshots).filePath(QStringLiteral("result-view-speakers.png")));
+        v.setSelectedView(3);
+        v.grab().save(QDir(snapshots).filePath(QStringLiteral("result-view-level.png")));
+        v.setSelectedView(0);
+        v.requestCorrection(QStringLiteral("Haushalt"));
+        v.correctionSheet()->toField()->setText(QStringLiteral("Etat"));
+        QApplication::processEvents();
+        v.correctionSheet()->grab().save(QDir(snapshots).filePath(QStringLiteral("correction-sheet.png")));
+        v.exportMenu()->popup(v.exportButton()->mapToGlobal(QPoint(0, v.exportButton()->height())));
+        QApplication::processEvents();
+        v.exportMenu()->grab().save(QDir(snapshots).filePath(QStringLiteral("export-menu.png")));
+        v.exportMenu()->hide();
+    }
+}

@@ -1,0 +1,93 @@
+// The processing screen: the status line's format and rounding, the screen
+// following a real run, its own load monitor, and cancelling from it.
+#include "workflowfixture.h"
+
+#include "busyview.h"
+#include "languagemanager.h"
+#include "systemmonitor.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+struct StatusCase {
+    double progress;
+    double seconds;
+    const char* expected;
+};
+
+TEST(BusyViewStatus, PercentRoundsHalvesAwayFromZeroAndSecondsKeepAPoint)
+{
+    const StatusCase cases[] = {
+        {0.424, 12.34, "Transkribiere… 42 %  ·  12.3 s"},
+        {0.005, 0.0, "Transkribiere… 1 %  ·  0.0 s"},
+        {1.0, 61.0, "Transkribiere… 100 %  ·  61.0 s"},
+        {0.0, 0.1, "Transkribiere… 0 %  ·  0.1 s"},
+        {std::nan(""), std::nan(""), "Transkribiere… 0 %  ·  0.0 s"},
+    };
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); // a comma language
+    for (const StatusCase& c : cases)
+        EXPECT_EQ(BusyView::statusText(c.progress, c.seconds).toStdString(), c.expected)
+            << c.progress << " " << c.seconds;
+    QLocale::setDefault(before);
+}
+
+class BusyViewTest : public WorkflowTest {};
+
+TEST_F(BusyViewTest, FollowsTheRunAndCancelsItWithoutABundle)
+{
+    harness.installTestModel();
+    AppModel& model = harness.start();
+    model.transcribe(harness.writeToneWav(QStringLiteral("lang.wav"), 120.0));
+    ASSERT_TRUE(model.isBusy());
+
+    auto view = std::make_unique<BusyView>(model);
+    view->resize(900, 640);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    auto* status = child<QLabel>(view.get(), QStringLiteral("busyStatus"));
+    EXPECT_EQ(status->text(), BusyView::statusText(model.busyProgress(), model.busyElapsed()));
+    EXPECT_TRUE(view->monitor().isRunning()) << "the screen samples the load while shown";
+    expectNamedControls(view.get());
+
+    // The line follows the busy clock.
+    QTRY_VERIFY_WITH_TIMEOUT(model.busyElapsed() >= 0.25 || !model.isBusy(), 20000);
+    ASSERT_TRUE(model.isBusy()) << "the run ended before it could be watched";
+    EXPECT_EQ(status->text(), BusyView::statusText(model.busyProgress(), model.busyElapsed()));
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Transkribiere… "))) << status->text().toStdString();
+
+    auto* cancel = named<QPushButton>(view.get(), QStringLiteral("Abbrechen"));
+    click(cancel);
+    click(cancel); // a second press changes nothing more
+    QTRY_VERIFY_WITH_TIMEOUT(!model.isBusy(), 60000);
+    model.waitForWorkers();
+    EXPECT_TRUE(model.history().isEmpty());
+    EXPECT_FALSE(model.errorMessage()) << "a cancelled run ends silently";
+    EXPECT_TRUE(QDir(harness.bundleRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+
+    view->hide();
+    EXPECT_FALSE(view->monitor().isRunning()) << "hidden, the screen stops sampling";
+}
+
+TEST_F(BusyViewTest, ANewScreenHasANewMonitor)
+{
+    AppModel& model = harness.start();
+    auto first = std::make_unique<BusyView>(model);
+    first->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(first.get()));
+    QTRY_VERIFY(!first->monitor().coreUsage().isEmpty());
+    first.reset();
+
+    BusyView second(model);
+    EXPECT_TRUE(second.monitor().coreUsage().isEmpty());
+    EXPECT_FALSE(second.monitor().isRunning()) << "it starts sampling when it comes on screen";
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+// The model row: its states (not installed, downloading with the fraction,
+// installed with its Neural Engine line), the download and delete buttons
+// calling the store, and selecting by clicking an installed row.
+#include "workflowfixture.h"
+
+#include "fakehttpserver.h"
+#include "modelrow.h"
+#include "modelstore.h"
+#include "workflowstyle.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+// The server outlives the application model, so a download still running at
+// the end of a test is aborted by the store, not left waiting on the server.
+struct ServerFirst {
+    FakeHttpServer server;
+};
+
+class ModelRowTest : public ServerFirst, public WorkflowTest {
+protected:
+    void SetUp() override
+    {
+        WorkflowTest::SetUp();
+        ASSERT_TRUE(server.isListening());
+        QSettings(QStringLiteral("Quendel"), QStringLiteral("Parlenta"))
+            .setValue(WhisperModel::repositoryBaseKey(), server.url(QStringLiteral("/repo/")).toString());
+    }
+
+    // All four rows in one list, shown.
+    void showRows()
+    {
+        list = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(list.get());
+        for (const WhisperModel& m : WhisperModel::all())
+            layout->addWidget(rows[m.id] = new ModelRow(harness.model(), m, list.get()));
+        list->resize(480, 320);
+        list->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+    }
+
+    template <typename T>
+    static T* part(ModelRow* row, const char* name)
+    {
+        return child<T>(row, QString::fromLatin1(name));
+    }
+    static bool shows(ModelRow* row, const char* name) { return part<QWidget>(row, name)->isVisibleTo(row); }
+
+    std::unique_ptr<QWidget> list;
+    QMap<QString, ModelRow*> rows;
+};
+
+TEST_F(ModelRowTest, ADownloadShowsItsFractionInPlaceOfTheNoteAndButton)
+{
+    AppModel& model = harness.start();
+    const WhisperModel base = *WhisperModel::byId(QStringLiteral("base-q5_1"));
+    const qint64 size = base.installedThresholdBytes() + 1000;
+    // The first quarter arrives at once; the rest when the test lets it go.
+    QByteArray body(size, '\0');
+    server.route("/repo/ggml-base-q5_1.bin", FakeHttpResponse::ok(body).cutAfter(size / 4, FakeHttpResponse::Cut::Stall));
+    showRows();
+    ModelRow* row = rows.value(base.id);
+    expectNamedControls(list.get());
+
+    EXPECT_EQ(part<QLabel>(row, "modelTitle")->text(), QStringLiteral("Base · 57 MB"));
+    EXPECT_EQ(rows.value(QStringLiteral("large-v3-turbo-q5_0"))->accessibleName(),
+              QStringLiteral("Large v3 Turbo · 547 MB"));
+    EXPECT_TRUE(shows(row, "modelNote"));
+    EXPECT_FALSE(shows(row, "downloadProgress"));
+    EXPECT_FALSE(shows(row, "deleteButton"));
+    EXPECT_FALSE(shows(row, "neuralEngineLine"));
+    auto* load = part<QPushButton>(row, "downloadButton");
+    EXPECT_EQ(load->accessibleName(), QStringLiteral("Laden"));
+
+    click(load);
+    EXPECT_TRUE(model.modelStore()->downloading().contains(base.id));
+    EXPECT_FALSE(shows(row, "downloadButton")) << "no action while the model downloads";
+    EXPECT_FALSE(shows(row, "modelNote"));
+    ASSERT_TRUE(shows(row, "downloadProgress"));
+    auto* progress = part<SlimProgressBar>(row, "downloadProgress");
+    QTRY_VERIFY_WITH_TIMEOUT(progress->fraction() >= 0.2, 20000);
+    EXPECT_NEAR(progress->fraction(), model.modelStore()->downloading().value(base.id), 0.001);
+    EXPECT_LE(progress->fraction(), 0.3);
+    EXPECT_EQ(server.requestCount("/repo/ggml-base-q5_1.bin"), 1);
+
+}
+
+TEST_F(ModelRowTest, AFinishedDownloadShowsTheInstalledState)
+{
+    AppModel& model = harness.start();
+    const WhisperModel base = *WhisperModel::byId(QStringLiteral("base-q5_1"));
+    server.route("/repo/ggml-base-q5_1.bin", FakeHttpResponse::ok(QByteArray(base.installedThresholdBytes() + 1000, '\0')));
+    showRows();
+    ModelRow* row = rows.value(base.id);
+    click(part<QPushButton>(row, "downloadButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(!model.modelStore()->downloading().contains(base.id), 60000);
+    ASSERT_TRUE(model.modelStore()->installed().contains(base.id));
+    EXPECT_TRUE(shows(row, "modelNote"));
+    EXPECT_FALSE(shows(row, "downloadProgress"));
+    EXPECT_FALSE(shows(row, "downloadButton"));
+    EXPECT_TRUE(shows(row, "deleteButton"));
+    EXPECT_EQ(part<QToolButton>(row, "deleteButton")->accessibleName(), QStringLiteral("Modell löschen"));
+    EXPECT_TRUE(shows(row, "neuralEngineLine"));
+    EXPECT_EQ(part<QPushButton>(row, "neuralEngineDownloadButton")->text(),
+              QStringLiteral("Neural Engine laden (%1 MB)").arg(base.coreMLSizeMB));
+}
+
+TEST_F(ModelRowTest, ClickingSelectsOnlyInstalledModelsAndDeletingMovesTheSelection)
+{
+    harness.installFakeModel(QStringLiteral("base-q5_1"));
+    harness.installFakeModel(QStringLiteral("medium-q5_0"));
+    AppModel& model = harness.start();
+    model.setSelectedModelId(QStringLiteral("medium-q5_0"));
+    showRows();
+
+    QTest::mouseClick(rows.value(QStringLiteral("small-q5_1")), Qt::LeftButton);
+    EXPECT_EQ(model.selectedModelId(), QStringLiteral("medium-q5_0")) << "a model that is not installed is ignored";
+    QTest::mouseClick(part<QWidget>(rows.value(QStringLiteral("base-q5_1")), "modelTitle"), Qt::LeftButton);
+    EXPECT_EQ(model.selectedModelId(), QStringLiteral("base-q5_1"));
+    EXPECT_EQ(setting(AppModel::kSelectedModelId).toString(), QStringLiteral("base-q5_1"));
+    EXPECT_TRUE(rows.value(QStringLiteral("base-q5_1"))->isSelected());
+
+    // Deleting another model keeps the selection; deleting the selected one
+    // moves it to the first installed model, and after the last to "small".
+    click(part<QToolButton>(rows.value(QStringLiteral("medium-q5_0")), "deleteButton"));
+    EXPECT_FALSE(model.modelStore()->installed().contains(QStringLiteral("medium-q5_0")));
+    EXPECT_EQ(model.selectedModelId(), QStringLiteral("base-q5_1"));
+    EXPECT_TRUE(shows(rows.value(QStringLiteral("medium-q5_0")), "downloadButton"));
+    click(part<QToolButton>(rows.value(QStringLiteral("base-q5_1")), "deleteButton"));
+    EXPECT_TRUE(model.modelStore()->installed().isEmpty());
+    EXPECT_EQ(model.selectedModelId(), QStringLiteral("small-q5_1"));
+    EXPECT_EQ(setting(AppModel::kSelectedModelId).toString(), QStringLiteral("small-q5_1"));
+}
+
+TEST_F(ModelRowTest, NeuralEngineLineFollowsTheEncoder)
+{
+    const WhisperModel small = *WhisperModel::byId(QStringLiteral("small-q5_1"));
+    // An encoder folder without the model: the line stays away.
+    ASSERT_TRUE(QDir().mkpath(harness.modelsDir() + QStringLiteral("/") + small.coreMLName));
+    AppModel& model = harness.start();
+    showRows();
+    ModelRow* row = rows.value(small.id);
+    EXPECT_FALSE(shows(row, "neuralEngineLine"));
+
+    harness.installFakeModel(small.id);
+    ASSERT_TRUE(model.modelStore()->coreMLInstalled().contains(small.id));
+    EXPECT_TRUE(shows(row, "neuralEngineLine"));
+    EXPECT_EQ(part<QLabel>(row, "neuralEngineText")->text(), QStringLiteral("Neural Engine aktiv"));
+    auto* remove = part<QPushButton>(row, "neuralEngineRemoveButton");
+    EXPECT_EQ(remove->accessibleName(), QStringLiteral("entfernen"));
+    click(remove);
+    EXPECT_FALSE(QFileInfo::exists(harness.modelsDir() + QStringLiteral("/") + small.coreMLName));
+    EXPECT_FALSE(shows(row, "neuralEngineText"));
+    auto* download = part<QPushButton>(row, "neuralEngineDownloadButton");
+    EXPECT_EQ(download->text(), QStringLiteral("Neural Engine laden (163 MB)"));
+    EXPECT_EQ(download->toolTip(), QStringLiteral("Beschleunigt den Encoder über die Neural Engine und spart Strom."));
+
+    // Its download shows the small progress line until the archive is done.
+    server.route(QByteArray("/repo/") + small.coreMLName.toUtf8() + ".zip",
+                 FakeHttpResponse::ok(QByteArray(4000, 'z')).cutAfter(1000, FakeHttpResponse::Cut::Stall));
+    click(download);
+    EXPECT_TRUE(shows(row, "neuralEngineProgress"));
+    EXPECT_EQ(part<QLabel>(row, "neuralEngineText")->text(), QStringLiteral("Neural Engine lädt…"));
+    EXPECT_FALSE(shows(row, "neuralEngineDownloadButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(part<SlimProgressBar>(row, "neuralEngineProgress")->fraction() >= 0.2, 20000);
+}
+
+} // namespace
