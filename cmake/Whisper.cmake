@@ -22,6 +22,9 @@ set(WHISPER_SDL2 OFF CACHE BOOL "" FORCE)
 set(GGML_OPENMP OFF CACHE BOOL "" FORCE)
 set(_parlenta_shared ${BUILD_SHARED_LIBS})
 set(BUILD_SHARED_LIBS OFF)
+# Without this, whisper.cpp's option(BUILD_SHARED_LIBS) drops the line above on
+# the first configure (policy CMP0077 OLD) and the libraries come out shared.
+set(CMAKE_POLICY_DEFAULT_CMP0077 NEW)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 set(_parlenta_automoc ${CMAKE_AUTOMOC})
 set(CMAKE_AUTOMOC OFF) # no Qt inside whisper.cpp

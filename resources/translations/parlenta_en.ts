@@ -4,6 +4,14 @@
 <context>
     <name>Parlenta</name>
     <message>
+        <source>%@ · %lld MB</source>
+        <translation>%@ · %lld MB</translation>
+    </message>
+    <message>
+        <source>%lld</source>
+        <translation>%lld</translation>
+    </message>
+    <message>
         <source>%lld %%</source>
         <translation>%lld %%</translation>
     </message>
@@ -32,8 +40,24 @@
         <translation>Playback position</translation>
     </message>
     <message>
+        <source>Aktives Modell</source>
+        <translation>Active model</translation>
+    </message>
+    <message>
+        <source>Alles bereit!</source>
+        <translation>All set!</translation>
+    </message>
+    <message>
         <source>Ansicht</source>
         <translation>View</translation>
+    </message>
+    <message>
+        <source>Anzahl Sprecher</source>
+        <translation>Number of speakers</translation>
+    </message>
+    <message>
+        <source>App-Sprache</source>
+        <translation>App language</translation>
     </message>
     <message>
         <source>Audio- oder Videodatei hierher ziehen</source>
@@ -52,12 +76,28 @@
         <translation>Recording</translation>
     </message>
     <message>
+        <source>Aufnahme starten</source>
+        <translation>Start recording</translation>
+    </message>
+    <message>
         <source>Aufnahme und Transkript werden dauerhaft entfernt.</source>
         <translation>The recording and the transcript will be removed permanently.</translation>
     </message>
     <message>
+        <source>Aufnahme vorbereiten</source>
+        <translation>Prepare recording</translation>
+    </message>
+    <message>
         <source>Aufnehmen</source>
         <translation>Record</translation>
+    </message>
+    <message>
+        <source>Automatisch</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>Beenden</source>
+        <translation>Quit</translation>
     </message>
     <message>
         <source>Bei Videos wird die Tonspur transkribiert. Alles bleibt lokal auf diesem Computer.</source>
@@ -68,8 +108,24 @@
         <translation>For videos, the audio track is transcribed. Everything stays local on this Mac.</translation>
     </message>
     <message>
+        <source>Bereit zum Transkribieren</source>
+        <translation>Ready to transcribe</translation>
+    </message>
+    <message>
+        <source>Bereit – du kannst fortfahren.</source>
+        <translation>Ready – you can continue.</translation>
+    </message>
+    <message>
+        <source>Beschleunigt den Encoder über die Neural Engine und spart Strom.</source>
+        <translation>Speeds up the encoder on the Neural Engine and saves power.</translation>
+    </message>
+    <message>
         <source>Beste Qualität, auf Apple Silicon flott.</source>
         <translation>Best quality, fast on Apple Silicon.</translation>
+    </message>
+    <message>
+        <source>Beta-Funktionen</source>
+        <translation>Beta features</translation>
     </message>
     <message>
         <source>Datei öffnen</source>
@@ -104,12 +160,28 @@
         <translation>Much more accurate.</translation>
     </message>
     <message>
+        <source>Deutsch</source>
+        <translation>German</translation>
+    </message>
+    <message>
+        <source>Diarisiert während des Interviews periodisch – Sprecher-Labels erscheinen und verschieben sich noch. Experimentell, kostet Rechenleistung. Ohne diese Option kannst du Sprecher nach der Aufnahme wie gewohnt erkennen.</source>
+        <translation>Separates speakers periodically during the interview – speaker labels appear and may still shift. Experimental, costs computing power. Without this option you can detect speakers after the recording as usual.</translation>
+    </message>
+    <message>
         <source>Diese Transkription löschen</source>
         <translation>Delete this transcription</translation>
     </message>
     <message>
         <source>Einstellungen</source>
         <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Englisch</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Entfernen</source>
+        <translation>Remove</translation>
     </message>
     <message>
         <source>Ergebnis</source>
@@ -132,12 +204,32 @@
         <translation>Error</translation>
     </message>
     <message>
+        <source>Fertig</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>Französisch</source>
+        <translation>French</translation>
+    </message>
+    <message>
         <source>Fundstellen</source>
         <translation>Matches</translation>
     </message>
     <message>
         <source>Füllstand</source>
         <translation>Fill level</translation>
+    </message>
+    <message>
+        <source>Für das aktive Modell ist noch kein %@-Key hinterlegt.</source>
+        <translation>No %@ key is stored yet for the active model.</translation>
+    </message>
+    <message>
+        <source>Für die Transkription – lokal, einmalig herunterladen. Größere Modelle sind genauer, aber langsamer. Optional die Neural Engine pro Modell laden.</source>
+        <translation>For transcription – local, downloaded once. Larger models are more accurate but slower. Optionally load the Neural Engine per model.</translation>
+    </message>
+    <message>
+        <source>Für die optionale Textüberarbeitung und Sprechernamen kannst du einen Key von **Anthropic** und/oder **OpenAI** hinterlegen und das aktive Modell wählen. Transkribieren funktioniert auch ganz ohne KI.</source>
+        <translation>For the optional text refinement and speaker names you can store a key from **Anthropic** and/or **OpenAI** and choose the active model. Transcription works entirely without AI too.</translation>
     </message>
     <message>
         <source>Gesamtdauer</source>
@@ -168,8 +260,32 @@
         <translation>Interview</translation>
     </message>
     <message>
+        <source>Interview starten</source>
+        <translation>Start interview</translation>
+    </message>
+    <message>
+        <source>Interview vorbereiten</source>
+        <translation>Prepare interview</translation>
+    </message>
+    <message>
+        <source>Interview: Live-Sprechererkennung</source>
+        <translation>Interview: live speaker detection</translation>
+    </message>
+    <message>
+        <source>KI aktivieren (optional)</source>
+        <translation>Enable AI (optional)</translation>
+    </message>
+    <message>
+        <source>KI-Textüberarbeitung &amp; Sprechernamen</source>
+        <translation>AI text refinement &amp; speaker names</translation>
+    </message>
+    <message>
         <source>Kein Modell ausgewählt/installiert.</source>
         <translation>No model selected/installed.</translation>
+    </message>
+    <message>
+        <source>Kein Modell installiert</source>
+        <translation>No model installed</translation>
     </message>
     <message>
         <source>Kopieren</source>
@@ -200,6 +316,10 @@
         <translation>Correct</translation>
     </message>
     <message>
+        <source>Lade mindestens ein Modell, um fortzufahren.</source>
+        <translation>Download at least one model to continue.</translation>
+    </message>
+    <message>
         <source>Lade zuerst ein Modell in den Einstellungen.</source>
         <translation>Download a model in the settings first.</translation>
     </message>
@@ -208,12 +328,36 @@
         <translation>Load</translation>
     </message>
     <message>
+        <source>Live-Sprecher (Beta)</source>
+        <translation>Live speakers (beta)</translation>
+    </message>
+    <message>
+        <source>Live-Transkription während der Aufnahme.</source>
+        <translation>Live transcription while recording.</translation>
+    </message>
+    <message>
+        <source>Los geht's</source>
+        <translation>Let's go</translation>
+    </message>
+    <message>
         <source>Löschen</source>
         <translation>Delete</translation>
     </message>
     <message>
         <source>Mit anderen Einstellungen (Modell/Sprache/Sprecher) erneut transkribieren</source>
         <translation>Transcribe again with other settings (model/language/speakers)</translation>
+    </message>
+    <message>
+        <source>Modell</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>Modell löschen</source>
+        <translation>Delete model</translation>
+    </message>
+    <message>
+        <source>Modelle</source>
+        <translation>Models</translation>
     </message>
     <message>
         <source>Modelle &amp; Einstellungen</source>
@@ -228,8 +372,24 @@
         <translation>Transcribe again</translation>
     </message>
     <message>
+        <source>Neue Aufnahme über das Mikrofon.</source>
+        <translation>New recording from the microphone.</translation>
+    </message>
+    <message>
         <source>Neue Transkription</source>
         <translation>New transcription</translation>
+    </message>
+    <message>
+        <source>Neural Engine aktiv</source>
+        <translation>Neural Engine active</translation>
+    </message>
+    <message>
+        <source>Neural Engine laden (%lld MB)</source>
+        <translation>Load Neural Engine (%lld MB)</translation>
+    </message>
+    <message>
+        <source>Neural Engine lädt…</source>
+        <translation>Neural Engine loading…</translation>
     </message>
     <message>
         <source>Nur ganze Wörter</source>
@@ -238,6 +398,10 @@
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>Optional. Für die KI-Überarbeitung und die Namensergänzung bei der Sprechererkennung. Du kannst beide Anbieter pflegen und das aktive Modell wählen. Keys liegen sicher im Schlüsselbund und gehen nur an den jeweiligen Anbieter.</source>
+        <translation>Optional. For AI refinement and adding names in speaker detection. You can keep keys for both providers and choose the active model. Keys are stored safely in the keychain and only go to their own provider.</translation>
     </message>
     <message>
         <source>Original</source>
@@ -268,12 +432,48 @@
         <translation>Source</translation>
     </message>
     <message>
+        <source>Schließen</source>
+        <translation>Close</translation>
+    </message>
+    <message>
         <source>Schnell, für Deutsch grob.</source>
         <translation>Fast, rough for German.</translation>
     </message>
     <message>
+        <source>Schwedisch</source>
+        <translation>Swedish</translation>
+    </message>
+    <message>
+        <source>Speichern</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Sprache</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Sprache aus Audio- und Videodateien in Text – vollständig lokal auf deinem Linux-Rechner.</source>
+        <translation>Speech from audio and video files into text – entirely on your Linux computer.</translation>
+    </message>
+    <message>
+        <source>Sprache aus Audio- und Videodateien in Text – vollständig lokal auf deinem Mac.</source>
+        <translation>Speech from audio and video files into text – entirely on your Mac.</translation>
+    </message>
+    <message>
+        <source>Sprachmodell laden</source>
+        <translation>Download a speech model</translation>
+    </message>
+    <message>
         <source>Sprecher</source>
         <translation>Speakers</translation>
+    </message>
+    <message>
+        <source>Sprechererkennung</source>
+        <translation>Speaker detection</translation>
+    </message>
+    <message>
+        <source>Später</source>
+        <translation>Later</translation>
     </message>
     <message>
         <source>Stufe %lld</source>
@@ -284,8 +484,20 @@
         <translation>Find</translation>
     </message>
     <message>
+        <source>System (Linux)</source>
+        <translation>System (Linux)</translation>
+    </message>
+    <message>
+        <source>System (macOS)</source>
+        <translation>System (macOS)</translation>
+    </message>
+    <message>
         <source>Textdatei (.txt)</source>
         <translation>Text file (.txt)</translation>
+    </message>
+    <message>
+        <source>Transkribiere… %lld %%  ·  %@ s</source>
+        <translation>Transcribing… %lld %%  ·  %@ s</translation>
     </message>
     <message>
         <source>Transkript</source>
@@ -294,6 +506,10 @@
     <message>
         <source>Transkription löschen?</source>
         <translation>Delete transcription?</translation>
+    </message>
+    <message>
+        <source>Transkription starten</source>
+        <translation>Start transcription</translation>
     </message>
     <message>
         <source>Untertitel (.srt)</source>
@@ -308,8 +524,20 @@
         <translation>History</translation>
     </message>
     <message>
+        <source>Weiter</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>Wenn du die Anzahl kennst (z. B. Interview = 2), verbessert das die Trennung deutlich.</source>
+        <translation>If you know the number (e.g. interview = 2), the separation gets much better.</translation>
+    </message>
+    <message>
         <source>Wiedergabe</source>
         <translation>Playback</translation>
+    </message>
+    <message>
+        <source>Willkommen bei Parlenta</source>
+        <translation>Welcome to Parlenta</translation>
     </message>
     <message>
         <source>Word (.docx)</source>
@@ -320,8 +548,20 @@
         <translation>Timestamps</translation>
     </message>
     <message>
+        <source>Zieh eine Audio- oder Videodatei ins Fenster oder nimm etwas auf. Weitere Modelle, die Neural Engine und einen KI-Key findest du jederzeit unter „Modelle &amp; Einstellungen“.</source>
+        <translation>Drag an audio or video file into the window or record something. More models, the Neural Engine and an AI key are always available under “Models &amp; Settings”.</translation>
+    </message>
+    <message>
         <source>Zuerst ein Wort oder eine Phrase im Text markieren</source>
         <translation>First select a word or phrase in the text</translation>
+    </message>
+    <message>
+        <source>Zum Transkribieren braucht die App mindestens ein Modell. Empfohlen ist **Small** – ein guter Kompromiss aus Tempo und Genauigkeit. Alles wird nur einmal geladen und läuft dann lokal.</source>
+        <translation>To transcribe, the app needs at least one model. **Small** is recommended – a good balance of speed and accuracy. Everything is downloaded only once and then runs locally.</translation>
+    </message>
+    <message>
+        <source>Zurück</source>
+        <translation>Back</translation>
     </message>
     <message>
         <source>aktiv</source>
@@ -330,6 +570,18 @@
     <message>
         <source>aus</source>
         <translation>off</translation>
+    </message>
+    <message>
+        <source>ausgewählt</source>
+        <translation>selected</translation>
+    </message>
+    <message>
+        <source>entfernen</source>
+        <translation>remove</translation>
+    </message>
+    <message>
+        <source>hinterlegt</source>
+        <translation>stored</translation>
     </message>
     <message>
         <source>wird zu</source>

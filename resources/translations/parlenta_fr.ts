@@ -4,6 +4,14 @@
 <context>
     <name>Parlenta</name>
     <message>
+        <source>%@ · %lld MB</source>
+        <translation>%@ · %lld Mo</translation>
+    </message>
+    <message>
+        <source>%lld</source>
+        <translation>%lld</translation>
+    </message>
+    <message>
         <source>%lld %%</source>
         <translation>%lld %%</translation>
     </message>
@@ -32,8 +40,24 @@
         <translation>Position de lecture</translation>
     </message>
     <message>
+        <source>Aktives Modell</source>
+        <translation>Modèle actif</translation>
+    </message>
+    <message>
+        <source>Alles bereit!</source>
+        <translation>Tout est prêt !</translation>
+    </message>
+    <message>
         <source>Ansicht</source>
         <translation>Affichage</translation>
+    </message>
+    <message>
+        <source>Anzahl Sprecher</source>
+        <translation>Nombre de locuteurs</translation>
+    </message>
+    <message>
+        <source>App-Sprache</source>
+        <translation>Langue de l’app</translation>
     </message>
     <message>
         <source>Audio- oder Videodatei hierher ziehen</source>
@@ -52,12 +76,28 @@
         <translation>Enregistrement</translation>
     </message>
     <message>
+        <source>Aufnahme starten</source>
+        <translation>Démarrer l’enregistrement</translation>
+    </message>
+    <message>
         <source>Aufnahme und Transkript werden dauerhaft entfernt.</source>
         <translation>L’enregistrement et la transcription seront définitivement supprimés.</translation>
     </message>
     <message>
+        <source>Aufnahme vorbereiten</source>
+        <translation>Préparer l’enregistrement</translation>
+    </message>
+    <message>
         <source>Aufnehmen</source>
         <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Automatisch</source>
+        <translation>Automatique</translation>
+    </message>
+    <message>
+        <source>Beenden</source>
+        <translation>Quitter</translation>
     </message>
     <message>
         <source>Bei Videos wird die Tonspur transkribiert. Alles bleibt lokal auf diesem Computer.</source>
@@ -68,8 +108,24 @@
         <translation>Pour les vidéos, la piste audio est transcrite. Tout reste en local sur ce Mac.</translation>
     </message>
     <message>
+        <source>Bereit zum Transkribieren</source>
+        <translation>Prêt à transcrire</translation>
+    </message>
+    <message>
+        <source>Bereit – du kannst fortfahren.</source>
+        <translation>Prêt – tu peux continuer.</translation>
+    </message>
+    <message>
+        <source>Beschleunigt den Encoder über die Neural Engine und spart Strom.</source>
+        <translation>Accélère l’encodeur grâce au Neural Engine et économise de l’énergie.</translation>
+    </message>
+    <message>
         <source>Beste Qualität, auf Apple Silicon flott.</source>
         <translation>Meilleure qualité, rapide sur Apple Silicon.</translation>
+    </message>
+    <message>
+        <source>Beta-Funktionen</source>
+        <translation>Fonctions bêta</translation>
     </message>
     <message>
         <source>Datei öffnen</source>
@@ -104,12 +160,28 @@
         <translation>Nettement plus précis.</translation>
     </message>
     <message>
+        <source>Deutsch</source>
+        <translation>Allemand</translation>
+    </message>
+    <message>
+        <source>Diarisiert während des Interviews periodisch – Sprecher-Labels erscheinen und verschieben sich noch. Experimentell, kostet Rechenleistung. Ohne diese Option kannst du Sprecher nach der Aufnahme wie gewohnt erkennen.</source>
+        <translation>Sépare périodiquement les locuteurs pendant l’interview – les étiquettes apparaissent et peuvent encore bouger. Expérimental, demande de la puissance de calcul. Sans cette option, tu peux détecter les locuteurs après l’enregistrement comme d’habitude.</translation>
+    </message>
+    <message>
         <source>Diese Transkription löschen</source>
         <translation>Supprimer cette transcription</translation>
     </message>
     <message>
         <source>Einstellungen</source>
         <translation>Réglages</translation>
+    </message>
+    <message>
+        <source>Englisch</source>
+        <translation>Anglais</translation>
+    </message>
+    <message>
+        <source>Entfernen</source>
+        <translation>Supprimer</translation>
     </message>
     <message>
         <source>Ergebnis</source>
@@ -132,12 +204,32 @@
         <translation>Erreur</translation>
     </message>
     <message>
+        <source>Fertig</source>
+        <translation>Terminé</translation>
+    </message>
+    <message>
+        <source>Französisch</source>
+        <translation>Français</translation>
+    </message>
+    <message>
         <source>Fundstellen</source>
         <translation>Occurrences</translation>
     </message>
     <message>
         <source>Füllstand</source>
         <translation>Niveau de remplissage</translation>
+    </message>
+    <message>
+        <source>Für das aktive Modell ist noch kein %@-Key hinterlegt.</source>
+        <translation>Aucune clé %@ n’est encore enregistrée pour le modèle actif.</translation>
+    </message>
+    <message>
+        <source>Für die Transkription – lokal, einmalig herunterladen. Größere Modelle sind genauer, aber langsamer. Optional die Neural Engine pro Modell laden.</source>
+        <translation>Pour la transcription – en local, à télécharger une seule fois. Les modèles plus grands sont plus précis, mais plus lents. En option, charge le Neural Engine pour chaque modèle.</translation>
+    </message>
+    <message>
+        <source>Für die optionale Textüberarbeitung und Sprechernamen kannst du einen Key von **Anthropic** und/oder **OpenAI** hinterlegen und das aktive Modell wählen. Transkribieren funktioniert auch ganz ohne KI.</source>
+        <translation>Pour la révision facultative du texte et les noms des locuteurs, tu peux enregistrer une clé **Anthropic** et/ou **OpenAI** et choisir le modèle actif. La transcription fonctionne aussi sans aucune IA.</translation>
     </message>
     <message>
         <source>Gesamtdauer</source>
@@ -168,8 +260,32 @@
         <translation>Interview</translation>
     </message>
     <message>
+        <source>Interview starten</source>
+        <translation>Démarrer l’interview</translation>
+    </message>
+    <message>
+        <source>Interview vorbereiten</source>
+        <translation>Préparer l’interview</translation>
+    </message>
+    <message>
+        <source>Interview: Live-Sprechererkennung</source>
+        <translation>Interview : détection des locuteurs en direct</translation>
+    </message>
+    <message>
+        <source>KI aktivieren (optional)</source>
+        <translation>Activer l’IA (facultatif)</translation>
+    </message>
+    <message>
+        <source>KI-Textüberarbeitung &amp; Sprechernamen</source>
+        <translation>Révision du texte par IA &amp; noms des locuteurs</translation>
+    </message>
+    <message>
         <source>Kein Modell ausgewählt/installiert.</source>
         <translation>Aucun modèle sélectionné/installé.</translation>
+    </message>
+    <message>
+        <source>Kein Modell installiert</source>
+        <translation>Aucun modèle installé</translation>
     </message>
     <message>
         <source>Kopieren</source>
@@ -200,6 +316,10 @@
         <translation>Corriger</translation>
     </message>
     <message>
+        <source>Lade mindestens ein Modell, um fortzufahren.</source>
+        <translation>Télécharge au moins un modèle pour continuer.</translation>
+    </message>
+    <message>
         <source>Lade zuerst ein Modell in den Einstellungen.</source>
         <translation>Téléchargez d’abord un modèle dans les réglages.</translation>
     </message>
@@ -208,12 +328,36 @@
         <translation>Charger</translation>
     </message>
     <message>
+        <source>Live-Sprecher (Beta)</source>
+        <translation>Locuteurs en direct (bêta)</translation>
+    </message>
+    <message>
+        <source>Live-Transkription während der Aufnahme.</source>
+        <translation>Transcription en direct pendant l’enregistrement.</translation>
+    </message>
+    <message>
+        <source>Los geht's</source>
+        <translation>C’est parti</translation>
+    </message>
+    <message>
         <source>Löschen</source>
         <translation>Supprimer</translation>
     </message>
     <message>
         <source>Mit anderen Einstellungen (Modell/Sprache/Sprecher) erneut transkribieren</source>
         <translation>Transcrire à nouveau avec d’autres réglages (modèle/langue/intervenants)</translation>
+    </message>
+    <message>
+        <source>Modell</source>
+        <translation>Modèle</translation>
+    </message>
+    <message>
+        <source>Modell löschen</source>
+        <translation>Supprimer le modèle</translation>
+    </message>
+    <message>
+        <source>Modelle</source>
+        <translation>Modèles</translation>
     </message>
     <message>
         <source>Modelle &amp; Einstellungen</source>
@@ -228,8 +372,24 @@
         <translation>Transcrire à nouveau</translation>
     </message>
     <message>
+        <source>Neue Aufnahme über das Mikrofon.</source>
+        <translation>Nouvel enregistrement avec le microphone.</translation>
+    </message>
+    <message>
         <source>Neue Transkription</source>
         <translation>Nouvelle transcription</translation>
+    </message>
+    <message>
+        <source>Neural Engine aktiv</source>
+        <translation>Neural Engine actif</translation>
+    </message>
+    <message>
+        <source>Neural Engine laden (%lld MB)</source>
+        <translation>Charger le Neural Engine (%lld Mo)</translation>
+    </message>
+    <message>
+        <source>Neural Engine lädt…</source>
+        <translation>Chargement du Neural Engine…</translation>
     </message>
     <message>
         <source>Nur ganze Wörter</source>
@@ -238,6 +398,10 @@
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>Optional. Für die KI-Überarbeitung und die Namensergänzung bei der Sprechererkennung. Du kannst beide Anbieter pflegen und das aktive Modell wählen. Keys liegen sicher im Schlüsselbund und gehen nur an den jeweiligen Anbieter.</source>
+        <translation>Facultatif. Pour la révision par IA et l’ajout des noms lors de la détection des locuteurs. Tu peux enregistrer les deux fournisseurs et choisir le modèle actif. Les clés sont conservées en sécurité dans le trousseau et ne vont qu’à leur fournisseur.</translation>
     </message>
     <message>
         <source>Original</source>
@@ -268,12 +432,48 @@
         <translation>Source</translation>
     </message>
     <message>
+        <source>Schließen</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
         <source>Schnell, für Deutsch grob.</source>
         <translation>Rapide, approximatif pour l’allemand.</translation>
     </message>
     <message>
+        <source>Schwedisch</source>
+        <translation>Suédois</translation>
+    </message>
+    <message>
+        <source>Speichern</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Sprache</source>
+        <translation>Langue</translation>
+    </message>
+    <message>
+        <source>Sprache aus Audio- und Videodateien in Text – vollständig lokal auf deinem Linux-Rechner.</source>
+        <translation>La parole des fichiers audio et vidéo en texte – entièrement en local sur ton ordinateur Linux.</translation>
+    </message>
+    <message>
+        <source>Sprache aus Audio- und Videodateien in Text – vollständig lokal auf deinem Mac.</source>
+        <translation>La parole des fichiers audio et vidéo en texte – entièrement en local sur ton Mac.</translation>
+    </message>
+    <message>
+        <source>Sprachmodell laden</source>
+        <translation>Télécharger un modèle vocal</translation>
+    </message>
+    <message>
         <source>Sprecher</source>
         <translation>Intervenants</translation>
+    </message>
+    <message>
+        <source>Sprechererkennung</source>
+        <translation>Détection des locuteurs</translation>
+    </message>
+    <message>
+        <source>Später</source>
+        <translation>Plus tard</translation>
     </message>
     <message>
         <source>Stufe %lld</source>
@@ -284,8 +484,20 @@
         <translation>Rechercher</translation>
     </message>
     <message>
+        <source>System (Linux)</source>
+        <translation>Système (Linux)</translation>
+    </message>
+    <message>
+        <source>System (macOS)</source>
+        <translation>Système (macOS)</translation>
+    </message>
+    <message>
         <source>Textdatei (.txt)</source>
         <translation>Fichier texte (.txt)</translation>
+    </message>
+    <message>
+        <source>Transkribiere… %lld %%  ·  %@ s</source>
+        <translation>Transcription… %lld %%  ·  %@ s</translation>
     </message>
     <message>
         <source>Transkript</source>
@@ -294,6 +506,10 @@
     <message>
         <source>Transkription löschen?</source>
         <translation>Supprimer la transcription ?</translation>
+    </message>
+    <message>
+        <source>Transkription starten</source>
+        <translation>Lancer la transcription</translation>
     </message>
     <message>
         <source>Untertitel (.srt)</source>
@@ -308,8 +524,20 @@
         <translation>Historique</translation>
     </message>
     <message>
+        <source>Weiter</source>
+        <translation>Continuer</translation>
+    </message>
+    <message>
+        <source>Wenn du die Anzahl kennst (z. B. Interview = 2), verbessert das die Trennung deutlich.</source>
+        <translation>Si tu connais le nombre (p. ex. interview = 2), la séparation est nettement meilleure.</translation>
+    </message>
+    <message>
         <source>Wiedergabe</source>
         <translation>Lecture</translation>
+    </message>
+    <message>
+        <source>Willkommen bei Parlenta</source>
+        <translation>Bienvenue dans Parlenta</translation>
     </message>
     <message>
         <source>Word (.docx)</source>
@@ -320,8 +548,20 @@
         <translation>Horodatage</translation>
     </message>
     <message>
+        <source>Zieh eine Audio- oder Videodatei ins Fenster oder nimm etwas auf. Weitere Modelle, die Neural Engine und einen KI-Key findest du jederzeit unter „Modelle &amp; Einstellungen“.</source>
+        <translation>Fais glisser un fichier audio ou vidéo dans la fenêtre ou enregistre quelque chose. D’autres modèles, le Neural Engine et une clé d’IA se trouvent à tout moment sous « Modèles et réglages ».</translation>
+    </message>
+    <message>
         <source>Zuerst ein Wort oder eine Phrase im Text markieren</source>
         <translation>Sélectionnez d’abord un mot ou une expression dans le texte</translation>
+    </message>
+    <message>
+        <source>Zum Transkribieren braucht die App mindestens ein Modell. Empfohlen ist **Small** – ein guter Kompromiss aus Tempo und Genauigkeit. Alles wird nur einmal geladen und läuft dann lokal.</source>
+        <translation>Pour transcrire, l’app a besoin d’au moins un modèle. **Small** est recommandé – un bon compromis entre vitesse et précision. Tout n’est téléchargé qu’une fois, puis fonctionne en local.</translation>
+    </message>
+    <message>
+        <source>Zurück</source>
+        <translation>Retour</translation>
     </message>
     <message>
         <source>aktiv</source>
@@ -330,6 +570,18 @@
     <message>
         <source>aus</source>
         <translation>désactivé</translation>
+    </message>
+    <message>
+        <source>ausgewählt</source>
+        <translation>sélectionné</translation>
+    </message>
+    <message>
+        <source>entfernen</source>
+        <translation>retirer</translation>
+    </message>
+    <message>
+        <source>hinterlegt</source>
+        <translation>enregistrée</translation>
     </message>
     <message>
         <source>wird zu</source>

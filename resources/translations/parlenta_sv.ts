@@ -4,6 +4,14 @@
 <context>
     <name>Parlenta</name>
     <message>
+        <source>%@ · %lld MB</source>
+        <translation>%@ · %lld MB</translation>
+    </message>
+    <message>
+        <source>%lld</source>
+        <translation>%lld</translation>
+    </message>
+    <message>
         <source>%lld %%</source>
         <translation>%lld %%</translation>
     </message>
@@ -32,8 +40,24 @@
         <translation>Uppspelningsposition</translation>
     </message>
     <message>
+        <source>Aktives Modell</source>
+        <translation>Aktiv modell</translation>
+    </message>
+    <message>
+        <source>Alles bereit!</source>
+        <translation>Allt klart!</translation>
+    </message>
+    <message>
         <source>Ansicht</source>
         <translation>Visning</translation>
+    </message>
+    <message>
+        <source>Anzahl Sprecher</source>
+        <translation>Antal talare</translation>
+    </message>
+    <message>
+        <source>App-Sprache</source>
+        <translation>Appens språk</translation>
     </message>
     <message>
         <source>Audio- oder Videodatei hierher ziehen</source>
@@ -52,12 +76,28 @@
         <translation>Inspelning</translation>
     </message>
     <message>
+        <source>Aufnahme starten</source>
+        <translation>Starta inspelning</translation>
+    </message>
+    <message>
         <source>Aufnahme und Transkript werden dauerhaft entfernt.</source>
         <translation>Inspelningen och transkriptionen tas bort permanent.</translation>
     </message>
     <message>
+        <source>Aufnahme vorbereiten</source>
+        <translation>Förbered inspelning</translation>
+    </message>
+    <message>
         <source>Aufnehmen</source>
         <translation>Spela in</translation>
+    </message>
+    <message>
+        <source>Automatisch</source>
+        <translation>Automatiskt</translation>
+    </message>
+    <message>
+        <source>Beenden</source>
+        <translation>Avsluta</translation>
     </message>
     <message>
         <source>Bei Videos wird die Tonspur transkribiert. Alles bleibt lokal auf diesem Computer.</source>
@@ -68,8 +108,24 @@
         <translation>För videor transkriberas ljudspåret. Allt stannar lokalt på den här Macen.</translation>
     </message>
     <message>
+        <source>Bereit zum Transkribieren</source>
+        <translation>Redo att transkribera</translation>
+    </message>
+    <message>
+        <source>Bereit – du kannst fortfahren.</source>
+        <translation>Klart – du kan fortsätta.</translation>
+    </message>
+    <message>
+        <source>Beschleunigt den Encoder über die Neural Engine und spart Strom.</source>
+        <translation>Snabbar upp kodaren via Neural Engine och sparar ström.</translation>
+    </message>
+    <message>
         <source>Beste Qualität, auf Apple Silicon flott.</source>
         <translation>Bästa kvalitet, snabb på Apple Silicon.</translation>
+    </message>
+    <message>
+        <source>Beta-Funktionen</source>
+        <translation>Betafunktioner</translation>
     </message>
     <message>
         <source>Datei öffnen</source>
@@ -104,12 +160,28 @@
         <translation>Betydligt noggrannare.</translation>
     </message>
     <message>
+        <source>Deutsch</source>
+        <translation>Tyska</translation>
+    </message>
+    <message>
+        <source>Diarisiert während des Interviews periodisch – Sprecher-Labels erscheinen und verschieben sich noch. Experimentell, kostet Rechenleistung. Ohne diese Option kannst du Sprecher nach der Aufnahme wie gewohnt erkennen.</source>
+        <translation>Separerar talare med jämna mellanrum under intervjun – talaretiketter dyker upp och kan fortfarande flyttas. Experimentellt, kräver datorkraft. Utan detta alternativ kan du identifiera talare efter inspelningen som vanligt.</translation>
+    </message>
+    <message>
         <source>Diese Transkription löschen</source>
         <translation>Radera den här transkriptionen</translation>
     </message>
     <message>
         <source>Einstellungen</source>
         <translation>Inställningar</translation>
+    </message>
+    <message>
+        <source>Englisch</source>
+        <translation>Engelska</translation>
+    </message>
+    <message>
+        <source>Entfernen</source>
+        <translation>Ta bort</translation>
     </message>
     <message>
         <source>Ergebnis</source>
@@ -132,12 +204,32 @@
         <translation>Fel</translation>
     </message>
     <message>
+        <source>Fertig</source>
+        <translation>Klar</translation>
+    </message>
+    <message>
+        <source>Französisch</source>
+        <translation>Franska</translation>
+    </message>
+    <message>
         <source>Fundstellen</source>
         <translation>Träffar</translation>
     </message>
     <message>
         <source>Füllstand</source>
         <translation>Fyllnadsnivå</translation>
+    </message>
+    <message>
+        <source>Für das aktive Modell ist noch kein %@-Key hinterlegt.</source>
+        <translation>Ingen %@-nyckel är sparad ännu för den aktiva modellen.</translation>
+    </message>
+    <message>
+        <source>Für die Transkription – lokal, einmalig herunterladen. Größere Modelle sind genauer, aber langsamer. Optional die Neural Engine pro Modell laden.</source>
+        <translation>För transkribering – lokalt, laddas ner en gång. Större modeller är noggrannare men långsammare. Ladda valfritt Neural Engine per modell.</translation>
+    </message>
+    <message>
+        <source>Für die optionale Textüberarbeitung und Sprechernamen kannst du einen Key von **Anthropic** und/oder **OpenAI** hinterlegen und das aktive Modell wählen. Transkribieren funktioniert auch ganz ohne KI.</source>
+        <translation>För valfri textbearbetning och talarnamn kan du spara en nyckel från **Anthropic** och/eller **OpenAI** och välja den aktiva modellen. Transkribering fungerar även helt utan AI.</translation>
     </message>
     <message>
         <source>Gesamtdauer</source>
@@ -168,8 +260,32 @@
         <translation>Intervju</translation>
     </message>
     <message>
+        <source>Interview starten</source>
+        <translation>Starta intervju</translation>
+    </message>
+    <message>
+        <source>Interview vorbereiten</source>
+        <translation>Förbered intervju</translation>
+    </message>
+    <message>
+        <source>Interview: Live-Sprechererkennung</source>
+        <translation>Intervju: live-talaridentifiering</translation>
+    </message>
+    <message>
+        <source>KI aktivieren (optional)</source>
+        <translation>Aktivera AI (valfritt)</translation>
+    </message>
+    <message>
+        <source>KI-Textüberarbeitung &amp; Sprechernamen</source>
+        <translation>AI-textbearbetning &amp; talarnamn</translation>
+    </message>
+    <message>
         <source>Kein Modell ausgewählt/installiert.</source>
         <translation>Ingen modell vald/installerad.</translation>
+    </message>
+    <message>
+        <source>Kein Modell installiert</source>
+        <translation>Ingen modell installerad</translation>
     </message>
     <message>
         <source>Kopieren</source>
@@ -200,6 +316,10 @@
         <translation>Korrigera</translation>
     </message>
     <message>
+        <source>Lade mindestens ein Modell, um fortzufahren.</source>
+        <translation>Ladda ner minst en modell för att fortsätta.</translation>
+    </message>
+    <message>
         <source>Lade zuerst ein Modell in den Einstellungen.</source>
         <translation>Ladda först ned en modell i inställningarna.</translation>
     </message>
@@ -208,12 +328,36 @@
         <translation>Hämta</translation>
     </message>
     <message>
+        <source>Live-Sprecher (Beta)</source>
+        <translation>Live-talare (beta)</translation>
+    </message>
+    <message>
+        <source>Live-Transkription während der Aufnahme.</source>
+        <translation>Live-transkribering under inspelningen.</translation>
+    </message>
+    <message>
+        <source>Los geht's</source>
+        <translation>Nu kör vi</translation>
+    </message>
+    <message>
         <source>Löschen</source>
         <translation>Radera</translation>
     </message>
     <message>
         <source>Mit anderen Einstellungen (Modell/Sprache/Sprecher) erneut transkribieren</source>
         <translation>Transkribera igen med andra inställningar (modell/språk/talare)</translation>
+    </message>
+    <message>
+        <source>Modell</source>
+        <translation>Modell</translation>
+    </message>
+    <message>
+        <source>Modell löschen</source>
+        <translation>Ta bort modell</translation>
+    </message>
+    <message>
+        <source>Modelle</source>
+        <translation>Modeller</translation>
     </message>
     <message>
         <source>Modelle &amp; Einstellungen</source>
@@ -228,8 +372,24 @@
         <translation>Transkribera igen</translation>
     </message>
     <message>
+        <source>Neue Aufnahme über das Mikrofon.</source>
+        <translation>Ny inspelning via mikrofonen.</translation>
+    </message>
+    <message>
         <source>Neue Transkription</source>
         <translation>Ny transkription</translation>
+    </message>
+    <message>
+        <source>Neural Engine aktiv</source>
+        <translation>Neural Engine aktiv</translation>
+    </message>
+    <message>
+        <source>Neural Engine laden (%lld MB)</source>
+        <translation>Ladda Neural Engine (%lld MB)</translation>
+    </message>
+    <message>
+        <source>Neural Engine lädt…</source>
+        <translation>Neural Engine laddas…</translation>
     </message>
     <message>
         <source>Nur ganze Wörter</source>
@@ -238,6 +398,10 @@
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>Optional. Für die KI-Überarbeitung und die Namensergänzung bei der Sprechererkennung. Du kannst beide Anbieter pflegen und das aktive Modell wählen. Keys liegen sicher im Schlüsselbund und gehen nur an den jeweiligen Anbieter.</source>
+        <translation>Valfritt. För AI-bearbetning och namn vid talaridentifiering. Du kan ange båda leverantörerna och välja den aktiva modellen. Nycklarna förvaras säkert i nyckelringen och skickas bara till respektive leverantör.</translation>
     </message>
     <message>
         <source>Original</source>
@@ -268,12 +432,48 @@
         <translation>Källa</translation>
     </message>
     <message>
+        <source>Schließen</source>
+        <translation>Stäng</translation>
+    </message>
+    <message>
         <source>Schnell, für Deutsch grob.</source>
         <translation>Snabb, grov för tyska.</translation>
     </message>
     <message>
+        <source>Schwedisch</source>
+        <translation>Svenska</translation>
+    </message>
+    <message>
+        <source>Speichern</source>
+        <translation>Spara</translation>
+    </message>
+    <message>
+        <source>Sprache</source>
+        <translation>Språk</translation>
+    </message>
+    <message>
+        <source>Sprache aus Audio- und Videodateien in Text – vollständig lokal auf deinem Linux-Rechner.</source>
+        <translation>Tal från ljud- och videofiler till text – helt lokalt på din Linux-dator.</translation>
+    </message>
+    <message>
+        <source>Sprache aus Audio- und Videodateien in Text – vollständig lokal auf deinem Mac.</source>
+        <translation>Tal från ljud- och videofiler till text – helt lokalt på din Mac.</translation>
+    </message>
+    <message>
+        <source>Sprachmodell laden</source>
+        <translation>Ladda ner en talmodell</translation>
+    </message>
+    <message>
         <source>Sprecher</source>
         <translation>Talare</translation>
+    </message>
+    <message>
+        <source>Sprechererkennung</source>
+        <translation>Talaridentifiering</translation>
+    </message>
+    <message>
+        <source>Später</source>
+        <translation>Senare</translation>
     </message>
     <message>
         <source>Stufe %lld</source>
@@ -284,8 +484,20 @@
         <translation>Sök</translation>
     </message>
     <message>
+        <source>System (Linux)</source>
+        <translation>System (Linux)</translation>
+    </message>
+    <message>
+        <source>System (macOS)</source>
+        <translation>System (macOS)</translation>
+    </message>
+    <message>
         <source>Textdatei (.txt)</source>
         <translation>Textfil (.txt)</translation>
+    </message>
+    <message>
+        <source>Transkribiere… %lld %%  ·  %@ s</source>
+        <translation>Transkriberar… %lld %%  ·  %@ s</translation>
     </message>
     <message>
         <source>Transkript</source>
@@ -294,6 +506,10 @@
     <message>
         <source>Transkription löschen?</source>
         <translation>Radera transkriptionen?</translation>
+    </message>
+    <message>
+        <source>Transkription starten</source>
+        <translation>Starta transkribering</translation>
     </message>
     <message>
         <source>Untertitel (.srt)</source>
@@ -308,8 +524,20 @@
         <translation>Historik</translation>
     </message>
     <message>
+        <source>Weiter</source>
+        <translation>Fortsätt</translation>
+    </message>
+    <message>
+        <source>Wenn du die Anzahl kennst (z. B. Interview = 2), verbessert das die Trennung deutlich.</source>
+        <translation>Om du vet antalet (t.ex. intervju = 2) blir separeringen mycket bättre.</translation>
+    </message>
+    <message>
         <source>Wiedergabe</source>
         <translation>Uppspelning</translation>
+    </message>
+    <message>
+        <source>Willkommen bei Parlenta</source>
+        <translation>Välkommen till Parlenta</translation>
     </message>
     <message>
         <source>Word (.docx)</source>
@@ -320,8 +548,20 @@
         <translation>Tidsstämplar</translation>
     </message>
     <message>
+        <source>Zieh eine Audio- oder Videodatei ins Fenster oder nimm etwas auf. Weitere Modelle, die Neural Engine und einen KI-Key findest du jederzeit unter „Modelle &amp; Einstellungen“.</source>
+        <translation>Dra en ljud- eller videofil till fönstret eller spela in något. Fler modeller, Neural Engine och en AI-nyckel hittar du alltid under ”Modeller &amp; inställningar”.</translation>
+    </message>
+    <message>
         <source>Zuerst ein Wort oder eine Phrase im Text markieren</source>
         <translation>Markera först ett ord eller en fras i texten</translation>
+    </message>
+    <message>
+        <source>Zum Transkribieren braucht die App mindestens ein Modell. Empfohlen ist **Small** – ein guter Kompromiss aus Tempo und Genauigkeit. Alles wird nur einmal geladen und läuft dann lokal.</source>
+        <translation>För att transkribera behöver appen minst en modell. **Small** rekommenderas – en bra kompromiss mellan hastighet och noggrannhet. Allt laddas ner bara en gång och körs sedan lokalt.</translation>
+    </message>
+    <message>
+        <source>Zurück</source>
+        <translation>Tillbaka</translation>
     </message>
     <message>
         <source>aktiv</source>
@@ -330,6 +570,18 @@
     <message>
         <source>aus</source>
         <translation>av</translation>
+    </message>
+    <message>
+        <source>ausgewählt</source>
+        <translation>vald</translation>
+    </message>
+    <message>
+        <source>entfernen</source>
+        <translation>ta bort</translation>
+    </message>
+    <message>
+        <source>hinterlegt</source>
+        <translation>sparad</translation>
     </message>
     <message>
         <source>wird zu</source>

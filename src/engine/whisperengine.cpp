@@ -179,7 +179,8 @@ QList<TokenTriple> tokenTriples(whisper_context* context, int segment)
 // complete and plausible, and the tensor count must match the layers. The
 // library's loader trusts the file: a truncated or foreign file can make it
 // abort the process (a failed assertion while building its graphs) or load a
-// model without weights, so such a file is refused before it gets there.
+// model without weights, so such a file is refused before it gets there, and
+// so is a model the library cannot run.
 bool isCompleteModelFile(const QString& path)
 {
     QFile file(path);
@@ -222,6 +223,10 @@ bool isCompleteModelFile(const QString& path)
         || !within(audioState, 1, 1 << 16) || textState != audioState || !within(audioHeads, 1, audioState)
         || !within(textHeads, 1, textState) || audioState % audioHeads != 0 || textState % textHeads != 0
         || !within(audioLayers, 1, 1024) || !within(textLayers, 1, 1024) || !within(mels, 1, 1024) || h[10] < 0)
+        return false;
+    // An all-F32 model has F32 convolution kernels, which the library's CPU
+    // convolution (an F16 im2col) cannot take: it would abort on the first run.
+    if (h[10] % GGML_QNT_VERSION_FACTOR == GGML_FTYPE_ALL_F32)
         return false;
 
     int32_t filterMels = 0, filterBins = 0;

@@ -94,8 +94,11 @@ protected:
 TEST_F(ModelStoreTest, DownloadWithKnownLengthReportsRisingFractionsAndReplacesTheFile)
 {
     writeFile(modelsDir() + QStringLiteral("/ggml-base-q5_1.bin"), 3, "old");
-    // The repository redirects to its file host, as the public one does.
-    server_.route(repoPath(base().fileName), FakeHttpResponse::redirect("/files/base.bin"));
+    // The repository redirects to its file host, as the public one does, with
+    // a short text body beside the Location header.
+    FakeHttpResponse redirect = FakeHttpResponse::redirect("/files/base.bin");
+    redirect.body = "Found. Redirecting to /files/base.bin";
+    server_.route(repoPath(base().fileName), redirect);
     // Pieces further apart than the 100 ms in which Qt reports progress once.
     server_.route("/files/base.bin",
                   FakeHttpResponse::ok(baseModelBody()).inPieces(baseModelBody().size() / 6 + 1, 150));

@@ -6,12 +6,14 @@
 #include "engine.h"
 #include "engineerror.h"
 #include "mediafixtures.h"
+#include "testpaths.h"
 #include "whisperengine.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -310,10 +312,11 @@ TEST(WhisperEngineRecognition, MissingOrDamagedModelFails)
         // Without any tensor the library would load a model without weights.
         {"truncated after the vocabulary", bytes.left(vocabularyEnd(bytes))},
         {"header only", bytes.left(20)},
-        {"one layer more in the header", withHeaderField(bytes, 5, 2)},
+        {"one audio layer more in the header", withHeaderField(bytes, 4, 2)},
         {"not a model", QByteArray("this is not a ggml file, just text\n").repeated(100)},
         {"empty", QByteArray()},
     };
+    std::vector<QString> paths;
     for (const auto& d : damaged) {
         SCOPED_TRACE(d.name);
         const QString path = dir.filePath(QString::fromUtf8(d.name).replace(u' ', u'_') + QStringLiteral(".bin"));
@@ -321,6 +324,19 @@ TEST(WhisperEngineRecognition, MissingOrDamagedModelFails)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(d.content);
         file.close();
+        paths.push_back(path);
+    }
+    // A complete model with all-f32 weights: whisper.cpp loads it, but its CPU
+    // convolution would abort the process on the first run.
+    const QString f32 = dir.filePath(QStringLiteral("f32.bin"));
+    QProcess tool;
+    tool.start(TestPaths::binaryDir() + QStringLiteral("/bin/parlenta-make-test-model"),
+               {QStringLiteral("--state"), QStringLiteral("32"), QStringLiteral("--ftype"), QStringLiteral("f32"), f32});
+    ASSERT_TRUE(tool.waitForFinished(60000) && tool.exitCode() == 0);
+    paths.push_back(f32);
+
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
         QString reason;
         EXPECT_EQ(kindOf([&] { WhisperEngine::transcribe(samples, path, QStringLiteral("de"), {}); }, &reason),
                   EngineError::Kind::TranscribeFailed);

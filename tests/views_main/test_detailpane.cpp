@@ -4,8 +4,10 @@
 
 #include "busyview.h"
 #include "dropzone.h"
+#include "resultview.h"
 #include "setupview.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QToolBar>
 
@@ -109,7 +111,7 @@ TEST_F(DetailPaneTest, ChoiceOrderAndToolbarStatesWhileBusy)
     apply(stateCases[0]);
     EXPECT_NE(qobject_cast<BusyView*>(pane().shownView()), nullptr);
     model().cancelTranscription();
-    QTRY_VERIFY_WITH_TIMEOUT(!model().isBusy(), 120000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model().isBusy(); }, 120000));
 }
 
 TEST_F(DetailPaneTest, TranscriptViewIsKeptForTheSameEntryAndRenewedForAnother)
@@ -118,24 +120,25 @@ TEST_F(DetailPaneTest, TranscriptViewIsKeptForTheSameEntryAndRenewedForAnother)
     HistoryItem first = entry(QStringLiteral("eins"), QStringLiteral("Erster Text"));
     model().setCurrent(first);
     settle();
-    QWidget* shown = pane().shownView();
-    auto* preview = qobject_cast<TranscriptPreview*>(shown);
-    ASSERT_NE(preview, nullptr);
-    EXPECT_EQ(preview->text(), QStringLiteral("Erster Text"));
+    QPointer<ResultView> shown = qobject_cast<ResultView*>(pane().shownView());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->item().id, first.id);
 
     // The same entry, changed: the same view shows the new value.
     first.speakerText = QStringLiteral("Sprecher 1: Erster Text");
     model().setCurrent(first);
     settle();
-    EXPECT_EQ(pane().shownView(), shown);
-    EXPECT_EQ(preview->text(), QStringLiteral("Sprecher 1: Erster Text"));
+    EXPECT_EQ(pane().shownView(), shown.data());
+    EXPECT_EQ(shown->item().speakerText, first.speakerText);
 
-    model().setCurrent(entry(QStringLiteral("zwei"), QStringLiteral("<b>Zweiter</b> Text")));
+    // Another entry: a new view, the old one goes.
+    const HistoryItem second = entry(QStringLiteral("zwei"), QStringLiteral("Zweiter Text"));
+    model().setCurrent(second);
     settle();
-    auto* second = qobject_cast<TranscriptPreview*>(pane().shownView());
-    ASSERT_NE(second, nullptr);
-    EXPECT_NE(second, preview);
-    EXPECT_EQ(second->text(), QStringLiteral("<b>Zweiter</b> Text")); // plain text, never markup
+    auto* next = qobject_cast<ResultView*>(pane().shownView());
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(next->item().id, second.id);
 }
 
 TEST_F(DetailPaneTest, NewClearsCurrentAndPendingOnly)

@@ -4,6 +4,7 @@
 #include "windowfixture.h"
 
 #include "bundlestore.h"
+#include "resultview.h"
 #include "sidebar.h"
 
 #include <QContextMenuEvent>
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
-#include <QTextBrowser>
 
 namespace {
 
@@ -96,7 +96,7 @@ TEST_F(MainRoad, OpenedFileIsTranscribedListedAndDeleted)
     EXPECT_TRUE(pane().settingsAction()->isEnabled());
     EXPECT_TRUE(pane().helpAction()->isEnabled());
 
-    QTRY_VERIFY_WITH_TIMEOUT(!model().isBusy(), 120000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model().isBusy(); }, 120000));
     settle();
     ASSERT_FALSE(model().errorMessage()) << model().errorMessage()->toStdString();
     ASSERT_EQ(model().history().size(), 2);
@@ -112,9 +112,9 @@ TEST_F(MainRoad, OpenedFileIsTranscribedListedAndDeleted)
     EXPECT_TRUE(window->sidebar()->isHistoryHeaderShown());
     const QString fresh = *model().history().at(0).bundlePath;
     ASSERT_TRUE(QFileInfo(fresh).isDir());
-    auto* preview = qobject_cast<TranscriptPreview*>(pane().shownView());
-    ASSERT_NE(preview, nullptr);
-    EXPECT_EQ(preview->text(), model().history().at(0).result.fullText);
+    auto* result = qobject_cast<ResultView*>(pane().shownView());
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->item().id, model().history().at(0).id);
 
     // Toolbar delete: "Abbrechen" and Escape keep it, "Löschen" removes it from disk.
     ASSERT_TRUE(pane().deleteAction()->isEnabled());
@@ -156,6 +156,8 @@ TEST_F(MainRoad, OpenedFileIsTranscribedListedAndDeleted)
     ASSERT_TRUE(model().current());
     EXPECT_EQ(*model().current()->bundlePath, older);
     EXPECT_EQ(pane().shown(), DetailPane::Shown::Result);
+    ASSERT_NE(qobject_cast<ResultView*>(pane().shownView()), nullptr);
+    EXPECT_EQ(qobject_cast<ResultView*>(pane().shownView())->item().id, model().current()->id);
 
     QMenu* menu = openContextMenu(row);
     ASSERT_NE(menu, nullptr);
@@ -189,7 +191,7 @@ TEST_F(MainRoad, ProcessingScreenCancelsTheRunSilently)
     ASSERT_NE(cancel, nullptr);
     cancel->click();
 
-    QTRY_VERIFY_WITH_TIMEOUT(!model().isBusy(), 120000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model().isBusy(); }, 120000));
     settle();
     EXPECT_FALSE(model().errorMessage());
     EXPECT_EQ(window->errorAlert(), nullptr);

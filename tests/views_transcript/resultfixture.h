@@ -14,14 +14,6 @@
 #include <QJsonObject>
 #include <QStringList>
 
-#include <ostream>
-
-// Readable QString values in test failures.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace ResultFixture {
 
 // A segment whose words are its blank-separated pieces without trailing

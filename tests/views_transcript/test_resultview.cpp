@@ -258,6 +258,12 @@ TEST_F(ResultViewFixture, FollowsTheEntryAsWorkflowsChangeIt)
     EXPECT_EQ(device->openedFiles.size(), 1);
     EXPECT_DOUBLE_EQ(v.player()->currentTime(), 7.5);
 
+    // Subtitles need segments.
+    EXPECT_TRUE(v.exportMenu()->actions().at(3)->isEnabled());
+    model->updateItem(bundle, [](HistoryItem& item) { item.result.segments.clear(); });
+    EXPECT_FALSE(v.exportMenu()->actions().at(3)->isEnabled());
+    EXPECT_TRUE(v.exportMenu()->actions().at(0)->isEnabled());
+
     // Leaving the view pauses.
     v.player()->togglePlay();
     v.hide();
@@ -477,21 +483,46 @@ TEST_F(ResultViewFixture, ReTranscribeStagesTheAudioOrReportsItMissing)
     EXPECT_EQ(model->errorMessage(), QStringLiteral("Audiodatei nicht gefunden."));
 }
 
+TEST_F(ResultViewFixture, UnsavedEntryHasNoFolderAndNoAudio)
+{
+    const HistoryItem unsaved = HistoryItem::unsaved(QStringLiteral("Notiz"), QDateTime::currentDateTime(),
+                                                     ResultFixture::session());
+    auto owned = std::make_unique<FakePlaybackDevice>();
+    device = owned.get();
+    view = std::make_unique<ResultView>(*model, unsaved, std::move(owned));
+    view->show();
+    EXPECT_FALSE(view->playerBar()->isVisible());
+    EXPECT_FALSE(view->reTranscribeButton()->isVisible());
+    EXPECT_FALSE(view->exportMenu()->actions().last()->isVisible());
+    EXPECT_FALSE(view->exportMenu()->actions().at(4)->isVisible()); // its separator
+    EXPECT_EQ(view->exportBase(), QStringLiteral("Notiz"));
+    // Rules stay in memory with the shown entry.
+    model->setCurrent(unsaved);
+    view->requestCorrection(QStringLiteral("Stadthalle"));
+    view->correctionSheet()->toField()->setText(QStringLiteral("Festhalle"));
+    QTest::mouseClick(view->correctionSheet()->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(view->item().corrections.size(), 1);
+    EXPECT_EQ(view->chips().size(), 1);
+}
+
 TEST_F(ResultViewFixture, TextsFollowTheAppLanguage)
 {
     AppPaths::setResourcesDirForTesting(
         QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/parlenta")));
     ResultView& v = show(handBundle);
     ASSERT_EQ(LanguageManager::setLanguage(QStringLiteral("en")), QStringLiteral("en"));
-    EXPECT_EQ(v.copyButton()->text(), QStringLiteral("Copy"));
+    // The change reaches the widgets as posted events.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v.copyButton()->text() == QStringLiteral("Copy"); }, kWaitMs));
     EXPECT_EQ(v.exportButton()->text(), QStringLiteral("Export"));
     EXPECT_EQ(v.timestampsBox()->text(), QStringLiteral("Timestamps"));
+    EXPECT_EQ(v.exportMenu()->actions().at(0)->text(), QStringLiteral("Text file (.txt)"));
     EXPECT_EQ(segmentLabels(*v.picker()), (QStringList{QStringLiteral("Original"), QStringLiteral("Speakers"),
                                                        QStringLiteral("Level 1"), QStringLiteral("Level 3")}));
+    EXPECT_EQ(v.correctButton()->toolTip(), QStringLiteral("First select a word or phrase in the text"));
     // The facts line is not translated.
     EXPECT_TRUE(v.metaString().contains(QStringLiteral("Segmente")));
     ASSERT_EQ(LanguageManager::setLanguage(QStringLiteral("de")), QStringLiteral("de"));
-    EXPECT_EQ(v.copyButton()->text(), QStringLiteral("Kopieren"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v.copyButton()->text() == QStringLiteral("Kopieren"); }, kWaitMs));
 }
 
 // Renders the view at a desktop size; with PARLENTA_SNAPSHOT_DIR set, the
@@ -532,5 +563,8 @@ TEST_F(ResultViewFixture, RendersAtDesktopSize)
         QApplication::processEvents();
         v.exportMenu()->grab().save(QDir(snapshots).filePath(QStringLiteral("export-menu.png")));
         v.exportMenu()->hide();
+        v.resize(640, 480);
+        QApplication::processEvents();
+        v.grab().save(QDir(snapshots).filePath(QStringLiteral("result-view-narrow.png")));
     }
 }

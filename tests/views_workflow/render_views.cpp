@@ -3,6 +3,8 @@
 // Not a test; it checks nothing.
 #include "appharness.h"
 #include "busyview.h"
+#include "fakehttpserver.h"
+#include "keychainstore.h"
 #include "modelrow.h"
 #include "onboardingwizard.h"
 #include "settingssheet.h"
@@ -11,8 +13,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -39,12 +43,21 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Parlenta"));
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(folder);
+    QTemporaryDir nativeSettings; // the repository base setting of this run only
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nativeSettings.path());
 
     {
         AppHarness harness;
         harness.installFakeModel(QStringLiteral("small-q5_1"));
         harness.installFakeModel(QStringLiteral("base-q5_1"));
+        harness.keychain.items.insert(KeychainStore::anthropicAccount(), QStringLiteral("sk-ant-render"));
+        FakeHttpServer server;
+        const QByteArray body(100 * 1000 * 1000, '\0');
+        server.route("/repo/ggml-medium-q5_0.bin", FakeHttpResponse::ok(body).inPieces(38 * 1000 * 1000, 60000));
+        QSettings(QStringLiteral("Quendel"), QStringLiteral("Parlenta"))
+            .setValue(WhisperModel::repositoryBaseKey(), server.url(QStringLiteral("/repo/")).toString());
         AppModel& model = harness.start();
+        QTest::qWait(50);
         model.setSpeakerDetection(true);
         model.stage(QStringLiteral("/tmp/Interview mit Dr. Anna Bergström über Stadtplanung – Teil 2.m4a"));
         TranscribeSetupView setup(model, *model.pending());
@@ -60,6 +73,8 @@ int main(int argc, char** argv)
         QDir(harness.modelsDir()).mkpath(WhisperModel::byId(QStringLiteral("small-q5_1"))->coreMLName);
         harness.modelStore().refresh();
         model.setSelectedModelId(QStringLiteral("small-q5_1"));
+        harness.modelStore().download(*WhisperModel::byId(QStringLiteral("medium-q5_0")));
+        QTest::qWait(300);
         SettingsSheet sheet(model);
         save(sheet, folder, QStringLiteral("settings"));
 
@@ -83,6 +98,7 @@ int main(int argc, char** argv)
         AppHarness harness;
         harness.installTestModel();
         AppModel& model = harness.start();
+        model.setSelectedModelId(QStringLiteral("base-q5_1"));
         model.transcribe(harness.writeToneWav(QStringLiteral("tone.wav"), 60.0));
         BusyView busy(model);
         busy.resize(900, 640);

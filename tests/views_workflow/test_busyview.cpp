@@ -45,8 +45,9 @@ TEST_F(BusyViewTest, FollowsTheRunAndCancelsItWithoutABundle)
 {
     harness.installTestModel();
     AppModel& model = harness.start();
+    model.setSelectedModelId(QStringLiteral("base-q5_1"));
     model.transcribe(harness.writeToneWav(QStringLiteral("lang.wav"), 120.0));
-    ASSERT_TRUE(model.isBusy());
+    ASSERT_TRUE(model.isBusy()) << model.errorMessage().value_or(QString()).toStdString();
 
     auto view = std::make_unique<BusyView>(model);
     view->resize(900, 640);
@@ -58,7 +59,7 @@ TEST_F(BusyViewTest, FollowsTheRunAndCancelsItWithoutABundle)
     expectNamedControls(view.get());
 
     // The line follows the busy clock.
-    QTRY_VERIFY_WITH_TIMEOUT(model.busyElapsed() >= 0.25 || !model.isBusy(), 20000);
+    ASSERT_TRUE(waitUntil([&] { return model.busyElapsed() >= 0.25 || !model.isBusy(); }));
     ASSERT_TRUE(model.isBusy()) << "the run ended before it could be watched";
     EXPECT_EQ(status->text(), BusyView::statusText(model.busyProgress(), model.busyElapsed()));
     EXPECT_TRUE(status->text().startsWith(QStringLiteral("Transkribiere… "))) << status->text().toStdString();
@@ -66,7 +67,7 @@ TEST_F(BusyViewTest, FollowsTheRunAndCancelsItWithoutABundle)
     auto* cancel = named<QPushButton>(view.get(), QStringLiteral("Abbrechen"));
     click(cancel);
     click(cancel); // a second press changes nothing more
-    QTRY_VERIFY_WITH_TIMEOUT(!model.isBusy(), 60000);
+    ASSERT_TRUE(waitUntil([&] { return !model.isBusy(); }, 60000));
     model.waitForWorkers();
     EXPECT_TRUE(model.history().isEmpty());
     EXPECT_FALSE(model.errorMessage()) << "a cancelled run ends silently";
@@ -82,7 +83,7 @@ TEST_F(BusyViewTest, ANewScreenHasANewMonitor)
     auto first = std::make_unique<BusyView>(model);
     first->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(first.get()));
-    QTRY_VERIFY(!first->monitor().coreUsage().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !first->monitor().coreUsage().isEmpty(); }));
     first.reset();
 
     BusyView second(model);

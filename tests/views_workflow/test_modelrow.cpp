@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -58,14 +59,12 @@ protected:
     QMap<QString, ModelRow*> rows;
 };
 
-TEST_F(ModelRowTest, ADownloadShowsItsFractionInPlaceOfTheNoteAndButton)
+TEST_F(ModelRowTest, ADownloadShowsItsFractionThenTheInstalledState)
 {
     AppModel& model = harness.start();
     const WhisperModel base = *WhisperModel::byId(QStringLiteral("base-q5_1"));
-    const qint64 size = base.installedThresholdBytes() + 1000;
-    // The first quarter arrives at once; the rest when the test lets it go.
-    QByteArray body(size, '\0');
-    server.route("/repo/ggml-base-q5_1.bin", FakeHttpResponse::ok(body).cutAfter(size / 4, FakeHttpResponse::Cut::Stall));
+    const QByteArray body(base.installedThresholdBytes() + 1000, '\0');
+    server.route("/repo/ggml-base-q5_1.bin", FakeHttpResponse::ok(body).inPieces(body.size() / 5 + 1, 250));
     showRows();
     ModelRow* row = rows.value(base.id);
     expectNamedControls(list.get());
@@ -83,26 +82,21 @@ TEST_F(ModelRowTest, ADownloadShowsItsFractionInPlaceOfTheNoteAndButton)
     click(load);
     EXPECT_TRUE(model.modelStore()->downloading().contains(base.id));
     EXPECT_FALSE(shows(row, "downloadButton")) << "no action while the model downloads";
+    EXPECT_FALSE(shows(row, "deleteButton"));
     EXPECT_FALSE(shows(row, "modelNote"));
     ASSERT_TRUE(shows(row, "downloadProgress"));
+
+    // Part way: the bar shows the store's fraction.
     auto* progress = part<SlimProgressBar>(row, "downloadProgress");
-    QTRY_VERIFY_WITH_TIMEOUT(progress->fraction() >= 0.2, 20000);
-    EXPECT_NEAR(progress->fraction(), model.modelStore()->downloading().value(base.id), 0.001);
-    EXPECT_LE(progress->fraction(), 0.3);
-    EXPECT_EQ(server.requestCount("/repo/ggml-base-q5_1.bin"), 1);
+    ASSERT_TRUE(waitUntil([&] { return progress->fraction() > 0.1; }));
+    const double fraction = model.modelStore()->downloading().value(base.id, -1.0);
+    EXPECT_GT(fraction, 0.1);
+    EXPECT_LT(fraction, 1.0);
+    EXPECT_NEAR(progress->fraction(), fraction, 0.001);
 
-}
-
-TEST_F(ModelRowTest, AFinishedDownloadShowsTheInstalledState)
-{
-    AppModel& model = harness.start();
-    const WhisperModel base = *WhisperModel::byId(QStringLiteral("base-q5_1"));
-    server.route("/repo/ggml-base-q5_1.bin", FakeHttpResponse::ok(QByteArray(base.installedThresholdBytes() + 1000, '\0')));
-    showRows();
-    ModelRow* row = rows.value(base.id);
-    click(part<QPushButton>(row, "downloadButton"));
-    QTRY_VERIFY_WITH_TIMEOUT(!model.modelStore()->downloading().contains(base.id), 60000);
+    ASSERT_TRUE(waitUntil([&] { return !model.modelStore()->downloading().contains(base.id); }, 60000));
     ASSERT_TRUE(model.modelStore()->installed().contains(base.id));
+    EXPECT_EQ(server.requestCount("/repo/ggml-base-q5_1.bin"), 1);
     EXPECT_TRUE(shows(row, "modelNote"));
     EXPECT_FALSE(shows(row, "downloadProgress"));
     EXPECT_FALSE(shows(row, "downloadButton"));
@@ -163,14 +157,21 @@ TEST_F(ModelRowTest, NeuralEngineLineFollowsTheEncoder)
     EXPECT_EQ(download->text(), QStringLiteral("Neural Engine laden (163 MB)"));
     EXPECT_EQ(download->toolTip(), QStringLiteral("Beschleunigt den Encoder über die Neural Engine und spart Strom."));
 
-    // Its download shows the small progress line until the archive is done.
+    // Its download shows the small progress line; an archive that cannot be
+    // unpacked returns the line to the download button without a message.
     server.route(QByteArray("/repo/") + small.coreMLName.toUtf8() + ".zip",
-                 FakeHttpResponse::ok(QByteArray(4000, 'z')).cutAfter(1000, FakeHttpResponse::Cut::Stall));
+                 FakeHttpResponse::ok(QByteArray(4000, 'z')).inPieces(1000, 250));
     click(download);
     EXPECT_TRUE(shows(row, "neuralEngineProgress"));
     EXPECT_EQ(part<QLabel>(row, "neuralEngineText")->text(), QStringLiteral("Neural Engine lädt…"));
     EXPECT_FALSE(shows(row, "neuralEngineDownloadButton"));
-    QTRY_VERIFY_WITH_TIMEOUT(part<SlimProgressBar>(row, "neuralEngineProgress")->fraction() >= 0.2, 20000);
+    auto* bar = part<SlimProgressBar>(row, "neuralEngineProgress");
+    ASSERT_TRUE(waitUntil([&] { return bar->fraction() > 0.1; }));
+    EXPECT_NEAR(bar->fraction(), model.modelStore()->coreMLDownloading().value(small.id, -1.0), 0.001);
+    ASSERT_TRUE(waitUntil([&] { return model.modelStore()->coreMLDownloading().isEmpty(); }));
+    EXPECT_FALSE(model.modelStore()->coreMLInstalled().contains(small.id));
+    EXPECT_TRUE(shows(row, "neuralEngineDownloadButton"));
+    EXPECT_FALSE(shows(row, "neuralEngineProgress"));
 }
 
 } // namespace

@@ -4,12 +4,17 @@
 #include "workflowfixture.h"
 
 #include "aimodels.h"
+#include "apppaths.h"
+#include "busyview.h"
+#include "languagemanager.h"
 #include "keychainstore.h"
 #include "settingsparts.h"
 #include "settingssheet.h"
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -114,8 +119,7 @@ TEST_F(SettingsSheetTest, AKeyWithALineBreakIsRefusedAndNothingIsStored)
     KeyField* anthropic = anthropicField(sheet.get());
     anthropic->entry()->setFocus();
     QTest::keyClick(anthropic->entry(), Qt::Key_V, Qt::ControlModifier);
-    if (!anthropic->draft().contains(u'\n'))
-        anthropic->entry()->setText(QStringLiteral("sk-ant-first\nsecond")); // the entry kept no line break
+    ASSERT_EQ(anthropic->draft(), QStringLiteral("sk-ant-first\nsecond"));
     type(openaiField(sheet.get())->entry(), QStringLiteral("sk-good"));
 
     click(named<QPushButton>(sheet.get(), QStringLiteral("Speichern")));
@@ -143,8 +147,8 @@ TEST_F(SettingsSheetTest, BlankDraftRemovesTheStoredKeyAndEmptyDraftKeepsIt)
     harness.keychain.items.insert(anthropicAccount, QStringLiteral("sk-ant-old"));
     harness.keychain.items.insert(openaiAccount, QStringLiteral("sk-old"));
     AppModel& model = harness.start();
-    QTRY_COMPARE(model.openaiKey(), QStringLiteral("sk-old"));
-    QTRY_COMPARE(model.anthropicKey(), QStringLiteral("sk-ant-old"));
+    ASSERT_TRUE(waitUntil([&] { return model.openaiKey() == u"sk-old"; }));
+    ASSERT_TRUE(waitUntil([&] { return model.anthropicKey() == u"sk-ant-old"; }));
     auto sheet = openSheet();
     type(openaiField(sheet.get())->entry(), QStringLiteral("   "));
     click(named<QPushButton>(sheet.get(), QStringLiteral("Speichern")));
@@ -156,7 +160,7 @@ TEST_F(SettingsSheetTest, WarningNamesTheActiveProviderWithoutAKey)
 {
     harness.keychain.items.insert(anthropicAccount, QStringLiteral("sk-ant-stored"));
     AppModel& model = harness.start();
-    QTRY_COMPARE(model.anthropicKey(), QStringLiteral("sk-ant-stored"));
+    ASSERT_TRUE(waitUntil([&] { return model.anthropicKey() == u"sk-ant-stored"; }));
     auto sheet = openSheet();
     auto* warning = child<QLabel>(sheet.get(), QStringLiteral("activeKeyWarning"));
     auto* picker = child<QComboBox>(sheet.get(), QStringLiteral("aiModelPicker"));
@@ -196,6 +200,31 @@ TEST_F(SettingsSheetTest, LanguageAndBetaOptionAreStoredAtOnce)
 
     click(child<QCheckBox>(sheet.get(), QStringLiteral("liveSpeakersToggle")));
     EXPECT_TRUE(setting(AppModel::kInterviewLiveSpeakers).toBool());
+}
+
+TEST_F(SettingsSheetTest, ChoosingALanguageRetranslatesTheOpenSheetAtOnce)
+{
+    AppPaths::setResourcesDirForTesting(
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/parlenta")));
+    harness.start();
+    auto sheet = openSheet();
+    auto* save = child<QPushButton>(sheet.get(), QStringLiteral("saveButton"));
+    ASSERT_EQ(save->text(), QStringLiteral("Speichern"));
+
+    choose(child<QComboBox>(sheet.get(), QStringLiteral("appLanguagePicker")), QStringLiteral("en"));
+    EXPECT_EQ(setting(AppModel::kAppLanguage).toString(), QStringLiteral("en")) << "stored before the sheet closes";
+    // The change reaches the widgets as an event, without reopening anything.
+    ASSERT_TRUE(waitUntil([&] { return save->text() == u"Save"; }));
+    EXPECT_EQ(save->accessibleName(), QStringLiteral("Save"));
+    EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Settings"));
+    EXPECT_EQ(anthropicField(sheet.get())->removeButton()->text(), QStringLiteral("Remove"));
+    auto* language = child<QComboBox>(sheet.get(), QStringLiteral("appLanguagePicker"));
+    EXPECT_EQ(language->itemText(3), QStringLiteral("Français")) << "language names read the same everywhere";
+    // The processing line in English keeps its values and its decimal point.
+    EXPECT_EQ(BusyView::statusText(0.424, 12.34), QStringLiteral("Transcribing… 42 %  ·  12.3 s"));
+
+    choose(language, QStringLiteral("de"));
+    EXPECT_TRUE(waitUntil([&] { return save->text() == u"Speichern"; }));
 }
 
 } // namespace

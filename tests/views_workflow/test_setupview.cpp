@@ -81,7 +81,7 @@ TEST_F(SetupViewTest, FileCardStoresEachChoiceAndStartsTheRun)
     click(start);
     EXPECT_FALSE(model.pending());
     EXPECT_TRUE(model.isBusy() || !model.history().isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!model.isBusy(), 120000);
+    ASSERT_TRUE(waitUntil([&] { return !model.isBusy(); }, 120000));
     EXPECT_FALSE(model.errorMessage()) << model.errorMessage().value_or(QString()).toStdString();
     ASSERT_EQ(model.history().size(), 1);
     EXPECT_EQ(model.history().first().fileName, QStringLiteral("Interview mit Anna.wav"));

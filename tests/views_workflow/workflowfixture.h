@@ -87,6 +87,13 @@ protected:
         }
     }
 
+    // Runs the event loop until `done` holds (QTRY_* report outside GoogleTest).
+    template <typename Predicate>
+    [[nodiscard]] static bool waitUntil(Predicate done, int timeoutMs = 20000)
+    {
+        return QTest::qWaitFor(done, timeoutMs);
+    }
+
     QVariant setting(const char* key) { return harness.settings().value(QString::fromLatin1(key)); }
 
     QTemporaryDir nativeSettings_;

@@ -120,6 +120,9 @@ bool parseOptions(int argc, char** argv, Options& options)
         std::cerr << "parlenta-make-test-model: --state must be at least 32\n";
         return false;
     }
+    if (options.ftype == FType::F32)
+        std::cerr << "parlenta-make-test-model: warning: whisper.cpp 1.9.1 loads an all-f32 model but cannot run it "
+                     "on the CPU (its convolution needs f16 kernels)\n";
     if (options.layers == 2 && options.vocab != 51866)
         std::cerr << "parlenta-make-test-model: warning: whisper.cpp takes a model with two text layers for a "
                      "distilled one and decodes it without timestamps\n";

@@ -1,9 +1,11 @@
 #include "detailpane.h"
 
+#include "alertstyle.h"
 #include "appmodel.h"
 #include "busyview.h"
 #include "dropzone.h"
 #include "localized.h"
+#include "resultview.h"
 #include "setupview.h"
 #include "symbols.h"
 #include "workflowstyle.h"
@@ -15,7 +17,6 @@
 #include <QMetaObject>
 #include <QPainter>
 #include <QPushButton>
-#include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -172,7 +173,7 @@ void DetailPane::chooseView()
     if (view_ && kind == shown_ && key == shownKey_) {
         // The same entry changed: the shown view takes the new value and keeps its state.
         if (kind == Shown::Result)
-            static_cast<TranscriptPreview*>(view_)->setItem(*current);
+            static_cast<ResultView*>(view_)->setItem(*current);
         return;
     }
 
@@ -193,7 +194,7 @@ void DetailPane::chooseView()
         view_ = new TranscribeSetupView(model_, *pending, this);
         break;
     case Shown::Result:
-        view_ = new TranscriptPreview(*current, this);
+        view_ = new ResultView(model_, *current, this);
         break;
     case Shown::DropZone:
     case Shown::Nothing:
@@ -213,9 +214,9 @@ void DetailPane::confirmDelete()
         return;
     auto* box = new QMessageBox(this);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setIcon(QMessageBox::Warning);
     box->setWindowTitle(loc::tr("Transkription löschen?"));
-    box->setText(loc::tr("Transkription löschen?"));
+    box->setTextFormat(Qt::RichText); // our own key, in bold
+    box->setText(QStringLiteral("<b>") + loc::tr("Transkription löschen?").toHtmlEscaped() + QStringLiteral("</b>"));
     box->setInformativeText(loc::tr("Aufnahme und Transkript werden dauerhaft entfernt."));
     QPushButton* remove = box->addButton(loc::tr("Löschen"), QMessageBox::DestructiveRole);
     QPushButton* cancel = box->addButton(loc::tr("Abbrechen"), QMessageBox::RejectRole);
@@ -223,6 +224,7 @@ void DetailPane::confirmDelete()
     cancel->setAccessibleName(cancel->text());
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
+    AlertStyle::apply(box);
     deleteConfirm_ = box;
     connect(box, &QMessageBox::finished, this, [this, box, remove] {
         deleteConfirm_ = nullptr;
@@ -233,35 +235,6 @@ void DetailPane::confirmDelete()
             model_.deleteItem(*item);
     });
     box->open();
-}
-
-// --- TranscriptPreview ---
-
-TranscriptPreview::TranscriptPreview(const HistoryItem& item, QWidget* parent)
-    : QWidget(parent)
-{
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    browser_ = new QTextBrowser(this);
-    browser_->setFrameShape(QFrame::NoFrame);
-    browser_->setOpenLinks(false);
-    browser_->setReadOnly(true);
-    browser_->document()->setDocumentMargin(24);
-    layout->addWidget(browser_);
-    setItem(item);
-}
-
-void TranscriptPreview::setItem(const HistoryItem& item)
-{
-    const QString text = item.speakerText.value_or(item.result.fullText);
-    if (browser_->toPlainText() != text)
-        browser_->setPlainText(text); // transcript text: never read as markup
-    browser_->setAccessibleName(item.fileName);
-}
-
-QString TranscriptPreview::text() const
-{
-    return browser_->toPlainText();
 }
 
 // --- InterviewPlaceholder ---

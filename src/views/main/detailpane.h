@@ -8,8 +8,6 @@
 // to the shown entry reaches the shown view in place. Asks before the current
 // transcript is deleted. GUI thread only.
 
-#include "historyitem.h"
-
 #include <QString>
 #include <QWidget>
 
@@ -18,7 +16,6 @@ class QAction;
 class QLabel;
 class QMessageBox;
 class QPushButton;
-class QTextBrowser;
 class QToolBar;
 class QVBoxLayout;
 
@@ -75,19 +72,6 @@ private:
     QWidget* view_ = nullptr;
     bool choiceScheduled_ = false;
     QMessageBox* deleteConfirm_ = nullptr;
-};
-
-// The current transcript's text, read-only, until the full transcript view
-// takes this place.
-class TranscriptPreview : public QWidget {
-    Q_OBJECT
-public:
-    explicit TranscriptPreview(const HistoryItem& item, QWidget* parent = nullptr);
-    void setItem(const HistoryItem& item);
-    QString text() const;
-
-private:
-    QTextBrowser* browser_ = nullptr;
 };
 
 // Stands in for the live interview view: a title and a button that ends it.

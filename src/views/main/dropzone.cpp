@@ -17,7 +17,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -145,11 +144,8 @@ DropZone::DropZone(AppModel& model, QWidget* parent)
     progressLayout->setContentsMargins(0, 0, 0, 0);
     progressLayout->setSpacing(8);
     progressLayout->addStretch(1);
-    progressBar_ = new QProgressBar(progressRow_);
+    progressBar_ = new SlimProgressBar(4, progressRow_);
     progressBar_->setFixedWidth(progressBarWidth);
-    progressBar_->setRange(0, 1000);
-    progressBar_->setTextVisible(false);
-    progressBar_->setMaximumHeight(8);
     progressLayout->addWidget(progressBar_);
     const QFont caption = WorkflowStyle::font(WorkflowStyle::TextRole::Caption);
     percentLabel_ = new QLabel(progressRow_);
@@ -268,8 +264,7 @@ void DropZone::updateLinkState()
     percentLabel_->setVisible(haveFraction);
     progressSpinner_->setVisible(!haveFraction);
     if (haveFraction) {
-        const double clamped = std::isfinite(fraction) ? qBound(0.0, fraction, 1.0) : 0.0;
-        progressBar_->setValue(static_cast<int>(clamped * 1000.0));
+        progressBar_->setFraction(std::isfinite(fraction) ? qBound(0.0, fraction, 1.0) : 0.0);
         percentLabel_->setText(loc::format("%lld %%", {wholePercent(fraction)}));
     }
     statusLabel_->setText(model_.linkStatus().value_or(QString()));
@@ -296,11 +291,11 @@ void DropZone::submitLink()
     model_.stageLink(text);
 }
 
-bool DropZone::handleDrop(const QMimeData* data)
+bool DropZone::handleDrop(const QMimeData* mime)
 {
-    if (!data)
+    if (!mime)
         return false;
-    const QList<QUrl> urls = data->urls();
+    const QList<QUrl> urls = mime->urls();
     if (urls.isEmpty())
         return false;
     // Only the first item counts; one that is no local file is taken and ignored.

@@ -18,8 +18,8 @@ class QDropEvent;
 class QLabel;
 class QLineEdit;
 class QMimeData;
-class QProgressBar;
 class QPushButton;
+class SlimProgressBar;
 
 class DropZone : public QWidget {
     Q_OBJECT
@@ -32,7 +32,7 @@ public:
     void submitLink();
     // Answers whether a drop of this data is taken; a first URL that is a local
     // file is staged (later, from the event loop).
-    bool handleDrop(const QMimeData* data);
+    bool handleDrop(const QMimeData* mime);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -65,7 +65,7 @@ private:
     QPushButton* linkButton_ = nullptr;
     ActivitySpinner* linkButtonSpinner_ = nullptr;
     QWidget* progressRow_ = nullptr;
-    QProgressBar* progressBar_ = nullptr;
+    SlimProgressBar* progressBar_ = nullptr;
     QLabel* percentLabel_ = nullptr;
     ActivitySpinner* progressSpinner_ = nullptr;
     QLabel* statusLabel_ = nullptr;

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "alertstyle.h"
 #include "appmodel.h"
 #include "detailpane.h"
 #include "localized.h"
@@ -148,11 +149,11 @@ void MainWindow::syncErrorAlert()
         }
         auto* alert = new QMessageBox(host);
         alert->setObjectName(QStringLiteral("ErrorAlert"));
-        alert->setIcon(QMessageBox::Warning);
         alert->setTextFormat(Qt::PlainText); // messages carry file names and server texts
         QPushButton* ok = alert->addButton(QString(), QMessageBox::RejectRole);
         alert->setDefaultButton(ok);
         alert->setEscapeButton(ok);
+        AlertStyle::apply(alert);
         connect(alert, &QMessageBox::finished, this, [this, alert] {
             if (errorAlert_ == alert)
                 errorAlert_ = nullptr;

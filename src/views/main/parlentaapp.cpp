@@ -72,7 +72,12 @@ void ParlentaApp::show()
 
 void ParlentaApp::buildMenus()
 {
-    helpMenu_ = mainWindow_->menuBar()->addMenu(QString());
+    QMenuBar* bar = mainWindow_->menuBar();
+#ifndef Q_OS_MACOS
+    // macOS has its own application menu; elsewhere a leading menu takes its place.
+    appMenu_ = bar->addMenu(QString());
+#endif
+    helpMenu_ = bar->addMenu(QString());
 
     helpAction_ = new QAction(this);
     helpAction_->setShortcuts(helpShortcuts());
@@ -83,7 +88,17 @@ void ParlentaApp::buildMenus()
     aboutAction_ = new QAction(this);
     aboutAction_->setMenuRole(QAction::AboutRole); // the application menu's About item on macOS
     connect(aboutAction_, &QAction::triggered, this, [this] { openWindow(QString::fromLatin1(aboutWindowId)); });
-    helpMenu_->addAction(aboutAction_);
+    if (appMenu_) {
+        appMenu_->addAction(aboutAction_);
+        appMenu_->addSeparator();
+        quitAction_ = new QAction(this);
+        quitAction_->setMenuRole(QAction::QuitRole);
+        quitAction_->setShortcuts(QKeySequence::Quit);
+        connect(quitAction_, &QAction::triggered, mainWindow_.get(), &QWidget::close);
+        appMenu_->addAction(quitAction_);
+    } else {
+        helpMenu_->addAction(aboutAction_);
+    }
 
     // The shortcut also works while the main window is hidden behind another.
     mainWindow_->addAction(helpAction_);
@@ -134,6 +149,10 @@ void ParlentaApp::applyLanguage()
 {
     const QLocale locale = model_->appLocale();
     mainWindow_->setLocale(locale);
+    if (appMenu_)
+        appMenu_->setTitle(loc::tr("Parlenta"));
+    if (quitAction_)
+        quitAction_->setText(loc::tr("Beenden"));
     helpMenu_->setTitle(loc::tr("Hilfe"));
     helpAction_->setText(loc::tr("Parlenta-Hilfe"));
     aboutAction_->setText(loc::tr("Über Corvelin…"));

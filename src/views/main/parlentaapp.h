@@ -3,8 +3,9 @@
 // keychain, the settings, the real open and save panels), the one AppModel
 // that lives as long as the program, the main window, and the single about
 // and help windows, which open on request and come to the front when asked
-// for again. It adds the two menu commands "Über Corvelin…" and
-// "Parlenta-Hilfe" and gives every window the locale of the app language.
+// for again. It adds the two menu commands "Über Corvelin…" (with "Beenden"
+// in a leading "Parlenta" menu where the platform has no application menu)
+// and "Parlenta-Hilfe", and gives every window the locale of the app language.
 // GUI thread only; made once by main().
 
 #include <QObject>
@@ -61,5 +62,7 @@ private:
     QPointer<QWidget> helpWindow_;
     QAction* aboutAction_ = nullptr;
     QAction* helpAction_ = nullptr;
+    QMenu* appMenu_ = nullptr;  // the leading menu where the platform has no application menu
     QMenu* helpMenu_ = nullptr;
+    QAction* quitAction_ = nullptr;
 };

@@ -299,8 +299,12 @@ void TranscribeSetupView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     ensureValidModel();
-    if (!focusWidget())
-        parts_->start->setFocus();
+    // The card is the new content: it takes the focus so that Return and
+    // Escape act on it at once.
+    if (parts_->start->isEnabled())
+        parts_->start->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 }
 
 void TranscribeSetupView::changeEvent(QEvent* event)

@@ -68,17 +68,6 @@ void micShape(QPainter& p, const QColor& colour, double scale, QPointF centre, b
     p.restore();
 }
 
-void person(QPainter& p, QPointF head, double headRadius, double shoulderWidth)
-{
-    p.drawEllipse(head, headRadius, headRadius);
-    QPainterPath body;
-    const double top = head.y() + headRadius + 2.2;
-    const double half = shoulderWidth / 2;
-    body.moveTo(head.x() - half, top + 7);
-    body.cubicTo(head.x() - half, top - 0.5, head.x() + half, top - 0.5, head.x() + half, top + 7);
-    p.drawPath(body);
-}
-
 QPainterPath checkmark(double scale = 1.0)
 {
     QPainterPath path;
@@ -115,11 +104,23 @@ void draw(QPainter& p, Icon icon, const QColor& c)
     case Icon::PersonsWave: {
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
-        person(p, QPointF(9.5, 7.8), 2.7, 9.5);
-        person(p, QPointF(15.8, 8.8), 2.3, 7.0);
+        p.drawEllipse(QPointF(9.6, 8.6), 2.1, 2.1);
+        p.drawEllipse(QPointF(14.4, 8.6), 2.1, 2.1);
+        QPainterPath left;
+        left.moveTo(6.4, 17);
+        left.cubicTo(6.6, 14.5, 7.9, 13, 9.6, 13);
+        left.cubicTo(11.3, 13, 12.6, 14.5, 12.8, 17);
+        p.drawPath(left);
+        QPainterPath right;
+        right.moveTo(13.1, 13.4);
+        right.cubicTo(13.5, 13.1, 13.9, 13, 14.4, 13);
+        right.cubicTo(16.1, 13, 17.4, 14.5, 17.6, 17);
+        p.drawPath(right);
         // Sound waves on both sides.
-        p.drawArc(QRectF(-0.2, 5.5, 5, 8), 110 * 16, 140 * 16);
-        p.drawArc(QRectF(19.2, 5.5, 5, 8), -70 * 16, 140 * 16);
+        p.drawArc(QRectF(3.8, 9.7, 2.4, 4.0), 100 * 16, 160 * 16);
+        p.drawArc(QRectF(1.5, 8.2, 4.6, 7.0), 100 * 16, 160 * 16);
+        p.drawArc(QRectF(17.8, 9.7, 2.4, 4.0), -80 * 16, 160 * 16);
+        p.drawArc(QRectF(17.9, 8.2, 4.6, 7.0), -80 * 16, 160 * 16);
         break;
     }
     case Icon::Cpu: {

@@ -1,0 +1,23 @@
+#include "alertstyle.h"
+
+#include "symbols.h"
+#include "workflowstyle.h"
+
+#include <QGridLayout>
+#include <QMessageBox>
+#include <QSpacerItem>
+
+namespace AlertStyle {
+
+void apply(QMessageBox* box)
+{
+    const QColor colour = WorkflowStyle::colour(WorkflowStyle::Tone::Orange, box->palette());
+    box->setIconPixmap(
+        Symbols::pixmap(QStringLiteral("exclamationmark.circle"), QSize(44, 44), colour, box->devicePixelRatioF()));
+    // A row of fixed width under the text widens the box.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(380, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
+} // namespace AlertStyle
