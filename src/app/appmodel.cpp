@@ -131,13 +131,14 @@ void AppModel::readSettings()
 void AppModel::loadKeys()
 {
     // The keychain answers later on this thread; until then the keys are empty.
-    // A key the user saved meanwhile is not overwritten by the older stored one.
+    // A key the user saved or removed meanwhile is not overwritten by the older
+    // stored one.
     services_.keychain->load(KeychainStore::anthropicAccount(), this, [this](const std::optional<QString>& key) {
-        if (key && anthropicKey_.isEmpty())
+        if (key && anthropicKey_.isEmpty() && !savedAccounts_.contains(KeychainStore::anthropicAccount()))
             setAnthropicKey(*key);
     });
     services_.keychain->load(KeychainStore::openaiAccount(), this, [this](const std::optional<QString>& key) {
-        if (key && openaiKey_.isEmpty())
+        if (key && openaiKey_.isEmpty() && !savedAccounts_.contains(KeychainStore::openaiAccount()))
             setOpenaiKey(*key);
     });
 }
@@ -292,6 +293,7 @@ void AppModel::saveKey(const QString& text, const QString& account, QString& fie
         setErrorMessage(check.error);
         return;
     }
+    savedAccounts_.insert(account);
     field = check.key;
     emit(this->*changed)();
     if (check.key.isEmpty())

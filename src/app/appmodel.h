@@ -20,6 +20,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSettings>
 #include <QString>
 #include <QThreadPool>
@@ -206,7 +207,7 @@ private:
     void loadKeys();
     void saveKey(const QString& text, const QString& account, QString& field, void (AppModel::*changed)());
     void setHistory(QList<HistoryItem> history);
-    void stageKind(PendingItem::Kind kind);
+    void stageItem(const PendingItem& item);
     void finishBusy();
     void runFinished(const QString& name, const QDateTime& startedAt, const QString& url,
                      const TranscriptionResult& result);
@@ -238,6 +239,7 @@ private:
     bool interviewActive_ = false;
     bool interviewLiveSpeakers_ = false;
 
+    QSet<QString> savedAccounts_;               // keychain accounts the user saved or removed since start
     QTimer busyClock_;                          // 0.1 s while a transcription runs
     std::shared_ptr<TranscribeControl> control_; // the running transcription's
     QThreadPool workers_;                       // the transcription's background task

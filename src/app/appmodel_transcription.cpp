@@ -26,38 +26,31 @@ QString lastPathComponent(const QString& path)
 
 void AppModel::stage(const QString& url, const std::optional<QString>& displayName)
 {
-    if (isBusy_)
-        return;
-    setErrorMessage(std::nullopt);
-    setCurrent(std::nullopt);
-    setInterviewActive(false);
     PendingItem item;
     item.kind = PendingItem::Kind::File;
     item.url = url;
     item.name = displayName ? *displayName : lastPathComponent(url);
-    setPending(item);
+    stageItem(item);
 }
 
-void AppModel::stageKind(PendingItem::Kind kind)
+void AppModel::stageItem(const PendingItem& item)
 {
     if (isBusy_)
         return;
     setErrorMessage(std::nullopt);
     setCurrent(std::nullopt);
     setInterviewActive(false);
-    PendingItem item;
-    item.kind = kind;
     setPending(item);
 }
 
 void AppModel::stageRecording()
 {
-    stageKind(PendingItem::Kind::Recording);
+    stageItem({QUuid::createUuid(), PendingItem::Kind::Recording, {}, {}});
 }
 
 void AppModel::stageInterview()
 {
-    stageKind(PendingItem::Kind::Interview);
+    stageItem({QUuid::createUuid(), PendingItem::Kind::Interview, {}, {}});
 }
 
 void AppModel::openPanel()

@@ -52,6 +52,15 @@ QString unsupportedFormatText()
 #endif
 }
 
+// The ffmpeg program for a fallback; none throws the unsupported-format text.
+QString requireFfmpeg()
+{
+    const QString ffmpeg = Engine::ffmpegURL();
+    if (ffmpeg.isEmpty())
+        throw EngineError::convertFailed(unsupportedFormatText());
+    return ffmpeg;
+}
+
 QStringList ffmpegArguments(const QString& input, const QString& output)
 {
     return {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
@@ -130,10 +139,7 @@ std::vector<float> decodeTo16kMonoFloats(const QString& input, const TranscribeC
         // Any other failure of the platform decoder: try ffmpeg.
     }
 
-    const QString ffmpeg = ffmpegURL();
-    if (ffmpeg.isEmpty())
-        throw EngineError::convertFailed(unsupportedFormatText());
-
+    const QString ffmpeg = requireFfmpeg();
     const QString temporary = AppPaths::newTempFile(QString(), QStringLiteral("wav"));
     const RemoveOnExit removeTemporary(temporary);
     runProcess(ffmpeg, ffmpegArguments(input, temporary), control, &EngineError::convertFailed);
@@ -143,7 +149,14 @@ std::vector<float> decodeTo16kMonoFloats(const QString& input, const TranscribeC
 QString extractWav(const QString& input, const TranscribeControlPtr& control)
 {
     const QString output = AppPaths::newTempFile(QString(), QStringLiteral("wav"));
-    convertTo16kMonoWav(input, output, control);
+    try {
+        convertTo16kMonoWav(input, output, control);
+    } catch (...) {
+        // The caller gets the file only on success; what a failed or cancelled
+        // conversion left at the path goes here.
+        QFile::remove(output);
+        throw;
+    }
     return output;
 }
 
@@ -157,9 +170,7 @@ void convertTo16kMonoWav(const QString& input, const QString& output, const Tran
             throw;
         // Any other failure: try ffmpeg.
     }
-    const QString ffmpeg = ffmpegURL();
-    if (ffmpeg.isEmpty())
-        throw EngineError::convertFailed(unsupportedFormatText());
+    const QString ffmpeg = requireFfmpeg();
     QFile::remove(output);
     runProcess(ffmpeg, ffmpegArguments(input, output), control, &EngineError::convertFailed);
 }

@@ -29,7 +29,8 @@ using Failure = std::function<EngineError(const QString& message)>;
 std::vector<float> decodeTo16kMonoFloats(const QString& input, const TranscribeControlPtr& control);
 
 // Writes a new 16 kHz mono 16-bit WAV file into the private temporary folder and
-// returns its path; the caller deletes it. Throws EngineError.
+// returns its path; the caller deletes it. Throws EngineError, and then leaves
+// no file behind.
 QString extractWav(const QString& input, const TranscribeControlPtr& control);
 
 // Writes the input as a 16 kHz mono 16-bit WAV file to output. Throws EngineError.

@@ -191,8 +191,14 @@ QByteArray platformDecodePCM16(const QString& input, const TranscribeControlPtr&
     // Through the file protocol only: a name that looks like "http:" or "pipe:"
     // is still a local file.
     const QByteArray path = "file:" + QFile::encodeName(QFileInfo(input).absoluteFilePath());
-    if (const int rc = avformat_open_input(&opened, path.constData(), nullptr, nullptr); rc < 0)
-        throw EngineError::convertFailed(ffmpegError(rc));
+    // A playlist inside the file (HLS, for example) may name further inputs:
+    // only local files may be opened, never network addresses.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int openRc = avformat_open_input(&opened, path.constData(), nullptr, &options);
+    av_dict_free(&options);
+    if (openRc < 0)
+        throw EngineError::convertFailed(ffmpegError(openRc));
     FormatPtr format(opened);
     if (const int rc = avformat_find_stream_info(format.get(), nullptr); rc < 0)
         throw EngineError::convertFailed(ffmpegError(rc));

@@ -344,6 +344,50 @@ void removeEntry(int dirFd, const char* name)
     ::unlinkat(dirFd, name, AT_REMOVEDIR);
 }
 
+// ---- folder names ------------------------------------------------------------
+
+QString folderTime(const QDateTime& createdAt)
+{
+    return createdAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+}
+
+// The display name without its extension, the characters that do not belong
+// in a file name replaced, cut to 60 characters and trimmed of blanks.
+QString cleanedName(const QString& displayName)
+{
+    QString name = deletingPathExtension(displayName);
+    // Characters that are not allowed or not wise in a file name. U+0000 joins
+    // them: a file-system path cannot hold it.
+    static constexpr char16_t replaced[] = u"/\\:?%*|\"<>";
+    for (QChar& character : name) {
+        if (character.unicode() == 0 || std::char_traits<char16_t>::find(replaced, 10, character.unicode()))
+            character = u'-';
+    }
+    name = trimBlanks(Graphemes::left(name, 60));
+    if (name.isEmpty())
+        name = QStringLiteral("Parlenta");
+    return name;
+}
+
+// A file name holds at most 255 bytes (NAME_MAX on Linux and macOS). In a
+// script of several bytes per character 60 characters can pass that, and the
+// folder could not be made at all; such a name is cut further, at a character
+// boundary, to at most `bytes` bytes.
+QString nameWithin(const QString& name, qsizetype bytes)
+{
+    if (QFile::encodeName(name).size() <= bytes)
+        return name;
+    const QList<qsizetype> ends = Graphemes::boundaries(name);
+    qsizetype count = ends.size() - 1;
+    while (count > 0 && QFile::encodeName(name.left(ends.at(count))).size() > bytes)
+        --count;
+    const QString cut = trimBlanks(name.left(ends.at(count)));
+    return cut.isEmpty() ? QStringLiteral("Parlenta") : cut;
+}
+
+// The bytes of a bundle folder's name; room is left for the "-N" of a taken name.
+constexpr qsizetype kMaxFolderNameBytes = 255 - 11;
+
 } // namespace
 
 namespace BundleStore {
@@ -357,19 +401,7 @@ QString root()
 
 QString folderName(const QString& displayName, const QDateTime& createdAt)
 {
-    const QString time = createdAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
-    QString name = deletingPathExtension(displayName);
-    // Characters that are not allowed or not wise in a file name. U+0000 joins
-    // them: a file-system path cannot hold it.
-    static constexpr char16_t replaced[] = u"/\\:?%*|\"<>";
-    for (QChar& character : name) {
-        if (character.unicode() == 0 || std::char_traits<char16_t>::find(replaced, 10, character.unicode()))
-            character = u'-';
-    }
-    name = trimBlanks(Graphemes::left(name, 60));
-    if (name.isEmpty())
-        name = QStringLiteral("Parlenta");
-    return time + u'_' + name;
+    return folderTime(createdAt) + u'_' + cleanedName(displayName);
 }
 
 QByteArray encode(const BundleData& data, bool* ok)
@@ -515,7 +547,9 @@ LoadedBundle create(const QString& rootPath, const QString& displayName, const Q
 
     // The first free candidate: the wanted name, then "-2", "-3", ... A name
     // taken between the check and mkdir moves on to the next candidate.
-    const QString wanted = rootPath + u'/' + folderName(displayName, createdAt);
+    const QString time = folderTime(createdAt);
+    const QString wanted = rootPath + u'/' + time + u'_'
+        + nameWithin(cleanedName(displayName), kMaxFolderNameBytes - QFile::encodeName(time).size() - 1);
     QString folder;
     for (int number = 1;; ++number) {
         const QString candidate = number == 1 ? wanted : wanted + u'-' + QString::number(number);

@@ -82,7 +82,8 @@ QList<LoadedBundle> list();
 QList<LoadedBundle> list(const QString& root);
 
 // Makes a new bundle folder named by the creation time and the cleaned
-// display name (made unique with "-2", "-3", ...), copies the audio source
+// display name (cut further at a character where the name would pass the
+// file system's 255 bytes; made unique with "-2", "-3", ...), copies the audio source
 // into it as "audio.<its extension>" ("audio.m4a" without one; a failed copy
 // is ignored) and writes the document. Throws BundleStoreError.
 LoadedBundle create(const QString& displayName, const QDateTime& createdAt, const QString& audioSource,

@@ -152,6 +152,22 @@ TEST(AppModelKeys, SavedKeysAreTrimmedRemovedAndRefusedWithControlCharacters)
         EXPECT_FALSE(harness.settings().value(key).toString().contains(QStringLiteral("sk-"))) << key.toStdString();
 }
 
+// The keychain answers after the model is made; a key the user saved or
+// removed before that answer keeps what the user did.
+TEST(AppModelKeys, AKeySavedBeforeTheKeychainAnswersIsKept)
+{
+    AppHarness harness;
+    harness.keychain.items.insert(QStringLiteral("anthropic-api-key"), QStringLiteral("sk-stored"));
+    harness.keychain.items.insert(QStringLiteral("openai-api-key"), QStringLiteral("sk-stored-openai"));
+    AppModel& model = harness.start();
+    model.saveAnthropicKey(QStringLiteral(" "));
+    model.saveOpenAIKey(QStringLiteral("sk-typed"));
+    QTest::qWait(20); // the keychain answers
+    EXPECT_TRUE(model.anthropicKey().isEmpty());
+    EXPECT_FALSE(harness.keychain.items.contains(QStringLiteral("anthropic-api-key")));
+    EXPECT_EQ(model.openaiKey(), u"sk-typed");
+}
+
 TEST(AppModelOnboarding, FinishingSelectsTheFirstInstalledRowInCatalogOrder)
 {
     AppHarness harness;

@@ -324,6 +324,21 @@ TEST_F(Decoding, FallbackFailures)
     EXPECT_TRUE(leftoverTempFiles().isEmpty());
 }
 
+// The extracted WAV belongs to the caller only when extraction succeeds: what a
+// failing ffmpeg wrote at the temporary path is not left behind.
+TEST_F(Decoding, FailedExtractionLeavesNoTemporaryFile)
+{
+    fakeFfmpeg(QStringLiteral("for last in \"$@\"; do :; done\nprintf 'RIFF' > \"$last\"\necho kaputt >&2\nexit 1"));
+    try {
+        Engine::extractWav(videoWithoutAudio(), std::make_shared<TranscribeControl>());
+        ADD_FAILURE() << "no error";
+    } catch (const EngineError& error) {
+        EXPECT_EQ(error.description(), kPrefix + QStringLiteral("kaputt"));
+    }
+    ASSERT_TRUE(QFileInfo::exists(ranMarker()));
+    EXPECT_TRUE(leftoverTempFiles().isEmpty()) << leftoverTempFiles().join(u' ').toStdString();
+}
+
 // Damaged inputs go through the real ffmpeg, which fails too: a reason from
 // ffmpeg, never a crash, nothing left behind.
 TEST_F(Decoding, DamagedInputsFailWithAReason)

@@ -191,6 +191,44 @@ TEST_F(BundleStoreTest, CreateMakesTheFolderUnique)
     EXPECT_EQ(BundleStore::list(root).size(), 4);
 }
 
+// Sixty characters of a script with several bytes each can pass the 255 bytes
+// a file name may hold; the name is then cut further at a character boundary,
+// so the bundle is still made, a taken name still gets its "-2", and both list.
+TEST_F(BundleStoreTest, NamesBeyondTheFileSystemLimitAreCutAtACharacter)
+{
+    const QString time = QStringLiteral("2026-01-05_09-26-53_");
+    const QString flag = QStringLiteral("\U0001F1E9\U0001F1EA");                // 8 bytes
+    const QString heavy = QStringLiteral("a") + QStringLiteral("\u0301").repeated(150); // one character, 301 bytes
+    const QString hindi = QStringLiteral("\u0939\u093F\u0902\u0926\u0940 \u092A\u0949\u0921\u0915\u093E\u0938\u094D\u091F ");
+    const struct {
+        QString displayName;
+        QString name; // empty: only the limits are checked
+    } cases[] = {
+        {flag.repeated(61), flag.repeated(28)}, // 224 bytes are left beside the time
+        {heavy + QStringLiteral(".mp3"), QStringLiteral("Parlenta")},
+        {hindi.repeated(10), QString()},
+    };
+    int offset = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.displayName.toStdString());
+        const QDateTime at = localTime(9, 26, 53 + offset++);
+        const LoadedBundle first = BundleStore::create(root, c.displayName, at, audio, resultOf({}));
+        const LoadedBundle second = BundleStore::create(root, c.displayName, at, audio, resultOf({}));
+        const QString name = QFileInfo(first.folder).fileName();
+        EXPECT_LE(QFile::encodeName(name).size() + 2, 255);
+        EXPECT_EQ(QFileInfo(second.folder).fileName(), name + QStringLiteral("-2"));
+        if (!c.name.isEmpty()) {
+            EXPECT_EQ(name.mid(time.size()), c.name);
+        } else {
+            const QString full = BundleStore::folderName(c.displayName, at);
+            EXPECT_TRUE(full.startsWith(name));
+            EXPECT_LT(name.size(), full.size());
+        }
+        EXPECT_EQ(first.data.displayName, c.displayName);
+    }
+    EXPECT_EQ(BundleStore::list(root).size(), 6);
+}
+
 TEST_F(BundleStoreTest, AudioCopyIsNamedByTheSourceExtension)
 {
     const QString noExtension = path(QStringLiteral("aufnahme"));

@@ -2,23 +2,25 @@
 // A realistic transcript for the result view's tests: a short council session
 // in German with timed words, its speaker text, and a bundle written by hand
 // (as an older version or a user might have left it) that carries speaker
-// text and AI versions. GUI thread.
+// text and AI versions; and where on a text view a range lies. GUI thread.
 
 #include "bundlestore.h"
 #include "transcript.h"
+#include "transcripttextview.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPoint>
 #include <QStringList>
 
 namespace ResultFixture {
 
 // A segment whose words are its blank-separated pieces without trailing
-// punctuation, stepMs apart.
-inline TranscriptSegment segment(int startMs, const QString& text, int stepMs = 380)
+// punctuation, stepMs apart; each word ends gapMs before the next begins.
+inline TranscriptSegment segment(int startMs, const QString& text, int stepMs = 380, int gapMs = 40)
 {
     TranscriptSegment s;
     s.startMs = startMs;
@@ -28,7 +30,7 @@ inline TranscriptSegment segment(int startMs, const QString& text, int stepMs = 
         QString word = piece;
         while (!word.isEmpty() && word.back().isPunct())
             word.chop(1);
-        s.words.append({word, ms, ms + stepMs - 40});
+        s.words.append({word, ms, ms + stepMs - gapMs});
         ms += stepMs;
     }
     s.endMs = ms;
@@ -119,6 +121,18 @@ inline QString writeHandBundle(const QString& root, const QString& audioSource)
     if (file.open(QIODevice::WriteOnly))
         file.write(QJsonDocument(document).toJson());
     return folder;
+}
+
+// The middle of a text range on the view's viewport, between its two edges.
+inline QPoint middleOf(TranscriptTextView& view, const TextRange& range)
+{
+    QTextCursor start(view.document());
+    start.setPosition(range.start);
+    QTextCursor end(view.document());
+    end.setPosition(range.end());
+    const QRect a = view.cursorRect(start);
+    const QRect b = view.cursorRect(end);
+    return QPoint((a.left() + b.left()) / 2, a.center().y());
 }
 
 } // namespace ResultFixture

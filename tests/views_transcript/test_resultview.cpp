@@ -44,16 +44,7 @@ namespace {
 
 constexpr int kWaitMs = 5000;
 
-QPoint middleOf(TranscriptTextView& view, const TextRange& range)
-{
-    QTextCursor start(view.document());
-    start.setPosition(range.start);
-    QTextCursor end(view.document());
-    end.setPosition(range.end());
-    const QRect a = view.cursorRect(start);
-    const QRect b = view.cursorRect(end);
-    return QPoint((a.left() + b.left()) / 2, a.center().y());
-}
+using ResultFixture::middleOf;
 
 QTextCursor rangeCursor(QTextDocument* document, qsizetype start, qsizetype length)
 {

@@ -5,6 +5,7 @@
 #include "audioplayer.h"
 #include "fakeplaybackdevice.h"
 #include "playerbar.h"
+#include "resultfixture.h"
 #include "speakerturn.h"
 #include "transcripttextview.h"
 
@@ -25,21 +26,10 @@ namespace {
 
 constexpr int kWaitMs = 5000;
 
-TranscriptSegment segment(int startMs, const QString& text, int wordStepMs = 400)
+// Words 400 ms apart, each ending 50 ms before the next.
+TranscriptSegment segment(int startMs, const QString& text)
 {
-    TranscriptSegment s;
-    s.startMs = startMs;
-    s.text = text;
-    int ms = startMs;
-    for (const QString& piece : text.split(u' ', Qt::SkipEmptyParts)) {
-        QString word = piece;
-        while (!word.isEmpty() && word.back().isPunct())
-            word.chop(1);
-        s.words.append({word, ms, ms + wordStepMs - 50});
-        ms += wordStepMs;
-    }
-    s.endMs = ms;
-    return s;
+    return ResultFixture::segment(startMs, text, 400, 50);
 }
 
 QList<TranscriptSegment> sampleSegments()
@@ -60,17 +50,7 @@ QTextCursor rangeCursor(QTextDocument* document, const TextRange& range)
     return cursor;
 }
 
-// The middle of a text range on the viewport, between its two edges.
-QPoint middleOf(TranscriptTextView& view, const TextRange& range)
-{
-    QTextCursor start(view.document());
-    start.setPosition(range.start);
-    QTextCursor end(view.document());
-    end.setPosition(range.end());
-    const QRect a = view.cursorRect(start);
-    const QRect b = view.cursorRect(end);
-    return QPoint((a.left() + b.left()) / 2, a.center().y());
-}
+using ResultFixture::middleOf;
 
 struct TextViewFixture : ::testing::Test {
     TextViewFixture()

@@ -338,13 +338,7 @@ void LiquidJarWidget::changeEvent(QEvent* event)
 
 void LiquidJarWidget::updateClock()
 {
-    if (m_animated && isVisible()) {
-        m_phase = FrameClock::now();
-        m_clock->start();
-        update();
-    } else {
-        m_clock->stop();
-    }
+    m_clock->setRunning(m_animated && isVisible());
 }
 
 FlowDotsWidget::FlowDotsWidget(QWidget* parent)
@@ -417,11 +411,5 @@ void FlowDotsWidget::changeEvent(QEvent* event)
 
 void FlowDotsWidget::updateClock()
 {
-    if (m_animated && isVisible()) {
-        m_phase = FrameClock::now();
-        m_clock->start();
-        update();
-    } else {
-        m_clock->stop();
-    }
+    m_clock->setRunning(m_animated && isVisible());
 }

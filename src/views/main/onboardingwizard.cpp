@@ -1,7 +1,6 @@
 #include "onboardingwizard.h"
 
 #include "appmodel.h"
-#include "keychainstore.h"
 #include "localized.h"
 #include "modelstore.h"
 #include "settingsparts.h"
@@ -23,16 +22,6 @@ using namespace WorkflowStyle;
 namespace {
 
 enum Step { Welcome = 0, Models = 1, Keys = 2, Done = 3 };
-
-QLabel* makeLabel(TextRole role, Tone tone, QWidget* parent, bool bold = false)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    applyFont(label, role, bold);
-    applyTone(label, tone);
-    return label;
-}
 
 // The welcome line names the machine the app runs on.
 QString welcomeSubtitle()
@@ -62,6 +51,31 @@ QWidget* bullet(Icon icon, const QString& text, QWidget* parent)
     layout->addWidget(label, 1, Qt::AlignTop);
     line->setLayout(layout);
     return line;
+}
+
+// The layout of one step's page: the wizard's margins, the given spacing.
+QVBoxLayout* stepStack(QWidget* page, int spacing)
+{
+    auto* stack = new QVBoxLayout(page);
+    stack->setContentsMargins(28, 28, 28, 28);
+    stack->setSpacing(spacing);
+    return stack;
+}
+
+struct Heading {
+    QLabel* title;
+    QLabel* text;
+};
+
+// A step's bold title and its secondary text under it, both wrapping, added
+// to the stack.
+Heading addHeading(QVBoxLayout* stack, QWidget* page, TextRole titleRole, TextRole textRole)
+{
+    const Heading heading{makeLabel(titleRole, Tone::Primary, page, true, true),
+                          makeLabel(textRole, Tone::Secondary, page, true)};
+    stack->addWidget(heading.title);
+    stack->addWidget(heading.text);
+    return heading;
 }
 
 } // namespace
@@ -109,16 +123,13 @@ OnboardingWizard::OnboardingWizard(AppModel& model, QWidget* parent)
     // Step 0: welcome.
     {
         auto* page = new QWidget(p.steps);
-        auto* stack = new QVBoxLayout(page);
-        stack->setContentsMargins(28, 28, 28, 28);
-        stack->setSpacing(16);
+        auto* stack = stepStack(page, 16);
         stack->addWidget(new SymbolLabel(Icon::WaveformCircleFill, 64, Tone::Accent, page), 0, Qt::AlignHCenter);
-        p.welcomeTitle = makeLabel(TextRole::LargeTitle, Tone::Primary, page, true);
+        const Heading heading = addHeading(stack, page, TextRole::LargeTitle, TextRole::Title3);
+        p.welcomeTitle = heading.title;
         p.welcomeTitle->setAlignment(Qt::AlignCenter);
-        stack->addWidget(p.welcomeTitle);
-        p.welcomeSubtitle = makeLabel(TextRole::Title3, Tone::Secondary, page);
+        p.welcomeSubtitle = heading.text;
         p.welcomeSubtitle->setAlignment(Qt::AlignCenter);
-        stack->addWidget(p.welcomeSubtitle);
         auto* features = new QWidget(page);
         features->setObjectName(QStringLiteral("featureList"));
         auto* list = new QVBoxLayout(features);
@@ -140,14 +151,11 @@ OnboardingWizard::OnboardingWizard(AppModel& model, QWidget* parent)
     // Step 1: models.
     {
         auto* page = new QWidget(p.steps);
-        auto* stack = new QVBoxLayout(page);
-        stack->setContentsMargins(28, 28, 28, 28);
-        stack->setSpacing(12);
-        p.modelsTitle = makeLabel(TextRole::Title2, Tone::Primary, page, true);
-        p.modelsText = makeLabel(TextRole::Body, Tone::Secondary, page);
+        auto* stack = stepStack(page, 12);
+        const Heading heading = addHeading(stack, page, TextRole::Title2, TextRole::Body);
+        p.modelsTitle = heading.title;
+        p.modelsText = heading.text;
         p.modelsText->setTextFormat(Qt::RichText);
-        stack->addWidget(p.modelsTitle);
-        stack->addWidget(p.modelsText);
         auto* scroll = new QScrollArea(page);
         scroll->setObjectName(QStringLiteral("modelScroll"));
         scroll->setWidgetResizable(true);
@@ -171,14 +179,11 @@ OnboardingWizard::OnboardingWizard(AppModel& model, QWidget* parent)
     // Step 2: keys.
     {
         auto* page = new QWidget(p.steps);
-        auto* stack = new QVBoxLayout(page);
-        stack->setContentsMargins(28, 28, 28, 28);
-        stack->setSpacing(12);
-        p.keysTitle = makeLabel(TextRole::Title2, Tone::Primary, page, true);
-        p.keysText = makeLabel(TextRole::Body, Tone::Secondary, page);
+        auto* stack = stepStack(page, 12);
+        const Heading heading = addHeading(stack, page, TextRole::Title2, TextRole::Body);
+        p.keysTitle = heading.title;
+        p.keysText = heading.text;
         p.keysText->setTextFormat(Qt::RichText);
-        stack->addWidget(p.keysTitle);
-        stack->addWidget(p.keysText);
         p.anthropic = new KeyField(QStringLiteral("Anthropic API-Key"), SettingsParts::anthropicPlaceholder(), false,
                                    3, page);
         p.anthropic->setObjectName(QStringLiteral("anthropicKeyField"));
@@ -187,8 +192,7 @@ OnboardingWizard::OnboardingWizard(AppModel& model, QWidget* parent)
         stack->addWidget(p.anthropic);
         stack->addWidget(p.openai);
         auto* active = WorkflowStyle::row(10, QMargins(0, 4, 0, 0));
-        p.activeLabel = makeLabel(TextRole::Subheadline, Tone::Primary, page, true);
-        p.activeLabel->setWordWrap(false);
+        p.activeLabel = makeLabel(TextRole::Subheadline, Tone::Primary, page, false, true);
         p.aiPicker = new QComboBox(page);
         p.aiPicker->setObjectName(QStringLiteral("aiModelPicker"));
         p.aiPicker->setMaximumWidth(300);
@@ -204,16 +208,13 @@ OnboardingWizard::OnboardingWizard(AppModel& model, QWidget* parent)
     // Step 3: done.
     {
         auto* page = new QWidget(p.steps);
-        auto* stack = new QVBoxLayout(page);
-        stack->setContentsMargins(28, 28, 28, 28);
-        stack->setSpacing(16);
+        auto* stack = stepStack(page, 16);
         stack->addWidget(new SymbolLabel(Icon::CheckmarkCircleFill, 64, Tone::Green, page), 0, Qt::AlignHCenter);
-        p.doneTitle = makeLabel(TextRole::LargeTitle, Tone::Primary, page, true);
+        const Heading heading = addHeading(stack, page, TextRole::LargeTitle, TextRole::Title3);
+        p.doneTitle = heading.title;
         p.doneTitle->setAlignment(Qt::AlignCenter);
-        p.doneText = makeLabel(TextRole::Title3, Tone::Secondary, page);
+        p.doneText = heading.text;
         p.doneText->setAlignment(Qt::AlignCenter);
-        stack->addWidget(p.doneTitle);
-        stack->addWidget(p.doneText);
         stack->addStretch(1);
         p.steps->addWidget(page);
     }
@@ -307,20 +308,10 @@ void OnboardingWizard::setStep(int step)
 bool OnboardingWizard::saveKeys()
 {
     Parts& p = *parts_;
+    if (!SettingsParts::checkKeyDrafts(p.anthropic, p.openai))
+        return false;
     const QString anthropic = p.anthropic->draft();
     const QString openai = p.openai->draft();
-    const KeychainStore::KeyCheck anthropicCheck = KeychainStore::checkKey(anthropic);
-    const KeychainStore::KeyCheck openaiCheck = KeychainStore::checkKey(openai);
-    const bool anthropicRefused = !anthropic.isEmpty() && !anthropicCheck.ok();
-    const bool openaiRefused = !openai.isEmpty() && !openaiCheck.ok();
-    p.anthropic->setError(anthropicRefused ? anthropicCheck.error : QString());
-    p.openai->setError(openaiRefused ? openaiCheck.error : QString());
-    if (anthropicRefused || openaiRefused) {
-        KeyField* first = anthropicRefused ? p.anthropic : p.openai;
-        first->clearDraft();
-        first->entry()->setFocus();
-        return false;
-    }
     // The drafts keep their text, so "Zurück" shows them again.
     if (!anthropic.isEmpty())
         model_.saveAnthropicKey(anthropic);

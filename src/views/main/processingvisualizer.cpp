@@ -611,13 +611,7 @@ ProcessingVisualizer::TextMetrics ProcessingVisualizerWidget::textMetrics() cons
 
 void ProcessingVisualizerWidget::updateClock()
 {
-    if (m_animated && isVisible()) {
-        m_inputs.phase = FrameClock::now();
-        m_clock->start();
-        update();
-    } else {
-        m_clock->stop();
-    }
+    m_clock->setRunning(m_animated && isVisible());
 }
 
 void ProcessingVisualizerWidget::retranslate()

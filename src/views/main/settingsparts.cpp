@@ -2,6 +2,7 @@
 
 #include "aimodels.h"
 #include "appmodel.h"
+#include "keychainstore.h"
 #include "localized.h"
 #include "modelrow.h"
 #include "workflowstyle.h"
@@ -48,6 +49,25 @@ QString anthropicPlaceholder()
 QString openaiPlaceholder()
 {
     return QStringLiteral("sk-…");
+}
+
+bool checkKeyDrafts(KeyField* anthropic, KeyField* openai)
+{
+    const QString anthropicDraft = anthropic->draft();
+    const QString openaiDraft = openai->draft();
+    const KeychainStore::KeyCheck anthropicCheck = KeychainStore::checkKey(anthropicDraft);
+    const KeychainStore::KeyCheck openaiCheck = KeychainStore::checkKey(openaiDraft);
+    const bool anthropicRefused = !anthropicDraft.isEmpty() && !anthropicCheck.ok();
+    const bool openaiRefused = !openaiDraft.isEmpty() && !openaiCheck.ok();
+    anthropic->setError(anthropicRefused ? anthropicCheck.error : QString());
+    openai->setError(openaiRefused ? openaiCheck.error : QString());
+    if (anthropicRefused || openaiRefused) {
+        KeyField* first = anthropicRefused ? anthropic : openai;
+        first->clearDraft();
+        first->entry()->setFocus();
+        return false;
+    }
+    return true;
 }
 
 } // namespace SettingsParts

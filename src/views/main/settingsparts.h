@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class AppModel;
+class KeyField;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -28,6 +29,11 @@ void selectAIModel(QComboBox* picker, const QString& id);
 // The placeholders of the key fields: each provider's key prefix and "…".
 QString anthropicPlaceholder();
 QString openaiPlaceholder();
+
+// Checks both key drafts before either is stored (an empty draft passes). A
+// refused draft shows its reason under its field, and the first refused field
+// is cleared and takes the focus. True when neither draft is refused.
+bool checkKeyDrafts(KeyField* anthropic, KeyField* openai);
 
 } // namespace SettingsParts
 

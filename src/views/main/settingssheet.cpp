@@ -2,7 +2,6 @@
 
 #include "aimodels.h"
 #include "appmodel.h"
-#include "keychainstore.h"
 #include "localized.h"
 #include "settingsparts.h"
 #include "workflowstyle.h"
@@ -19,16 +18,6 @@
 using namespace WorkflowStyle;
 
 namespace {
-
-QLabel* makeLabel(TextRole role, Tone tone, QWidget* parent, bool wrap = false, bool bold = false)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wrap);
-    applyFont(label, role, bold);
-    applyTone(label, tone);
-    return label;
-}
 
 // The system choice of the app-language picker names this platform.
 QString systemLanguageText()
@@ -221,20 +210,10 @@ void SettingsSheet::save()
     Parts& p = *parts_;
     // Both drafts are checked before either is stored, so a refused key keeps
     // the sheet open with nothing half saved.
+    if (!SettingsParts::checkKeyDrafts(p.anthropic, p.openai))
+        return;
     const QString anthropic = p.anthropic->draft();
     const QString openai = p.openai->draft();
-    const KeychainStore::KeyCheck anthropicCheck = KeychainStore::checkKey(anthropic);
-    const KeychainStore::KeyCheck openaiCheck = KeychainStore::checkKey(openai);
-    const bool anthropicRefused = !anthropic.isEmpty() && !anthropicCheck.ok();
-    const bool openaiRefused = !openai.isEmpty() && !openaiCheck.ok();
-    p.anthropic->setError(anthropicRefused ? anthropicCheck.error : QString());
-    p.openai->setError(openaiRefused ? openaiCheck.error : QString());
-    if (anthropicRefused || openaiRefused) {
-        KeyField* first = anthropicRefused ? p.anthropic : p.openai;
-        first->clearDraft();
-        first->entry()->setFocus();
-        return;
-    }
     if (!anthropic.isEmpty())
         model_.saveAnthropicKey(anthropic);
     if (!openai.isEmpty())

@@ -44,6 +44,16 @@ bool FrameClock::isRunning() const
     return m_timer->isActive();
 }
 
+void FrameClock::setRunning(bool running)
+{
+    if (running) {
+        emit tick(now());
+        start();
+    } else {
+        stop();
+    }
+}
+
 namespace {
 
 constexpr int maximumPixels = 4096;
@@ -78,6 +88,23 @@ void drawCached(QPainter& painter, const QRectF& target, const QPixmap& pixmap)
     painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
 }
 
+// What `draw` draws, rendered antialiased into a transparent image of
+// `pixels` at `pixelScale` device pixels per unit; `origin` (in the drawing's
+// coordinates) lands on the image's top-left corner.
+QImage renderImage(QSize pixels, double pixelScale, QPointF origin, const std::function<void(QPainter&)>& draw)
+{
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter ip(&image);
+        ip.setRenderHint(QPainter::Antialiasing);
+        ip.scale(pixelScale, pixelScale);
+        ip.translate(-origin);
+        draw(ip);
+    }
+    return image;
+}
+
 } // namespace
 
 namespace PaintCache {
@@ -105,16 +132,7 @@ void paint(QPainter& painter, const QString& key, const QRectF& bounds, const st
         QStringLiteral("picture/%1/%2x%3@%4").arg(key).arg(bounds.width()).arg(bounds.height()).arg(pixelScale);
     QPixmap pixmap;
     if (!QPixmapCache::find(fullKey, &pixmap)) {
-        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter ip(&image);
-            ip.setRenderHint(QPainter::Antialiasing);
-            ip.scale(pixelScale, pixelScale);
-            ip.translate(-bounds.topLeft());
-            draw(ip);
-        }
-        pixmap = QPixmap::fromImage(image);
+        pixmap = QPixmap::fromImage(renderImage(pixels, pixelScale, bounds.topLeft(), draw));
         QPixmapCache::insert(fullKey, pixmap);
     }
     painter.save();
@@ -186,15 +204,7 @@ void paint(QPainter& painter, const QString& key, const QRectF& bounds, double r
                                 .arg(colour.rgb(), 0, 16);
     QPixmap pixmap;
     if (!QPixmapCache::find(fullKey, &pixmap)) {
-        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter ip(&image);
-            ip.setRenderHint(QPainter::Antialiasing);
-            ip.scale(pixelScale, pixelScale);
-            ip.translate(-padded.topLeft());
-            drawSilhouette(ip);
-        }
+        QImage image = renderImage(pixels, pixelScale, padded.topLeft(), drawSilhouette);
         const int w = image.width();
         const int h = image.height();
         std::vector<quint8> alpha(size_t(w) * size_t(h));

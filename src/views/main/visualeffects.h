@@ -30,6 +30,10 @@ public:
     void start();
     void stop();
     bool isRunning() const;
+    // Starts or stops the clock; starting hands out the current time through
+    // `tick` at once, so that the picture is up to date before the first frame.
+    // Widgets call it with "animated and visible".
+    void setRunning(bool running);
 
 signals:
     void tick(double phase);

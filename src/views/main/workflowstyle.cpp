@@ -70,6 +70,16 @@ void applyTone(QWidget* widget, Tone tone)
     widget->setPalette(pal);
 }
 
+QLabel* makeLabel(TextRole role, Tone tone, QWidget* parent, bool wordWrap, bool bold)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(wordWrap);
+    applyFont(label, role, bold);
+    applyTone(label, tone);
+    return label;
+}
+
 QString boldMarkup(const QString& text)
 {
     const QStringList parts = text.split(QStringLiteral("**"));

@@ -33,6 +33,10 @@ QColor colour(Tone tone, const QPalette& palette);
 // the label's owner calling it again).
 void applyTone(QWidget* widget, Tone tone);
 
+// An empty plain-text label in a text role and tone, wrapping its words when
+// asked to.
+QLabel* makeLabel(TextRole role, Tone tone, QWidget* parent, bool wordWrap = false, bool bold = false);
+
 // A German key with **bold** parts as HTML for a rich-text label; everything
 // else is escaped. Only for our own localization keys.
 QString boldMarkup(const QString& text);
