@@ -156,13 +156,8 @@ OnboardingWizard::OnboardingWizard(AppModel& model, QWidget* parent)
         p.modelsTitle = heading.title;
         p.modelsText = heading.text;
         p.modelsText->setTextFormat(Qt::RichText);
-        auto* scroll = new QScrollArea(page);
+        auto* scroll = verticalScrollArea(page);
         scroll->setObjectName(QStringLiteral("modelScroll"));
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        scroll->viewport()->setAutoFillBackground(false);
         auto* holder = new QWidget(scroll);
         auto* holderLayout = new QVBoxLayout(holder);
         holderLayout->setContentsMargins(0, 0, 4, 0);
@@ -308,16 +303,8 @@ void OnboardingWizard::setStep(int step)
 bool OnboardingWizard::saveKeys()
 {
     Parts& p = *parts_;
-    if (!SettingsParts::checkKeyDrafts(p.anthropic, p.openai))
-        return false;
-    const QString anthropic = p.anthropic->draft();
-    const QString openai = p.openai->draft();
     // The drafts keep their text, so "Zurück" shows them again.
-    if (!anthropic.isEmpty())
-        model_.saveAnthropicKey(anthropic);
-    if (!openai.isEmpty())
-        model_.saveOpenAIKey(openai);
-    return true;
+    return SettingsParts::saveKeyDrafts(model_, p.anthropic, p.openai);
 }
 
 void OnboardingWizard::changeEvent(QEvent* event)

@@ -51,7 +51,7 @@ QString openaiPlaceholder()
     return QStringLiteral("sk-…");
 }
 
-bool checkKeyDrafts(KeyField* anthropic, KeyField* openai)
+bool saveKeyDrafts(AppModel& model, KeyField* anthropic, KeyField* openai)
 {
     const QString anthropicDraft = anthropic->draft();
     const QString openaiDraft = openai->draft();
@@ -67,6 +67,10 @@ bool checkKeyDrafts(KeyField* anthropic, KeyField* openai)
         first->entry()->setFocus();
         return false;
     }
+    if (!anthropicDraft.isEmpty())
+        model.saveAnthropicKey(anthropicDraft);
+    if (!openaiDraft.isEmpty())
+        model.saveOpenAIKey(openaiDraft);
     return true;
 }
 

@@ -31,9 +31,11 @@ QString anthropicPlaceholder();
 QString openaiPlaceholder();
 
 // Checks both key drafts before either is stored (an empty draft passes). A
-// refused draft shows its reason under its field, and the first refused field
-// is cleared and takes the focus. True when neither draft is refused.
-bool checkKeyDrafts(KeyField* anthropic, KeyField* openai);
+// refused draft shows its reason under its field, the first refused field is
+// cleared and takes the focus, and nothing is stored. Otherwise the drafts
+// that are not empty are stored (the fields keep their text) and it returns
+// true.
+bool saveKeyDrafts(AppModel& model, KeyField* anthropic, KeyField* openai);
 
 } // namespace SettingsParts
 

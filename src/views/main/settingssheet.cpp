@@ -71,15 +71,10 @@ SettingsSheet::SettingsSheet(AppModel& model, QWidget* parent)
     root->addLayout(header);
 
     // Scrolling content.
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = verticalScrollArea(this);
     scroll->setObjectName(QStringLiteral("settingsScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* content = new QWidget(scroll);
     content->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* sections = new QVBoxLayout(content);
     sections->setContentsMargins(24, 0, 24, 16);
     sections->setSpacing(20);
@@ -210,14 +205,8 @@ void SettingsSheet::save()
     Parts& p = *parts_;
     // Both drafts are checked before either is stored, so a refused key keeps
     // the sheet open with nothing half saved.
-    if (!SettingsParts::checkKeyDrafts(p.anthropic, p.openai))
+    if (!SettingsParts::saveKeyDrafts(model_, p.anthropic, p.openai))
         return;
-    const QString anthropic = p.anthropic->draft();
-    const QString openai = p.openai->draft();
-    if (!anthropic.isEmpty())
-        model_.saveAnthropicKey(anthropic);
-    if (!openai.isEmpty())
-        model_.saveOpenAIKey(openai);
     p.anthropic->clearDraft();
     p.openai->clearDraft();
     accept();

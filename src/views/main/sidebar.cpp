@@ -144,11 +144,7 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = WorkflowStyle::verticalScrollArea(this);
     outer->addWidget(scroll);
 
     auto* content = new QWidget(scroll);

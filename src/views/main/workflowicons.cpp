@@ -68,6 +68,22 @@ void micShape(QPainter& p, const QColor& colour, double scale, QPointF centre, b
     p.restore();
 }
 
+// An outlined circle around the middle of the grid.
+void ring(QPainter& p, const QPen& pen, double radius)
+{
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(12, 12), radius, radius);
+}
+
+// A filled disc without outline.
+void dot(QPainter& p, const QColor& colour, QPointF centre, double radius)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(centre, radius, radius);
+}
+
 QPainterPath checkmark(double scale = 1.0)
 {
     QPainterPath path;
@@ -137,9 +153,7 @@ void draw(QPainter& p, Icon icon, const QColor& c)
         break;
     }
     case Icon::Globe:
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
+        ring(p, pen, 9.5);
         p.drawEllipse(QPointF(12, 12), 4.2, 9.5);
         p.drawLine(QPointF(2.5, 12), QPointF(21.5, 12));
         p.drawLine(QPointF(4.2, 7), QPointF(19.8, 7));
@@ -153,13 +167,9 @@ void draw(QPainter& p, Icon icon, const QColor& c)
         p.drawLine(QPointF(4, 15), QPointF(19.5, 15));
         break;
     case Icon::ExclamationCircle:
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
+        ring(p, pen, 9.5);
         p.drawLine(QPointF(12, 6.8), QPointF(12, 13));
-        p.setPen(Qt::NoPen);
-        p.setBrush(c);
-        p.drawEllipse(QPointF(12, 16.8), 1.3, 1.3);
+        dot(p, c, QPointF(12, 16.8), 1.3);
         break;
     case Icon::PlayFill: {
         QPainterPath triangle;
@@ -173,17 +183,11 @@ void draw(QPainter& p, Icon icon, const QColor& c)
         break;
     }
     case Icon::RecordCircle:
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
-        p.setPen(Qt::NoPen);
-        p.setBrush(c);
-        p.drawEllipse(QPointF(12, 12), 5, 5);
+        ring(p, pen, 9.5);
+        dot(p, c, QPointF(12, 12), 5);
         break;
     case Icon::XmarkCircle:
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
+        ring(p, pen, 9.5);
         p.drawLine(QPointF(8.6, 8.6), QPointF(15.4, 15.4));
         p.drawLine(QPointF(15.4, 8.6), QPointF(8.6, 15.4));
         break;
@@ -207,17 +211,11 @@ void draw(QPainter& p, Icon icon, const QColor& c)
         break;
     }
     case Icon::Circle:
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QPointF(12, 12), 9, 9);
+        ring(p, pen, 9);
         break;
     case Icon::LargeCircleFillCircle:
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QPointF(12, 12), 9, 9);
-        p.setPen(Qt::NoPen);
-        p.setBrush(c);
-        p.drawEllipse(QPointF(12, 12), 5.2, 5.2);
+        ring(p, pen, 9);
+        dot(p, c, QPointF(12, 12), 5.2);
         break;
     case Icon::Trash: {
         p.setPen(pen);
@@ -261,9 +259,7 @@ void draw(QPainter& p, Icon icon, const QColor& c)
         });
         break;
     case Icon::ArrowDownCircle:
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
+        ring(p, pen, 9.5);
         p.drawLine(QPointF(12, 7), QPointF(12, 16.5));
         p.drawLine(QPointF(8, 12.8), QPointF(12, 16.8));
         p.drawLine(QPointF(16, 12.8), QPointF(12, 16.8));

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QStyleOptionButton>
 
 #include <algorithm>
@@ -102,6 +103,17 @@ QHBoxLayout* row(int spacing, const QMargins& margins)
     layout->setSpacing(spacing);
     layout->setContentsMargins(margins);
     return layout;
+}
+
+QScrollArea* verticalScrollArea(QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
 }
 
 void makeBorderless(QPushButton* button)

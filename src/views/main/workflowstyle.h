@@ -17,6 +17,7 @@
 
 class QBoxLayout;
 class QHBoxLayout;
+class QScrollArea;
 
 namespace WorkflowStyle {
 
@@ -43,6 +44,10 @@ QString boldMarkup(const QString& text);
 
 // A horizontal row: spacing and margins as given.
 QHBoxLayout* row(int spacing, const QMargins& margins = {});
+
+// A frameless scroll area that resizes its widget, scrolls vertically only
+// (as needed) and lets the window's background show through.
+QScrollArea* verticalScrollArea(QWidget* parent);
 
 // Makes a push button look like a plain link-style text or icon button.
 void makeBorderless(QPushButton* button);
