@@ -103,8 +103,7 @@ TEST_F(DetailPaneTest, ChoiceOrderAndToolbarStatesWhileBusy)
     for (const StateCase& c : stateCases) {
         apply(c);
         const std::string where = describe(c, true);
-        if (!model().isBusy())
-            GTEST_SKIP() << "the run ended before every case was seen";
+        ASSERT_TRUE(model().isBusy()) << "the run ended before every case was seen: " << where;
         EXPECT_EQ(pane().shown(), c.interview ? DetailPane::Shown::Interview : DetailPane::Shown::Busy) << where;
         expectToolbar(true, c, where);
     }

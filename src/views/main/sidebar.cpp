@@ -1,5 +1,7 @@
 #include "sidebar.h"
 
+#include "resultstyle.h"
+
 #include "appmodel.h"
 #include "format.h"
 #include "localized.h"
@@ -249,8 +251,7 @@ void Sidebar::rebuildRows()
         row->setAccessibleName(item.fileName);
         row->setAccessibleDescription(row->subtitle());
         // The full name for a cut-off row; escaped, so a name is never read as markup.
-        row->setToolTip(QStringLiteral("<p style='white-space:pre'>") + item.fileName.toHtmlEscaped()
-                        + QStringLiteral("</p>"));
+        row->setToolTip(ResultStyle::plainToolTip(item.fileName));
     }
     historyHeader_->setVisible(!history.isEmpty());
 }

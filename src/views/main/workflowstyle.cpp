@@ -1,5 +1,7 @@
 #include "workflowstyle.h"
 
+#include "resultstyle.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -279,7 +281,7 @@ ElidingLabel::ElidingLabel(Qt::TextElideMode mode, QWidget* parent) : QWidget(pa
 void ElidingLabel::setText(const QString& text)
 {
     text_ = text;
-    setToolTip(text);
+    setToolTip(ResultStyle::plainToolTip(text)); // file names are never read as markup
     setAccessibleName(text);
     updateGeometry();
     update();
