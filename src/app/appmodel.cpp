@@ -84,9 +84,10 @@ AppModel::AppModel(const Services& services, QObject* parent)
     loadKeys();
     LanguageManager::setLanguage(appLanguage_);
 
+    if (services_.bundleRoot.isEmpty())
+        services_.bundleRoot = BundleStore::root();
     QList<HistoryItem> items;
-    const QList<LoadedBundle> bundles =
-        services_.bundleRoot.isEmpty() ? BundleStore::list() : BundleStore::list(services_.bundleRoot);
+    const QList<LoadedBundle> bundles = BundleStore::list(services_.bundleRoot);
     items.reserve(bundles.size());
     for (const LoadedBundle& bundle : bundles)
         items.append(HistoryItem::fromBundle(bundle));

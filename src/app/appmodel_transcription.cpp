@@ -124,46 +124,37 @@ void AppModel::transcribe(const QString& url, const std::optional<QString>& disp
     // is gone, and the destructor waits for the worker.
     QPointer<AppModel> self(this);
     workers_.start([self, url, modelFile, language, name, startedAt, control] {
-        const auto progress = [self](double value) {
+        // Runs `step` on the GUI thread, unless the model is gone by then.
+        const auto post = [self](auto step) {
             QMetaObject::invokeMethod(
                 self.data(),
-                [self, value] {
-                    if (!self)
-                        return;
-                    self->busyProgress_ = value;
-                    emit self->busyProgressChanged();
+                [self, step = std::move(step)] {
+                    if (self)
+                        step(*self);
                 },
                 Qt::QueuedConnection);
         };
+        const auto progress = [post](double value) {
+            post([value](AppModel& app) {
+                app.busyProgress_ = value;
+                emit app.busyProgressChanged();
+            });
+        };
+        QString message;
+        bool cancelled = false;
         try {
             TranscriptionResult result = Engine::transcribe(url, modelFile, language, control, progress);
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, name, startedAt, url, result = std::move(result)] {
-                    if (self)
-                        self->runFinished(name, startedAt, url, result);
-                },
-                Qt::QueuedConnection);
+            post([name, startedAt, url, result = std::move(result)](AppModel& app) {
+                app.runFinished(name, startedAt, url, result);
+            });
+            return;
         } catch (const EngineError& error) {
-            const QString message = error.description();
-            const bool cancelled = error.isCancelled();
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, message, cancelled] {
-                    if (self)
-                        self->runFailed(message, cancelled);
-                },
-                Qt::QueuedConnection);
+            message = error.description();
+            cancelled = error.isCancelled();
         } catch (const std::exception& error) {
-            const QString message = QString::fromLocal8Bit(error.what());
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, message] {
-                    if (self)
-                        self->runFailed(message, false);
-                },
-                Qt::QueuedConnection);
+            message = QString::fromLocal8Bit(error.what());
         }
+        post([message, cancelled](AppModel& app) { app.runFailed(message, cancelled); });
     });
 }
 
@@ -172,9 +163,7 @@ void AppModel::runFinished(const QString& name, const QDateTime& startedAt, cons
 {
     HistoryItem item;
     try {
-        const LoadedBundle bundle = services_.bundleRoot.isEmpty()
-            ? BundleStore::create(name, startedAt, url, result)
-            : BundleStore::create(services_.bundleRoot, name, startedAt, url, result);
+        const LoadedBundle bundle = BundleStore::create(services_.bundleRoot, name, startedAt, url, result);
         item = HistoryItem::fromBundle(bundle);
     } catch (const std::exception&) {
         // Not reported: the transcript is kept in memory instead.
