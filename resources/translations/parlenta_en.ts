@@ -72,6 +72,18 @@
         <translation>Audio file not found.</translation>
     </message>
     <message>
+        <source>Das Transkript konnte nicht gespeichert werden: %@</source>
+        <translation>The transcript could not be saved: %@</translation>
+    </message>
+    <message>
+        <source>Die Änderung konnte nicht gespeichert werden: %@</source>
+        <translation>The change could not be saved: %@</translation>
+    </message>
+    <message>
+        <source>Die Datei %@ konnte nicht geschrieben werden: %@</source>
+        <translation>The file %@ could not be written: %@</translation>
+    </message>
+    <message>
         <source>Aufnahme</source>
         <translation>Recording</translation>
     </message>

@@ -72,6 +72,18 @@
         <translation>Fichier audio introuvable.</translation>
     </message>
     <message>
+        <source>Das Transkript konnte nicht gespeichert werden: %@</source>
+        <translation>Impossible d’enregistrer la transcription : %@</translation>
+    </message>
+    <message>
+        <source>Die Änderung konnte nicht gespeichert werden: %@</source>
+        <translation>Impossible d’enregistrer la modification : %@</translation>
+    </message>
+    <message>
+        <source>Die Datei %@ konnte nicht geschrieben werden: %@</source>
+        <translation>Impossible d’écrire le fichier %@ : %@</translation>
+    </message>
+    <message>
         <source>Aufnahme</source>
         <translation>Enregistrement</translation>
     </message>

@@ -72,6 +72,18 @@
         <translation>Ljudfilen hittades inte.</translation>
     </message>
     <message>
+        <source>Das Transkript konnte nicht gespeichert werden: %@</source>
+        <translation>Transkriptionen kunde inte sparas: %@</translation>
+    </message>
+    <message>
+        <source>Die Änderung konnte nicht gespeichert werden: %@</source>
+        <translation>Ändringen kunde inte sparas: %@</translation>
+    </message>
+    <message>
+        <source>Die Datei %@ konnte nicht geschrieben werden: %@</source>
+        <translation>Filen %@ kunde inte skrivas: %@</translation>
+    </message>
+    <message>
         <source>Aufnahme</source>
         <translation>Inspelning</translation>
     </message>

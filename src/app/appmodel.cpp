@@ -86,6 +86,7 @@ AppModel::AppModel(const Services& services, QObject* parent)
 
     if (services_.bundleRoot.isEmpty())
         services_.bundleRoot = BundleStore::root();
+    BundleStore::removeStaleStaging(services_.bundleRoot);
     QList<HistoryItem> items;
     const QList<LoadedBundle> bundles = BundleStore::list(services_.bundleRoot);
     items.reserve(bundles.size());
@@ -103,6 +104,7 @@ AppModel::AppModel(const Services& services, QObject* parent)
         emit busyElapsedChanged();
     });
     workers_.setMaxThreadCount(1);
+    storage_.setMaxThreadCount(1);
 }
 
 AppModel::~AppModel()
@@ -110,11 +112,13 @@ AppModel::~AppModel()
     if (control_)
         control_->cancel();
     workers_.waitForDone();
+    storage_.waitForDone(); // every change the user made reaches its bundle
 }
 
 void AppModel::waitForWorkers()
 {
     workers_.waitForDone();
+    storage_.waitForDone();
 }
 
 void AppModel::readSettings()

@@ -13,7 +13,13 @@
 // The operations are split by feature: appmodel.cpp (fields, settings, keys,
 // onboarding), appmodel_transcription.cpp (staging and the transcription run),
 // appmodel_history.cpp (deleting and changing entries, corrections, exports).
+//
+// Bundle file work runs off the GUI thread: a new bundle is stored by the
+// transcription's worker before the result appears, and every later write or
+// removal goes through one storage queue that runs them in order. A write
+// that fails keeps the change in memory and sets the error message.
 
+#include "fileops.h"
 #include "historyitem.h"
 #include "pendingitem.h"
 #include "whispermodels.h"
@@ -35,6 +41,7 @@ class ModelStore;
 class OpenFileChooser;
 class SaveDestinationChooser;
 class TranscribeControl;
+struct ExportOutcome;
 
 class AppModel : public QObject {
     Q_OBJECT
@@ -174,7 +181,9 @@ public:
     // Plain text and subtitles: written as UTF-8 where the user chooses.
     void exportText(const QString& defaultName, const QString& text);
 
-    // Waits until the running transcription's worker has ended (tests, shutdown).
+    // Waits until the running transcription's worker and every queued bundle
+    // write have ended (tests, shutdown). Their results arrive on the GUI
+    // thread afterwards, as queued calls.
     void waitForWorkers();
 
 signals:
@@ -209,8 +218,11 @@ private:
     void setHistory(QList<HistoryItem> history);
     void stageItem(const PendingItem& item);
     void finishBusy();
-    void runFinished(const QString& name, const QDateTime& startedAt, const QString& url,
-                     const TranscriptionResult& result);
+    void runFinished(const HistoryItem& item, const std::optional<QString>& storeError);
+    // Runs one write of a bundle on the storage queue; a failure is shown in
+    // the error alert with its reason (the change stays in memory).
+    void storeInBundle(std::function<FileOps::Result()> write);
+    void showExportOutcome(const ExportOutcome& outcome);
     void runFailed(const QString& message, bool cancelled);
 
     Services services_;
@@ -243,4 +255,5 @@ private:
     QTimer busyClock_;                          // 0.1 s while a transcription runs
     std::shared_ptr<TranscribeControl> control_; // the running transcription's
     QThreadPool workers_;                       // the transcription's background task
+    QThreadPool storage_;                       // bundle writes and removals, one at a time, in order
 };

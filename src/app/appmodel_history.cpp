@@ -5,12 +5,17 @@
 
 #include "bundlestore.h"
 #include "exports.h"
+#include "localized.h"
 #include "textexport.h"
+
+#include <QMetaObject>
 
 void AppModel::deleteItem(const HistoryItem& item)
 {
-    if (item.bundlePath)
-        BundleStore::remove(*item.bundlePath);
+    if (item.bundlePath) {
+        const QString bundle = *item.bundlePath;
+        storage_.start([bundle] { BundleStore::remove(bundle); });
+    }
     QList<HistoryItem> items = history_;
     items.removeIf([&](const HistoryItem& entry) { return entry.id == item.id; });
     setHistory(std::move(items));
@@ -63,8 +68,34 @@ void AppModel::persistCorrections(const QString& id)
     }
     if (!item && current_ && current_->id == id)
         item = &*current_;
-    if (item && item->bundlePath)
-        BundleStore::saveCorrections(*item->bundlePath, item->corrections);
+    if (item && item->bundlePath) {
+        const QString bundle = *item->bundlePath;
+        const QList<Correction> corrections = item->corrections;
+        storeInBundle([bundle, corrections] { return BundleStore::saveCorrections(bundle, corrections); });
+    }
+}
+
+void AppModel::storeInBundle(std::function<FileOps::Result()> write)
+{
+    QPointer<AppModel> self(this);
+    storage_.start([self, write = std::move(write)] {
+        const FileOps::Result result = write();
+        if (result.ok())
+            return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, reason = result.error] {
+                if (self)
+                    self->setErrorMessage(loc::format("Die Änderung konnte nicht gespeichert werden: %@", {reason}));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void AppModel::showExportOutcome(const ExportOutcome& outcome)
+{
+    if (outcome.failed())
+        setErrorMessage(loc::format("Die Datei %@ konnte nicht geschrieben werden: %@", {outcome.path, outcome.error}));
 }
 
 QString AppModel::plainText(const HistoryItem& item, bool withTimestamps) const
@@ -80,17 +111,17 @@ QString AppModel::srt(const HistoryItem& item) const
 void AppModel::exportPDF(const QString& defaultName, const QString& title, const QString& body)
 {
     if (services_.saveChooser)
-        Exports::exportPDF(*services_.saveChooser, defaultName, title, body);
+        showExportOutcome(Exports::exportPDF(*services_.saveChooser, defaultName, title, body));
 }
 
 void AppModel::exportDocx(const QString& defaultName, const QString& title, const QString& body)
 {
     if (services_.saveChooser)
-        Exports::exportDocx(*services_.saveChooser, defaultName, title, body);
+        showExportOutcome(Exports::exportDocx(*services_.saveChooser, defaultName, title, body));
 }
 
 void AppModel::exportText(const QString& defaultName, const QString& text)
 {
     if (services_.saveChooser)
-        Exports::exportText(*services_.saveChooser, defaultName, text);
+        showExportOutcome(Exports::exportText(*services_.saveChooser, defaultName, text));
 }

@@ -123,7 +123,8 @@ void AppModel::transcribe(const QString& url, const std::optional<QString>& disp
     // The worker posts to this object; queued calls to it are dropped once it
     // is gone, and the destructor waits for the worker.
     QPointer<AppModel> self(this);
-    workers_.start([self, url, modelFile, language, name, startedAt, control] {
+    const QString bundleRoot = services_.bundleRoot;
+    workers_.start([self, url, modelFile, language, name, startedAt, control, bundleRoot] {
         // Runs `step` on the GUI thread, unless the model is gone by then.
         const auto post = [self](auto step) {
             QMetaObject::invokeMethod(
@@ -143,10 +144,18 @@ void AppModel::transcribe(const QString& url, const std::optional<QString>& disp
         QString message;
         bool cancelled = false;
         try {
-            TranscriptionResult result = Engine::transcribe(url, modelFile, language, control, progress);
-            post([name, startedAt, url, result = std::move(result)](AppModel& app) {
-                app.runFinished(name, startedAt, url, result);
-            });
+            const TranscriptionResult result = Engine::transcribe(url, modelFile, language, control, progress);
+            // Stored here, off the GUI thread: the result appears once it is
+            // in its bundle, or as an unsaved entry with the reason shown.
+            std::optional<QString> storeError;
+            HistoryItem item;
+            try {
+                item = HistoryItem::fromBundle(BundleStore::create(bundleRoot, name, startedAt, url, result));
+            } catch (const std::exception& error) {
+                storeError = QString::fromUtf8(error.what());
+                item = HistoryItem::unsaved(name, startedAt, result);
+            }
+            post([item = std::move(item), storeError](AppModel& app) { app.runFinished(item, storeError); });
             return;
         } catch (const EngineError& error) {
             message = error.description();
@@ -158,22 +167,15 @@ void AppModel::transcribe(const QString& url, const std::optional<QString>& disp
     });
 }
 
-void AppModel::runFinished(const QString& name, const QDateTime& startedAt, const QString& url,
-                           const TranscriptionResult& result)
+void AppModel::runFinished(const HistoryItem& item, const std::optional<QString>& storeError)
 {
-    HistoryItem item;
-    try {
-        const LoadedBundle bundle = BundleStore::create(services_.bundleRoot, name, startedAt, url, result);
-        item = HistoryItem::fromBundle(bundle);
-    } catch (const std::exception&) {
-        // Not reported: the transcript is kept in memory instead.
-        item = HistoryItem::unsaved(name, startedAt, result);
-    }
     QList<HistoryItem> items = history_;
     items.prepend(item);
     setHistory(std::move(items));
     setCurrent(item);
     finishBusy();
+    if (storeError)
+        setErrorMessage(loc::format("Das Transkript konnte nicht gespeichert werden: %@", {*storeError}));
     // Speaker detection after a transcription comes with the speaker workflow.
 }
 

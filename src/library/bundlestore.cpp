@@ -1,6 +1,7 @@
 #include "bundlestore.h"
 
 #include "apppaths.h"
+#include "fileops.h"
 #include "graphemes.h"
 #include "prettyjson.h"
 
@@ -11,7 +12,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QUuid>
 
 #include <unicode/uchar.h>
 
@@ -25,6 +26,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,40 +77,20 @@ QString trimBlanks(const QString& text)
     return text.mid(begin, end - begin);
 }
 
-// Whether anything, a dangling symbolic link included, has this path.
-bool entryExists(const QString& path)
-{
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-}
-
 // ---- reading and writing the document ------------------------------------
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
+using FileOps::UniqueFd;
 
-private:
-    int fd_;
-};
+const QString stagingPrefix = QStringLiteral(".staging-");
 
 // The document of a bundle folder, read without following a symbolic link
 // (neither the folder nor the document may be one).
 std::optional<QByteArray> readDocument(const QString& folder)
 {
-    const Fd dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const UniqueFd dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!dir.valid())
         return std::nullopt;
-    const Fd file(::openat(dir.get(), "parlenta.json", O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    const UniqueFd file(::openat(dir.get(), "parlenta.json", O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (!file.valid())
         return std::nullopt;
     struct stat info {};
@@ -132,16 +114,9 @@ std::optional<QByteArray> readDocument(const QString& folder)
 
 // Replaces the document atomically: the old one stays whole until the new one
 // is complete on disk.
-bool writeDocument(const QString& folder, const QByteArray& bytes, QString* error = nullptr)
+FileOps::Result writeDocument(const QString& folder, const QByteArray& bytes)
 {
-    QSaveFile file(folder + u'/' + documentName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return FileOps::writeAtomically(folder + u'/' + documentName, bytes);
 }
 
 // ---- encoding -------------------------------------------------------------
@@ -296,52 +271,89 @@ std::optional<StoredSegment> decodeSegment(const QJsonValue& value)
     return segment;
 }
 
-void updateDocument(const QString& bundle, const std::function<void(BundleData&)>& change)
+FileOps::Result updateDocument(const QString& bundle, const std::function<void(BundleData&)>& change)
 {
     const std::optional<QByteArray> bytes = readDocument(bundle);
     if (!bytes)
-        return;
+        return FileOps::Result::failure(QStringLiteral("the document cannot be read"));
     std::optional<BundleData> data = BundleStore::decode(*bytes);
     if (!data)
-        return;
+        return FileOps::Result::failure(QStringLiteral("the document cannot be decoded"));
     change(*data);
     bool encoded = false;
     const QByteArray document = BundleStore::encode(*data, &encoded);
     if (!encoded)
-        return;
-    writeDocument(bundle, document);
+        return FileOps::Result::failure(QStringLiteral("the document cannot be encoded"));
+    return writeDocument(bundle, document);
 }
 
-// ---- deleting ---------------------------------------------------------------
+// ---- creating ----------------------------------------------------------------
 
-// Removes one entry of the open folder dirFd; a folder with its contents, any
-// other entry (a symbolic link included) by unlinking it. Never follows a link.
-void removeEntry(int dirFd, const char* name)
+std::string failureText(const char* step, const QString& reason)
 {
+    return std::string(step) + ": " + reason.toStdString();
+}
+
+// A hidden folder inside the root in which a new bundle is put together. It is
+// held open and locked while it exists, so that the start-up clean-up (of this
+// or of another running copy of the program) removes only staging folders that
+// nobody is building. Removed with its contents unless it was kept.
+class StagingFolder {
+public:
+    explicit StagingFolder(const QString& root)
+        : path_(root + u'/' + stagingPrefix + QUuid::createUuid().toString(QUuid::Id128))
+    {
+        const QByteArray name = QFile::encodeName(path_);
+        if (::mkdir(name.constData(), 0755) != 0) {
+            const int number = errno;
+            path_.clear();
+            throw BundleStoreError(failureText("cannot create the bundle folder", FileOps::systemReason(number)));
+        }
+        fd_.reset(::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd_.valid() || ::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
+            const int number = errno;
+            FileOps::removeTree(path_);
+            path_.clear();
+            throw BundleStoreError(failureText("cannot create the bundle folder", FileOps::systemReason(number)));
+        }
+    }
+    ~StagingFolder()
+    {
+        if (!path_.isEmpty())
+            FileOps::removeTree(path_);
+    }
+    StagingFolder(const StagingFolder&) = delete;
+    StagingFolder& operator=(const StagingFolder&) = delete;
+
+    const QString& path() const { return path_; }
+    int fd() const { return fd_.get(); }
+    // The folder has its final name now and stays.
+    void keep() { path_.clear(); }
+
+private:
+    QString path_;
+    UniqueFd fd_;
+};
+
+// Renames from to to, unless something already has the name to (then false
+// with EEXIST).
+bool renameNoReplace(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+#ifdef __linux__
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without RENAME_NOREPLACE: check, then rename.
+#endif
     struct stat info {};
-    if (::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return;
-    if (!S_ISDIR(info.st_mode)) {
-        ::unlinkat(dirFd, name, 0);
-        return;
+    if (::lstat(target.constData(), &info) == 0) {
+        errno = EEXIST;
+        return false;
     }
-    const int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return;
-    }
-    QList<QByteArray> children;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            children.append(QByteArray(entry->d_name));
-    }
-    for (const QByteArray& child : children)
-        removeEntry(::dirfd(dir), child.constData());
-    ::closedir(dir);
-    ::unlinkat(dirFd, name, AT_REMOVEDIR);
+    return ::rename(source.constData(), target.constData()) == 0;
 }
 
 // ---- folder names ------------------------------------------------------------
@@ -514,6 +526,8 @@ QList<LoadedBundle> list(const QString& rootPath)
     const QStringList names = QDir(rootPath).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QString& name : names) {
+        if (name.startsWith(stagingPrefix))
+            continue; // a bundle being put together, or a crash's leftover
         const QString folder = rootPath + u'/' + name;
         struct stat info {};
         if (::lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
@@ -545,27 +559,18 @@ LoadedBundle create(const QString& rootPath, const QString& displayName, const Q
         throw BundleStoreError("invalid creation time");
     QDir().mkpath(rootPath);
 
-    // The first free candidate: the wanted name, then "-2", "-3", ... A name
-    // taken between the check and mkdir moves on to the next candidate.
-    const QString time = folderTime(createdAt);
-    const QString wanted = rootPath + u'/' + time + u'_'
-        + nameWithin(cleanedName(displayName), kMaxFolderNameBytes - QFile::encodeName(time).size() - 1);
-    QString folder;
-    for (int number = 1;; ++number) {
-        const QString candidate = number == 1 ? wanted : wanted + u'-' + QString::number(number);
-        if (entryExists(candidate))
-            continue;
-        if (::mkdir(QFile::encodeName(candidate).constData(), 0755) == 0) {
-            folder = candidate;
-            break;
-        }
-        if (errno != EEXIST)
-            throw BundleStoreError(std::string("cannot create the bundle folder: ") + std::strerror(errno));
-    }
+    // Everything is put together in a hidden staging folder and renamed into
+    // place only when complete, so the library never shows a half bundle, also
+    // after a crash or on a full disk.
+    StagingFolder staging(rootPath);
 
     const QString extension = pathExtension(audioSource);
     const QString audioFileName = QStringLiteral("audio.") + (extension.isEmpty() ? QStringLiteral("m4a") : extension);
-    QFile::copy(audioSource, folder + u'/' + audioFileName); // a failed copy is ignored
+    const FileOps::Result copied = FileOps::copyFile(audioSource, staging.path() + u'/' + audioFileName);
+    // A source that no longer exists gives a bundle without audio; any other
+    // failure (a full disk above all) fails the creation.
+    if (!copied.ok() && copied.errorNumber != ENOENT)
+        throw BundleStoreError(failureText("cannot copy the audio", copied.error));
 
     BundleData data;
     data.displayName = displayName;
@@ -585,20 +590,40 @@ LoadedBundle create(const QString& rootPath, const QString& displayName, const Q
     const QByteArray document = encode(data, &encoded);
     if (!encoded)
         throw BundleStoreError("the document cannot be encoded");
-    QString error;
-    if (!writeDocument(folder, document, &error))
-        throw BundleStoreError("cannot write the document: " + error.toStdString());
+    const FileOps::Result written = writeDocument(staging.path(), document);
+    if (!written.ok())
+        throw BundleStoreError(failureText("cannot write the document", written.error));
+
+    // The first free name: the wanted one, then "-2", "-3", ... A name taken
+    // between the check and the rename moves on to the next candidate.
+    const QString time = folderTime(createdAt);
+    const QString wanted = rootPath + u'/' + time + u'_'
+        + nameWithin(cleanedName(displayName), kMaxFolderNameBytes - QFile::encodeName(time).size() - 1);
+    QString folder;
+    for (int number = 1;; ++number) {
+        const QString candidate = number == 1 ? wanted : wanted + u'-' + QString::number(number);
+        if (FileOps::entryExists(candidate))
+            continue;
+        if (renameNoReplace(staging.path(), candidate)) {
+            folder = candidate;
+            break;
+        }
+        if (errno != EEXIST && errno != ENOTEMPTY)
+            throw BundleStoreError(failureText("cannot create the bundle folder", FileOps::systemReason(errno)));
+    }
+    staging.keep();
+    FileOps::syncFolder(rootPath); // the bundle is complete under its name; syncing only hastens it
     return {folder, folder, data};
 }
 
-void saveSmoothed(const QString& bundle, int level, const QString& text)
+FileOps::Result saveSmoothed(const QString& bundle, int level, const QString& text)
 {
-    updateDocument(bundle, [&](BundleData& data) { data.smoothed.insert(QString::number(level), text); });
+    return updateDocument(bundle, [&](BundleData& data) { data.smoothed.insert(QString::number(level), text); });
 }
 
-void saveCorrections(const QString& bundle, const QList<Correction>& corrections)
+FileOps::Result saveCorrections(const QString& bundle, const QList<Correction>& corrections)
 {
-    updateDocument(bundle, [&](BundleData& data) {
+    return updateDocument(bundle, [&](BundleData& data) {
         if (corrections.isEmpty())
             data.corrections.reset();
         else
@@ -606,22 +631,27 @@ void saveCorrections(const QString& bundle, const QList<Correction>& corrections
     });
 }
 
-void saveSpeakerText(const QString& bundle, const QString& text)
+FileOps::Result saveSpeakerText(const QString& bundle, const QString& text)
 {
-    updateDocument(bundle, [&](BundleData& data) { data.speakerText = text; });
+    return updateDocument(bundle, [&](BundleData& data) { data.speakerText = text; });
 }
 
 void remove(const QString& bundle)
 {
-    const QString path = QDir::cleanPath(bundle);
-    const qsizetype slash = path.lastIndexOf(u'/');
-    const QString parent = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
-    const QByteArray name = QFile::encodeName(path.mid(slash + 1));
-    if (name.isEmpty() || name == "." || name == "..")
-        return;
-    const Fd parentDir(::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (parentDir.valid())
-        removeEntry(parentDir.get(), name.constData());
+    FileOps::removeTree(QDir::cleanPath(bundle));
+}
+
+void removeStaleStaging(const QString& rootPath)
+{
+    const QStringList names = QDir(rootPath).entryList(
+        {stagingPrefix + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QString& name : names) {
+        const QString path = rootPath + u'/' + name;
+        const UniqueFd dir(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        // A folder that a running program still builds is locked: it stays.
+        if (dir.valid() && ::flock(dir.get(), LOCK_EX | LOCK_NB) == 0)
+            FileOps::removeTree(path);
+    }
 }
 
 } // namespace BundleStore

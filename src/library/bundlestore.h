@@ -3,14 +3,20 @@
 // ("<app data>/Aufnahmen"), holding a copy of the audio and the document
 // "parlenta.json". BundleStore is the only code that touches these folders and
 // the only reader and writer of the document. Synchronous functions without
-// state; called on the GUI thread (nothing here locks, so two writers of one
-// document must not run at once).
+// state.
 //
-// Every write of the document is atomic (QSaveFile), so a crash or a full disk
-// leaves the previous document in place. Listing and deleting never follow a
-// symbolic link inside the library root.
+// Every write of the document is atomic and checked (FileOps::writeAtomically),
+// so a crash or a full disk leaves the previous document in place and the
+// failure is reported. A new bundle is put together in a hidden staging folder
+// (".staging-...") and renamed into place only when complete: at any moment
+// the root holds either the complete bundle or none. Listing and deleting
+// never follow a symbolic link inside the library root.
+//
+// The functions keep no state, so they may run on any thread; the caller runs
+// the updates of one document one after another.
 
 #include "corrections.h"
+#include "fileops.h"
 #include "transcript.h"
 
 #include <QDateTime>
@@ -83,23 +89,32 @@ QList<LoadedBundle> list(const QString& root);
 
 // Makes a new bundle folder named by the creation time and the cleaned
 // display name (cut further at a character where the name would pass the
-// file system's 255 bytes; made unique with "-2", "-3", ...), copies the audio source
-// into it as "audio.<its extension>" ("audio.m4a" without one; a failed copy
-// is ignored) and writes the document. Throws BundleStoreError.
+// file system's 255 bytes; made unique with "-2", "-3", ...), with the audio
+// source copied into it as "audio.<its extension>" ("audio.m4a" without one)
+// and the document. A source that does not exist gives a bundle without its
+// audio copy; a copy or document write that fails (a full disk) fails the
+// whole creation and leaves nothing behind. Throws BundleStoreError with the
+// system's reason.
 LoadedBundle create(const QString& displayName, const QDateTime& createdAt, const QString& audioSource,
                     const TranscriptionResult& result);
 LoadedBundle create(const QString& root, const QString& displayName, const QDateTime& createdAt,
                     const QString& audioSource, const TranscriptionResult& result);
 
-// Read-modify-write of one field of the bundle's document; every failure is
-// ignored and leaves the document as it was.
-void saveSmoothed(const QString& bundle, int level, const QString& text);
-void saveCorrections(const QString& bundle, const QList<Correction>& corrections); // empty: removes the key
-void saveSpeakerText(const QString& bundle, const QString& text);
+// Read-modify-write of one field of the bundle's document. A failure (the
+// document unreadable, the disk full) leaves the document byte for byte as it
+// was and is returned with its reason.
+FileOps::Result saveSmoothed(const QString& bundle, int level, const QString& text);
+FileOps::Result saveCorrections(const QString& bundle, const QList<Correction>& corrections); // empty: removes the key
+FileOps::Result saveSpeakerText(const QString& bundle, const QString& text);
 
 // Removes the bundle folder with everything inside it, without following a
 // symbolic link (a link is removed itself, never its target). Failure ignored.
 void remove(const QString& bundle);
+
+// Removes the staging folders that a crash left in the root; a folder that a
+// running program is still putting together is locked and stays. Called once
+// at start, before listing.
+void removeStaleStaging(const QString& root);
 
 // The document's bytes and their reading, exposed for tests and tools.
 QByteArray encode(const BundleData& data, bool* ok = nullptr);

@@ -3,7 +3,6 @@
 #include "styledparagraphs.h"
 
 #include <QList>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 #include <zip.h>
@@ -200,15 +199,12 @@ QByteArray package(const QString& title, const QString& body)
                      {"word/document.xml", document}});
 }
 
-bool write(const QString& title, const QString& body, const QString& path)
+FileOps::Result write(const QString& title, const QString& body, const QString& path)
 {
     const QByteArray bytes = package(title, body);
     if (bytes.isEmpty())
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+        return FileOps::Result::failure(QStringLiteral("the document could not be built"));
+    return FileOps::writeAtomically(path, bytes);
 }
 
 } // namespace DocxExporter

@@ -6,6 +6,8 @@
 // and no font family are set, so the reader's default font stands for the
 // system font. Characters that XML 1.0 forbids are dropped. Any thread.
 
+#include "fileops.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -17,7 +19,8 @@ QByteArray package(const QString& title, const QString& body);
 // The main part, word/document.xml.
 QByteArray documentXml(const QString& title, const QString& body);
 
-// Replaces the file at path atomically; false when nothing was written.
-bool write(const QString& title, const QString& body, const QString& path);
+// Replaces the file at path atomically; on failure (with its reason) an
+// existing file stays as it was and no partial file is left.
+FileOps::Result write(const QString& title, const QString& body, const QString& path);
 
 } // namespace DocxExporter

@@ -3,34 +3,45 @@
 #include "docxexporter.h"
 #include "pdfexporter.h"
 
-#include <QSaveFile>
+#include <functional>
+
+namespace {
+
+ExportOutcome exportTo(SaveDestinationChooser& chooser, const QString& defaultName,
+                       SaveDestinationChooser::FileKind kind,
+                       const std::function<FileOps::Result(const QString&)>& write)
+{
+    const std::optional<QString> path = chooser.chooseSaveFile(defaultName, kind);
+    if (!path || path->isEmpty())
+        return {};
+    const FileOps::Result result = write(*path);
+    if (!result.ok())
+        return {ExportOutcome::Status::Failed, *path, result.error};
+    return {ExportOutcome::Status::Written, *path, {}};
+}
+
+} // namespace
 
 namespace Exports {
 
-bool exportPDF(SaveDestinationChooser& chooser, const QString& defaultName, const QString& title,
-               const QString& body)
+ExportOutcome exportPDF(SaveDestinationChooser& chooser, const QString& defaultName, const QString& title,
+                        const QString& body)
 {
-    const std::optional<QString> path = chooser.chooseSaveFile(defaultName, SaveDestinationChooser::FileKind::Pdf);
-    return path && !path->isEmpty() && PDFExporter::write(title, body, *path);
+    return exportTo(chooser, defaultName, SaveDestinationChooser::FileKind::Pdf,
+                    [&](const QString& path) { return PDFExporter::write(title, body, path); });
 }
 
-bool exportDocx(SaveDestinationChooser& chooser, const QString& defaultName, const QString& title,
-                const QString& body)
+ExportOutcome exportDocx(SaveDestinationChooser& chooser, const QString& defaultName, const QString& title,
+                         const QString& body)
 {
-    const std::optional<QString> path = chooser.chooseSaveFile(defaultName, SaveDestinationChooser::FileKind::Docx);
-    return path && !path->isEmpty() && DocxExporter::write(title, body, *path);
+    return exportTo(chooser, defaultName, SaveDestinationChooser::FileKind::Docx,
+                    [&](const QString& path) { return DocxExporter::write(title, body, path); });
 }
 
-bool exportText(SaveDestinationChooser& chooser, const QString& defaultName, const QString& text)
+ExportOutcome exportText(SaveDestinationChooser& chooser, const QString& defaultName, const QString& text)
 {
-    const std::optional<QString> path = chooser.chooseSaveFile(defaultName, SaveDestinationChooser::FileKind::Any);
-    if (!path || path->isEmpty())
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return exportTo(chooser, defaultName, SaveDestinationChooser::FileKind::Any,
+                    [&](const QString& path) { return FileOps::writeAtomically(path, text.toUtf8()); });
 }
 
 } // namespace Exports

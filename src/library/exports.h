@@ -1,8 +1,9 @@
 #pragma once
 // The export operations: ask where to save through a destination chooser,
-// then write the file. The chooser is an interface so that tests can replace
-// the modal save dialog. Failures are not reported to the user: the results
-// only tell tests whether a file was written. GUI thread.
+// then write the file atomically. The chooser is an interface so that tests
+// can replace the modal save dialog. GUI thread.
+
+#include "fileops.h"
 
 #include <QString>
 
@@ -23,18 +24,31 @@ public:
     virtual std::optional<QString> chooseSaveFile(const QString& defaultName, FileKind kind) = 0;
 };
 
+// How an export ended: the user cancelled (nothing written), the file was
+// written, or writing it failed (nothing left at the path; an existing file
+// there is unchanged).
+struct ExportOutcome {
+    enum class Status { Cancelled, Written, Failed };
+    Status status = Status::Cancelled;
+    QString path;  // the chosen destination, when one was chosen
+    QString error; // the system's reason when Failed
+
+    bool written() const { return status == Status::Written; }
+    bool failed() const { return status == Status::Failed; }
+};
+
 namespace Exports {
 
 // A4 PDF of the title and the body (PDFExporter); needs a QGuiApplication.
-bool exportPDF(SaveDestinationChooser& chooser, const QString& defaultName, const QString& title,
-               const QString& body);
+ExportOutcome exportPDF(SaveDestinationChooser& chooser, const QString& defaultName, const QString& title,
+                        const QString& body);
 
 // Word document of the title and the body (DocxExporter).
-bool exportDocx(SaveDestinationChooser& chooser, const QString& defaultName, const QString& title,
-                const QString& body);
+ExportOutcome exportDocx(SaveDestinationChooser& chooser, const QString& defaultName, const QString& title,
+                         const QString& body);
 
 // The text as UTF-8 without a byte-order mark, replacing the chosen file
 // (plain text and subtitle exports; no type restriction).
-bool exportText(SaveDestinationChooser& chooser, const QString& defaultName, const QString& text);
+ExportOutcome exportText(SaveDestinationChooser& chooser, const QString& defaultName, const QString& text);
 
 } // namespace Exports

@@ -59,11 +59,19 @@ HistoryItem HistoryItem::fromBundle(const LoadedBundle& bundle)
     item.id = bundle.id;
     item.fileName = data.displayName;
     item.date = data.createdAt;
-    item.audioPath = bundle.folder + u'/' + data.audioFileName;
+    // Only a plain file name inside the folder: a hand-edited "../x" or "/x"
+    // must not point the player, re-transcription or speaker run elsewhere.
+    if (isPlainFileName(data.audioFileName))
+        item.audioPath = bundle.folder + u'/' + data.audioFileName;
     item.bundlePath = bundle.folder;
     item.speakerText = data.speakerText;
     item.corrections = data.corrections.value_or(QList<Correction>());
     return item;
+}
+
+bool isPlainFileName(const QString& name)
+{
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(QChar(0));
 }
 
 HistoryItem HistoryItem::unsaved(const QString& displayName, const QDateTime& createdAt,

@@ -20,7 +20,8 @@ struct HistoryItem {
     QString fileName; // the display name
     QDateTime date;   // the creation time
     TranscriptionResult result;
-    std::optional<QString> audioPath;  // the audio copy in the bundle (set even when missing); none when unsaved
+    std::optional<QString> audioPath;  // the audio copy in the bundle (set even when missing); none when
+                                       // unsaved or when the document names no plain file inside the folder
     std::optional<QString> bundlePath; // the bundle folder; none when unsaved
     QMap<qint64, QString> smoothed;    // AI-refined versions by level
     std::optional<int> smoothingLevel; // a refinement in progress; never stored
@@ -36,6 +37,10 @@ struct HistoryItem {
     static HistoryItem unsaved(const QString& displayName, const QDateTime& createdAt,
                                const TranscriptionResult& result);
 };
+
+// Whether name is one entry of a folder: not empty, not "." or "..", without
+// "/" or NUL.
+bool isPlainFileName(const QString& name);
 
 // Reads a level key of the stored AI versions: an optional "+" or "-" and one
 // or more ASCII digits that fit in 64 bits ("01" is 1; " 1" and "eins" do not read).

@@ -8,7 +8,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -36,11 +36,11 @@ QTextCharFormat textFormat(double points, bool bold)
 
 namespace PDFExporter {
 
-bool write(const QString& title, const QString& body, const QString& path)
+QByteArray render(const QString& title, const QString& body)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    QByteArray bytes;
+    QBuffer file(&bytes);
+    file.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&file);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
@@ -72,10 +72,8 @@ bool write(const QString& title, const QString& body, const QString& path)
         }
 
         QPainter painter;
-        if (!painter.begin(&writer)) {
-            file.cancelWriting();
-            return false;
-        }
+        if (!painter.begin(&writer))
+            return {};
         // Draw line by line: the layout moves a line that would cross the
         // bottom margin onto the next page, but its paragraph still starts on
         // the page before, so drawing whole paragraphs would put the line on
@@ -94,9 +92,20 @@ bool write(const QString& title, const QString& body, const QString& path)
                 line.draw(&painter, origin - QPointF(0, page * pageSize.height()));
             }
         }
-        painter.end();
+        if (!painter.end())
+            return {};
     }
-    return file.commit();
+    return bytes;
+}
+
+FileOps::Result write(const QString& title, const QString& body, const QString& path)
+{
+    // Rendered in memory first, so that the file is written in one checked,
+    // atomic step.
+    const QByteArray bytes = render(title, body);
+    if (bytes.isEmpty())
+        return FileOps::Result::failure(QStringLiteral("the PDF could not be rendered"));
+    return FileOps::writeAtomically(path, bytes);
 }
 
 } // namespace PDFExporter

@@ -5,12 +5,18 @@
 // 11.5 points, both black; no header, footer or page number. Needs a
 // QGuiApplication; GUI thread.
 
+#include "fileops.h"
+
+#include <QByteArray>
 #include <QString>
 
 namespace PDFExporter {
 
-// Replaces the file at path atomically; false when it could not be written
-// (an existing file then stays as it was).
-bool write(const QString& title, const QString& body, const QString& path);
+// The PDF's bytes; empty when it could not be rendered.
+QByteArray render(const QString& title, const QString& body);
+
+// Replaces the file at path atomically; on failure (with its reason) an
+// existing file stays as it was and no partial file is left.
+FileOps::Result write(const QString& title, const QString& body, const QString& path);
 
 } // namespace PDFExporter

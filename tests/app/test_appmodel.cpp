@@ -301,7 +301,7 @@ TEST(AppModelTranscription, UndecodableFileAndBrokenModelShowTheirMessages)
     EXPECT_EQ(*model.errorMessage(), u"Transkription fehlgeschlagen: Modell konnte nicht geladen werden");
 }
 
-TEST(AppModelTranscription, UnwritableLibraryGivesAnUnsavedEntryWithoutMessage)
+TEST(AppModelTranscription, UnwritableLibraryGivesAnUnsavedEntryAndSaysWhy)
 {
     AppHarness harness;
     // A file where the library folder should be: no bundle can be made.
@@ -313,7 +313,8 @@ TEST(AppModelTranscription, UnwritableLibraryGivesAnUnsavedEntryWithoutMessage)
     model.setSelectedModelId(QStringLiteral("base-q5_1"));
     model.transcribe(harness.writeToneWav(QStringLiteral("a.wav"), 2.0), QStringLiteral("Gespräch"));
     ASSERT_TRUE(waitIdle(model));
-    EXPECT_FALSE(model.errorMessage());
+    ASSERT_TRUE(model.errorMessage());
+    EXPECT_TRUE(model.errorMessage()->startsWith(u"Das Transkript konnte nicht gespeichert werden: ")) << model.errorMessage()->toStdString();
     ASSERT_EQ(model.history().size(), 1);
     EXPECT_FALSE(model.history().first().bundlePath);
     EXPECT_FALSE(model.history().first().audioPath);
@@ -343,12 +344,14 @@ TEST(AppModelHistory, UpdateDeleteAndCorrectionsReachTheBundle)
     model.addCorrection(newer, rule);
     EXPECT_EQ(model.history().at(0).corrections.size(), 1);
     EXPECT_EQ(model.current()->corrections.size(), 1); // mirrored into current
+    model.waitForWorkers();
     const auto reloaded = BundleStore::list(harness.bundleRoot());
     ASSERT_EQ(reloaded.size(), 2);
     EXPECT_EQ(HistoryItem::fromBundle(reloaded.at(0)).corrections.size(), 1);
 
     model.removeCorrection(newer, rule.id);
     EXPECT_TRUE(model.current()->corrections.isEmpty());
+    model.waitForWorkers();
     EXPECT_FALSE(BundleStore::list(harness.bundleRoot()).at(0).data.corrections.has_value());
 
     model.deleteItem(older); // not current: current stays
@@ -356,6 +359,7 @@ TEST(AppModelHistory, UpdateDeleteAndCorrectionsReachTheBundle)
     model.deleteItem(newer);
     EXPECT_FALSE(model.current());
     EXPECT_TRUE(model.history().isEmpty());
+    model.waitForWorkers();
     EXPECT_TRUE(bundleFolders(harness).isEmpty());
     EXPECT_TRUE(QFile::exists(audio));
 }

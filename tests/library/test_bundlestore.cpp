@@ -11,6 +11,9 @@
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <sys/file.h>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -265,8 +268,8 @@ TEST_F(BundleStoreTest, CreateThrowsWhenTheDocumentCannotBeEncoded)
     TranscriptionResult result = resultOf({});
     result.processingSeconds = std::numeric_limits<double>::infinity();
     EXPECT_THROW(BundleStore::create(root, QStringLiteral("a"), localTime(9, 0, 0), audio, result), BundleStoreError);
-    // The folder and the audio copy stay; the listing never shows them.
-    EXPECT_EQ(QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+    // Nothing is left, not even the hidden staging folder with the audio copy.
+    EXPECT_TRUE(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_TRUE(BundleStore::list(root).isEmpty());
 }
 
@@ -377,9 +380,9 @@ TEST_F(BundleStoreTest, UpdatesOfUnreadableDocumentsWriteNothing)
     const QString missing = root + QStringLiteral("/missing");
     QDir().mkpath(missing);
     for (const QString& bundle : {folder, missing, root + QStringLiteral("/nonexistent")}) {
-        BundleStore::saveSmoothed(bundle, 1, QStringLiteral("x"));
-        BundleStore::saveCorrections(bundle, {});
-        BundleStore::saveSpeakerText(bundle, QStringLiteral("x"));
+        EXPECT_FALSE(BundleStore::saveSmoothed(bundle, 1, QStringLiteral("x")).ok());
+        EXPECT_FALSE(BundleStore::saveCorrections(bundle, {}).ok());
+        EXPECT_FALSE(BundleStore::saveSpeakerText(bundle, QStringLiteral("x")).ok());
     }
     EXPECT_EQ(readAll(folder + QStringLiteral("/parlenta.json")), broken);
     EXPECT_FALSE(QFileInfo::exists(missing + QStringLiteral("/parlenta.json")));
@@ -401,9 +404,11 @@ TEST_F(BundleStoreTest, FailedWriteLeavesThePreviousDocument)
     struct rlimit limited = saved;
     limited.rlim_cur = static_cast<rlim_t>(previous.size() + 64);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    BundleStore::saveSpeakerText(folder, QString(100000, u's'));
-    BundleStore::saveSmoothed(folder, 1, QString(100000, u's'));
+    const FileOps::Result speaker = BundleStore::saveSpeakerText(folder, QString(100000, u's'));
+    const FileOps::Result smoothed = BundleStore::saveSmoothed(folder, 1, QString(100000, u's'));
     ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(speaker.errorNumber, EFBIG) << speaker.error.toStdString();
+    EXPECT_EQ(smoothed.errorNumber, EFBIG);
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(readAll(document), previous);
@@ -413,7 +418,7 @@ TEST_F(BundleStoreTest, FailedWriteLeavesThePreviousDocument)
 
     // A temporary file left behind by an earlier crash changes nothing.
     writeAll(document + QStringLiteral(".Ab12Cd"), previous.left(20));
-    BundleStore::saveSpeakerText(folder, QStringLiteral("Sprecher 1: Hallo"));
+    EXPECT_TRUE(BundleStore::saveSpeakerText(folder, QStringLiteral("Sprecher 1: Hallo")).ok());
     EXPECT_EQ(BundleStore::list(root).value(0).data.speakerText, QStringLiteral("Sprecher 1: Hallo"));
 }
 
@@ -450,4 +455,31 @@ TEST(BundleStoreRoot, IsTheRecordingsFolderOfTheAppDataAndExists)
     EXPECT_TRUE(root.contains(QStringLiteral("/.qttest/")));
     EXPECT_TRUE(root.endsWith(QStringLiteral("/Parlenta/Aufnahmen")));
     EXPECT_TRUE(QFileInfo(root).isDir());
+}
+
+// A staging folder is left only by a crash, or belongs to a bundle another
+// running program is putting together right now (it holds it locked).
+TEST_F(BundleStoreTest, StartUpCleanUpRemovesOnlyUnheldStagingFolders)
+{
+    const QString leftover = root + QStringLiteral("/.staging-0123456789abcdef0123456789abcdef");
+    const QString held = root + QStringLiteral("/.staging-fedcba9876543210fedcba9876543210");
+    for (const QString& folder : {leftover, held}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        writeAll(folder + QStringLiteral("/parlenta.json"), documentWith());
+        writeAll(folder + QStringLiteral("/audio.wav"), QByteArray("a"));
+    }
+    const int fd = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    createAt(localTime(9, 0, 0));
+
+    // A complete document in a staging folder is still not a bundle.
+    EXPECT_EQ(BundleStore::list(root).size(), 1);
+    BundleStore::removeStaleStaging(root);
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_TRUE(QFileInfo::exists(held + QStringLiteral("/parlenta.json")));
+    ::close(fd);
+    BundleStore::removeStaleStaging(root);
+    EXPECT_FALSE(QFileInfo::exists(held));
+    EXPECT_EQ(BundleStore::list(root).size(), 1);
 }

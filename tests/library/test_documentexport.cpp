@@ -132,7 +132,7 @@ using ExportTest = TempFolderTest;
 TEST_F(ExportTest, PdfIsA4WithTitleAndBody)
 {
     const QString pdf = path(QStringLiteral("a.pdf"));
-    ASSERT_TRUE(PDFExporter::write(QStringLiteral("Gespräch & <Titel>"), QStringLiteral("Erste Zeile\nZweite Zeile ß\n\nNach leerer Zeile"), pdf));
+    ASSERT_TRUE(PDFExporter::write(QStringLiteral("Gespräch & <Titel>"), QStringLiteral("Erste Zeile\nZweite Zeile ß\n\nNach leerer Zeile"), pdf).ok());
 
     const QString info = pdfInfo(pdf);
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 842(\\.\\d+)? pts")))) << info.toStdString();
@@ -158,7 +158,7 @@ TEST_F(ExportTest, PdfLongBodyContinuesOnFurtherPagesInsideTheMargins)
     for (int index = 1; index <= 150; ++index)
         lines.append(QStringLiteral("Zeile%1 ").arg(index) + QStringLiteral("lang ").repeated(index % 3 == 0 ? 40 : 1));
     const QString pdf = path(QStringLiteral("long.pdf"));
-    ASSERT_TRUE(PDFExporter::write(QStringLiteral("Titel"), lines.join(u'\n'), pdf));
+    ASSERT_TRUE(PDFExporter::write(QStringLiteral("Titel"), lines.join(u'\n'), pdf).ok());
 
     const QString info = pdfInfo(pdf);
     const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
@@ -185,7 +185,7 @@ TEST_F(ExportTest, PdfLongBodyContinuesOnFurtherPagesInsideTheMargins)
 TEST_F(ExportTest, PdfWithoutTitleStartsWithTheBody)
 {
     const QString pdf = path(QStringLiteral("b.pdf"));
-    ASSERT_TRUE(PDFExporter::write(QString(), QStringLiteral("Nur Text"), pdf));
+    ASSERT_TRUE(PDFExporter::write(QString(), QStringLiteral("Nur Text"), pdf).ok());
     const QList<PdfWord> words = pdfWords(pdf);
     ASSERT_EQ(words.size(), 2);
     EXPECT_EQ(words[0].text, QStringLiteral("Nur"));
@@ -194,7 +194,7 @@ TEST_F(ExportTest, PdfWithoutTitleStartsWithTheBody)
 
 TEST_F(ExportTest, PdfThatCannotBeWrittenLeavesNothing)
 {
-    EXPECT_FALSE(PDFExporter::write(QStringLiteral("T"), QStringLiteral("B"), path(QStringLiteral("missing/a.pdf"))));
+    EXPECT_FALSE(PDFExporter::write(QStringLiteral("T"), QStringLiteral("B"), path(QStringLiteral("missing/a.pdf"))).ok());
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("missing"))));
 }
 
@@ -204,7 +204,7 @@ TEST_F(ExportTest, DocxIsAValidPackageWithOneParagraphPerLine)
     // Control characters, a non-character and a lone surrogate are dropped.
     const QString body = QStringLiteral("Zeile \"1\" & <2>\nmit\tTab\r\n\nx\u0001y\u000Bz\uFFFE") + QChar(0xD800)
         + QStringLiteral("!\u2028neu");
-    ASSERT_TRUE(DocxExporter::write(QStringLiteral("Titel & <X>"), body, docx));
+    ASSERT_TRUE(DocxExporter::write(QStringLiteral("Titel & <X>"), body, docx).ok());
 
     int exitCode = -1;
     const QByteArray test = runTool(QStringLiteral("unzip"), {QStringLiteral("-t"), docx}, &exitCode);
@@ -268,20 +268,20 @@ TEST_F(ExportTest, DocxParagraphsWithoutTitleOrBody)
 TEST_F(ExportTest, ExportsAskForADestinationAndWriteThere)
 {
     FakeChooser pdfChooser(path(QStringLiteral("out.pdf")));
-    EXPECT_TRUE(Exports::exportPDF(pdfChooser, QStringLiteral("Vortrag-stufe1.pdf"), QStringLiteral("T"), QStringLiteral("B")));
+    EXPECT_TRUE(Exports::exportPDF(pdfChooser, QStringLiteral("Vortrag-stufe1.pdf"), QStringLiteral("T"), QStringLiteral("B")).written());
     EXPECT_EQ(pdfChooser.askedName, QStringLiteral("Vortrag-stufe1.pdf"));
     EXPECT_EQ(pdfChooser.askedKind, SaveDestinationChooser::FileKind::Pdf);
     EXPECT_TRUE(readAll(path(QStringLiteral("out.pdf"))).startsWith("%PDF-"));
 
     FakeChooser docxChooser(path(QStringLiteral("out.docx")));
-    EXPECT_TRUE(Exports::exportDocx(docxChooser, QStringLiteral("Vortrag.docx"), QStringLiteral("T"), QStringLiteral("B")));
+    EXPECT_TRUE(Exports::exportDocx(docxChooser, QStringLiteral("Vortrag.docx"), QStringLiteral("T"), QStringLiteral("B")).written());
     EXPECT_EQ(docxChooser.askedKind, SaveDestinationChooser::FileKind::Docx);
     EXPECT_TRUE(readAll(path(QStringLiteral("out.docx"))).startsWith("PK"));
 
     // Text replaces an existing file, as UTF-8 without a byte-order mark.
     writeAll(path(QStringLiteral("out.txt")), QByteArray("a much longer old content"));
     FakeChooser textChooser(path(QStringLiteral("out.txt")));
-    EXPECT_TRUE(Exports::exportText(textChooser, QStringLiteral("Vortrag.txt"), QStringLiteral("Grüße\n")));
+    EXPECT_TRUE(Exports::exportText(textChooser, QStringLiteral("Vortrag.txt"), QStringLiteral("Grüße\n")).written());
     EXPECT_EQ(textChooser.askedKind, SaveDestinationChooser::FileKind::Any);
     EXPECT_EQ(readAll(path(QStringLiteral("out.txt"))), QByteArray("Gr\xc3\xbc\xc3\x9f" "e\n"));
 }
@@ -289,9 +289,9 @@ TEST_F(ExportTest, ExportsAskForADestinationAndWriteThere)
 TEST_F(ExportTest, CancelledDialogWritesNothing)
 {
     FakeChooser cancelled(std::nullopt);
-    EXPECT_FALSE(Exports::exportPDF(cancelled, QStringLiteral("a.pdf"), QStringLiteral("T"), QStringLiteral("B")));
-    EXPECT_FALSE(Exports::exportDocx(cancelled, QStringLiteral("a.docx"), QStringLiteral("T"), QStringLiteral("B")));
-    EXPECT_FALSE(Exports::exportText(cancelled, QStringLiteral("a.txt"), QStringLiteral("B")));
+    EXPECT_EQ(Exports::exportPDF(cancelled, QStringLiteral("a.pdf"), QStringLiteral("T"), QStringLiteral("B")).status, ExportOutcome::Status::Cancelled);
+    EXPECT_EQ(Exports::exportDocx(cancelled, QStringLiteral("a.docx"), QStringLiteral("T"), QStringLiteral("B")).status, ExportOutcome::Status::Cancelled);
+    EXPECT_EQ(Exports::exportText(cancelled, QStringLiteral("a.txt"), QStringLiteral("B")).status, ExportOutcome::Status::Cancelled);
     EXPECT_EQ(cancelled.calls, 3);
     EXPECT_TRUE(QDir(temp.path()).isEmpty());
 }

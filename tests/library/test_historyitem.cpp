@@ -104,6 +104,31 @@ TEST(HistoryItemFromBundle, LevelKeysReadAsDecimalIntegers)
         EXPECT_EQ(parseLevelKey(QString::fromUtf8(c.key)), c.level) << c.key;
 }
 
+// A hand-edited document must not point the player or a re-transcription
+// at a file outside its bundle.
+TEST(HistoryItemFromBundle, AudioIsOnlyAPlainNameInsideTheFolder)
+{
+    const struct {
+        QString audioFileName;
+        std::optional<QString> audioPath;
+    } cases[] = {
+        {QStringLiteral("audio.MOV"), QStringLiteral("/lib/b/audio.MOV")},
+        {QStringLiteral("..audio"), QStringLiteral("/lib/b/..audio")},
+        {QStringLiteral("../../x.wav"), std::nullopt},
+        {QStringLiteral("/etc/passwd"), std::nullopt},
+        {QStringLiteral("sub/audio.wav"), std::nullopt},
+        {QStringLiteral(".."), std::nullopt},
+        {QStringLiteral("."), std::nullopt},
+        {QString(), std::nullopt},
+        {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        BundleData data = sampleData();
+        data.audioFileName = c.audioFileName;
+        EXPECT_EQ(HistoryItem::fromBundle(loaded(data)).audioPath, c.audioPath) << c.audioFileName.toStdString();
+    }
+}
+
 TEST(HistoryItemUnsaved, KeepsTheResultAndHasNoFolder)
 {
     const TranscriptionResult result = resultOf({segment(0, 10, QStringLiteral("a"))}, QStringLiteral("a"));

@@ -166,6 +166,7 @@ TEST_F(MainRoad, OpenedFileIsTranscribedListedAndDeleted)
     remove->trigger();
     menu->close();
     settle();
+    model().waitForWorkers(); // folders are removed off the GUI thread
     EXPECT_FALSE(QFileInfo::exists(older));
     EXPECT_TRUE(model().history().isEmpty());
     EXPECT_TRUE(window->sidebar()->historyRows().isEmpty());

@@ -401,6 +401,7 @@ TEST_F(ResultViewFixture, CorrectionFromTheContextMenuReachesViewAndBundle)
     // The entry, the bundle, the chips and the text all carry the rule.
     ASSERT_EQ(v.item().corrections.size(), 1);
     EXPECT_EQ(v.item().corrections[0].to, QStringLiteral("Etat"));
+    model->waitForWorkers(); // the bundle is written off the GUI thread
     const std::optional<BundleData> stored = storedDocument(bundle);
     ASSERT_TRUE(stored && stored->corrections);
     EXPECT_EQ(*stored->corrections, v.item().corrections);
@@ -414,6 +415,7 @@ TEST_F(ResultViewFixture, CorrectionFromTheContextMenuReachesViewAndBundle)
     QTest::mouseClick(v.chips()[0]->removeButton(), Qt::LeftButton);
     EXPECT_TRUE(v.item().corrections.isEmpty());
     EXPECT_TRUE(v.chips().isEmpty());
+    model->waitForWorkers();
     const std::optional<BundleData> cleared = storedDocument(bundle);
     ASSERT_TRUE(cleared);
     EXPECT_FALSE(cleared->corrections);
@@ -443,6 +445,7 @@ TEST_F(ResultViewFixture, CorrectionSheetCancelsAndRemovesOnlyTheChosenRule)
     QTest::mouseClick(v.chips()[1]->removeButton(), Qt::LeftButton);
     ASSERT_EQ(v.item().corrections.size(), 1);
     EXPECT_EQ(v.item().corrections[0].id, first.id);
+    model->waitForWorkers();
     ASSERT_TRUE(storedDocument(bundle)->corrections);
     EXPECT_EQ(storedDocument(bundle)->corrections->size(), 1);
 

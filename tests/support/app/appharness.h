@@ -65,7 +65,9 @@ public:
 
     QString root() const { return dir_.path(); }
     QString modelsDir() const { return dir_.path() + QStringLiteral("/models"); }
-    QString bundleRoot() const { return dir_.path() + QStringLiteral("/Aufnahmen"); }
+    QString bundleRoot() const { return bundleRoot_.isEmpty() ? dir_.path() + QStringLiteral("/Aufnahmen") : bundleRoot_; }
+    // Another library root (a disk the test fills), before start().
+    void setBundleRoot(const QString& root) { bundleRoot_ = root; }
     QString tempDir() const { return dir_.path() + QStringLiteral("/tmp"); }
     QSettings& settings() { return *settings_; }
     ModelStore& modelStore() { return *modelStore_; }
@@ -89,6 +91,7 @@ public:
 
 private:
     QTemporaryDir dir_;
+    QString bundleRoot_;
     QByteArray oldTmpdir_;
     std::unique_ptr<QSettings> settings_;
     std::unique_ptr<ModelStore> modelStore_;

@@ -1,0 +1,264 @@
+#include "fileops.h"
+
+#include <QFile>
+#include <QList>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// The folder and the last component of a path ("/a/b" -> "/a", "b").
+void splitPath(const QString& path, QString& parent, QString& name)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    parent = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
+    name = path.mid(slash + 1);
+}
+
+// Writes all of bytes, retrying short writes and interruptions.
+bool writeAll(int fd, const char* data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t count = ::write(fd, data, static_cast<size_t>(size));
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (count == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += count;
+        size -= count;
+    }
+    return true;
+}
+
+// fsync, where a folder or device that cannot be synced (EINVAL) counts as done.
+bool syncFd(int fd)
+{
+    while (::fsync(fd) != 0) {
+        if (errno == EINTR)
+            continue;
+        return errno == EINVAL || errno == ENOTSUP;
+    }
+    return true;
+}
+
+// Copies the rest of in to out: in-kernel where the system can, else by reading
+// and writing.
+bool copyContents(int in, int out)
+{
+#ifdef __linux__
+    for (;;) {
+        const ssize_t count = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+        if (count > 0)
+            continue;
+        if (count == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP && errno != EPERM)
+            return false;
+        break; // not supported between these files: copy by hand
+    }
+#endif
+    static constexpr size_t kBufferSize = 1 << 20;
+    QByteArray buffer(kBufferSize, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t count = ::read(in, buffer.data(), kBufferSize);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (count == 0)
+            return true;
+        if (!writeAll(out, buffer.constData(), count))
+            return false;
+    }
+}
+
+} // namespace
+
+namespace FileOps {
+
+Result Result::failure(int number)
+{
+    return {systemReason(number), number};
+}
+
+Result Result::failure(const QString& reason)
+{
+    return {reason.isEmpty() ? QStringLiteral("unknown error") : reason, 0};
+}
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept
+{
+    if (this != &other)
+        reset(other.release());
+    return *this;
+}
+
+int UniqueFd::release()
+{
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+void UniqueFd::reset(int fd)
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = fd;
+}
+
+QString systemReason(int errorNumber)
+{
+    // std::error_code reads the text without the shared buffer of strerror.
+    return QString::fromStdString(std::error_code(errorNumber, std::generic_category()).message());
+}
+
+bool entryExists(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(encoded(path).constData(), &info) == 0;
+}
+
+Result writeAtomically(const QString& path, const QByteArray& bytes)
+{
+    QString parent;
+    QString name;
+    splitPath(path, parent, name);
+    if (name.isEmpty())
+        return Result::failure(EISDIR);
+    const UniqueFd dir(::open(encoded(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid())
+        return Result::failure(errno);
+
+    // A fixed short name, so that a target name of any length leaves room.
+    const QByteArray temporary =
+        ".parlenta-" + QUuid::createUuid().toByteArray(QUuid::Id128).left(16) + ".tmp";
+    UniqueFd file(::openat(dir.get(), temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                           0666));
+    if (!file.valid())
+        return Result::failure(errno);
+    const auto fail = [&](int number) {
+        file.reset();
+        ::unlinkat(dir.get(), temporary.constData(), 0);
+        return Result::failure(number);
+    };
+
+    struct stat existing {};
+    const QByteArray target = encoded(name);
+    if (::fstatat(dir.get(), target.constData(), &existing, 0) == 0 && S_ISREG(existing.st_mode))
+        ::fchmod(file.get(), existing.st_mode & 07777);
+
+    if (!writeAll(file.get(), bytes.constData(), bytes.size()))
+        return fail(errno);
+    if (!syncFd(file.get()))
+        return fail(errno);
+    if (::close(file.release()) != 0) {
+        const int number = errno;
+        ::unlinkat(dir.get(), temporary.constData(), 0);
+        return Result::failure(number);
+    }
+    if (::renameat(dir.get(), temporary.constData(), dir.get(), target.constData()) != 0)
+        return fail(errno);
+    syncFd(dir.get()); // the new file is in place; a folder that cannot be synced is not a failure
+    return Result::success();
+}
+
+Result copyFile(const QString& source, const QString& destination)
+{
+    const UniqueFd in(::open(encoded(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!in.valid())
+        return Result::failure(errno);
+    struct stat info {};
+    if (::fstat(in.get(), &info) != 0)
+        return Result::failure(errno);
+    if (!S_ISREG(info.st_mode))
+        return Result::failure(EINVAL);
+    const QByteArray target = encoded(destination);
+    UniqueFd out(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!out.valid())
+        return Result::failure(errno);
+    if (!copyContents(in.get(), out.get()) || !syncFd(out.get())) {
+        const int number = errno;
+        out.reset();
+        ::unlink(target.constData());
+        return Result::failure(number);
+    }
+    if (::close(out.release()) != 0) {
+        const int number = errno;
+        ::unlink(target.constData());
+        return Result::failure(number);
+    }
+    return Result::success();
+}
+
+Result syncFolder(const QString& folder)
+{
+    const UniqueFd dir(::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid() || !syncFd(dir.get()))
+        return Result::failure(errno);
+    return Result::success();
+}
+
+void removeEntry(int dirFd, const char* name)
+{
+    struct stat info {};
+    if (::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return;
+    if (!S_ISDIR(info.st_mode)) {
+        ::unlinkat(dirFd, name, 0);
+        return;
+    }
+    const int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    QList<QByteArray> children;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            children.append(QByteArray(entry->d_name));
+    }
+    for (const QByteArray& child : children)
+        removeEntry(::dirfd(dir), child.constData());
+    ::closedir(dir);
+    ::unlinkat(dirFd, name, AT_REMOVEDIR);
+}
+
+void removeTree(const QString& path)
+{
+    QString parent;
+    QString name;
+    splitPath(path, parent, name);
+    const QByteArray entry = encoded(name);
+    if (entry.isEmpty() || entry == "." || entry == "..")
+        return;
+    const UniqueFd dir(::open(encoded(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid())
+        removeEntry(dir.get(), entry.constData());
+}
+
+} // namespace FileOps

@@ -1,0 +1,76 @@
+#pragma once
+// Small file operations that the stores share: an owned file descriptor, the
+// checked atomic write of a whole file, a checked copy, and removing a tree
+// without following symbolic links. POSIX (Linux and macOS); any thread.
+//
+// Every write here is checked at each step (write, sync, close, rename), so a
+// full disk or a failing device is reported with the system's reason instead
+// of leaving a short file behind under the real name.
+
+#include <QByteArray>
+#include <QString>
+
+namespace FileOps {
+
+// The outcome of a file operation: success, or the system's reason.
+struct Result {
+    QString error;       // empty on success; otherwise never empty
+    int errorNumber = 0; // the errno behind the error, 0 when there is none
+
+    bool ok() const { return error.isEmpty(); }
+    static Result success() { return {}; }
+    static Result failure(int errorNumber);
+    static Result failure(const QString& reason);
+};
+
+// One open file descriptor, closed when the holder goes.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    ~UniqueFd() { reset(); }
+    UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept;
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    int release();
+    void reset(int fd = -1);
+
+private:
+    int fd_ = -1;
+};
+
+// The system's text for an errno value ("No space left on device").
+QString systemReason(int errorNumber);
+
+// Whether anything, a dangling symbolic link included, has this path.
+bool entryExists(const QString& path);
+
+// Replaces the file at path with bytes, or creates it: the bytes go to a
+// hidden temporary file in the same folder, which is written, synced to disk,
+// closed and then renamed over path; the folder is synced after the rename.
+// On any failure the file at path is as it was and the temporary file is
+// gone. A replaced file keeps its permissions.
+Result writeAtomically(const QString& path, const QByteArray& bytes);
+
+// Copies the regular file source to the new file destination (which must not
+// exist) and syncs it. On failure no part of destination remains. A missing
+// source gives ENOENT in errorNumber.
+Result copyFile(const QString& source, const QString& destination);
+
+// Syncs a folder's entries (after files were renamed or created in it).
+Result syncFolder(const QString& folder);
+
+// Removes one entry of the open folder dirFd: a folder with its contents, any
+// other entry (a symbolic link included) by unlinking it. Never follows a
+// link. Failures are ignored; what could not be removed stays.
+void removeEntry(int dirFd, const char* name);
+
+// Removes path (a folder with its contents, or any other entry) without
+// following a symbolic link at path or inside it. Failures are ignored.
+void removeTree(const QString& path);
+
+} // namespace FileOps
