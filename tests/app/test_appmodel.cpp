@@ -12,13 +12,6 @@
 
 namespace {
 
-constexpr int kRunTimeoutMs = 120000;
-
-bool waitIdle(AppModel& model)
-{
-    return QTest::qWaitFor([&] { return !model.isBusy(); }, kRunTimeoutMs);
-}
-
 QStringList bundleFolders(const AppHarness& harness)
 {
     return QDir(harness.bundleRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);

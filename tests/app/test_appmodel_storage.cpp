@@ -17,13 +17,6 @@
 
 namespace {
 
-constexpr int kRunTimeoutMs = 120000;
-
-bool waitIdle(AppModel& model)
-{
-    return QTest::qWaitFor([&] { return !model.isBusy(); }, kRunTimeoutMs);
-}
-
 QByteArray readAll(const QString& path)
 {
     QFile file(path);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <QTimer>
 
 #include <cmath>
@@ -38,6 +39,11 @@ AppHarness::AppHarness()
     qputenv("TMPDIR", QFile::encodeName(tempDir()));
     QDir().mkpath(modelsDir());
     settings_ = std::make_unique<QSettings>(dir_.path() + QStringLiteral("/settings.ini"), QSettings::IniFormat);
+}
+
+bool waitIdle(AppModel& model)
+{
+    return QTest::qWaitFor([&] { return !model.isBusy(); }, kRunTimeoutMs);
 }
 
 AppHarness::~AppHarness()

@@ -54,6 +54,12 @@ public:
     FileKind lastKind = FileKind::Any;
 };
 
+// How long a test waits for a transcription of the test model.
+constexpr int kRunTimeoutMs = 120000;
+
+// Waits until the model's transcription has ended; false on a time-out.
+bool waitIdle(AppModel& model);
+
 class AppHarness {
 public:
     AppHarness();
