@@ -8,6 +8,7 @@
 //
 // Each prints one line about what it did (segments, samples) to standard output.
 
+#include "decoder.h"
 #include "engine.h"
 #include "engineerror.h"
 #include "whisperengine.h"

@@ -1,5 +1,6 @@
 // The composed transcription: model check, decoding, recognition.
 
+#include "decoder.h"
 #include "engine.h"
 
 #include "whisperengine.h"

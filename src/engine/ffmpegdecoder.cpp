@@ -1,7 +1,7 @@
 // The platform decoder: FFmpeg's libraries read the first audio stream of any
 // media file and swresample turns it into 16 kHz mono signed 16-bit samples.
 
-#include "engine.h"
+#include "decoder.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "modelstore.h"
 
 #include "apppaths.h"
-#include "engine.h"
+#include "processrunner.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // (no shell), standard error read through a pipe, the child registered with the
 // run's control while it runs.
 
-#include "engine.h"
+#include "processrunner.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "mediafixtures.h"
 
-#include "engine.h"
+#include "decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 // Decoding with the real FFmpeg libraries and the ffmpeg fallback, with real and
 // fake ffmpeg programs.
 #include "apppaths.h"
-#include "engine.h"
+#include "decoder.h"
+#include "processrunner.h"
 #include "mediafixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "appharness.h"
 
 #include "apppaths.h"
-#include "engine.h"
+#include "decoder.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,8 +5,9 @@
 #include "busyview.h"
 #include "dropzone.h"
 #include "localized.h"
+#include "placeholders.h"
 #include "resultview.h"
-#include "setupview.h"
+#include "transcribesetupview.h"
 #include "symbols.h"
 #include "workflowstyle.h"
 
@@ -235,37 +236,4 @@ void DetailPane::confirmDelete()
             model_.deleteItem(*item);
     });
     box->open();
-}
-
-// --- InterviewPlaceholder ---
-
-InterviewPlaceholder::InterviewPlaceholder(AppModel& model, QWidget* parent)
-    : QWidget(parent)
-{
-    auto* layout = new QVBoxLayout(this);
-    layout->addStretch(1);
-    title_ = new QLabel(this);
-    title_->setAlignment(Qt::AlignCenter);
-    WorkflowStyle::applyFont(title_, WorkflowStyle::TextRole::Title3);
-    layout->addWidget(title_);
-    cancel_ = new QPushButton(this);
-    cancel_->setAutoDefault(false);
-    layout->addWidget(cancel_, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    connect(cancel_, &QPushButton::clicked, &model, [&model] { model.setInterviewActive(false); });
-    retranslate();
-}
-
-void InterviewPlaceholder::retranslate()
-{
-    title_->setText(loc::tr("Interview"));
-    cancel_->setText(loc::tr("Abbrechen"));
-    cancel_->setAccessibleName(cancel_->text());
-}
-
-void InterviewPlaceholder::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    QWidget::changeEvent(event);
 }

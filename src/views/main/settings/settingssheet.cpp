@@ -3,7 +3,7 @@
 #include "aimodels.h"
 #include "appmodel.h"
 #include "localized.h"
-#include "settingsparts.h"
+#include "keyfield.h"
 #include "workflowstyle.h"
 
 #include <QCheckBox>

@@ -1,7 +1,8 @@
 // Float and WAV decoding with the ffmpeg fallback, the float conversion, the
 // WAV header and the ffmpeg lookup.
 
-#include "engine.h"
+#include "decoder.h"
+#include "processrunner.h"
 
 #include "apppaths.h"
 

@@ -3,7 +3,7 @@
 // without an installed model it only offers the way to the settings.
 #include "workflowfixture.h"
 
-#include "setupview.h"
+#include "transcribesetupview.h"
 #include "workflowstyle.h"
 
 #include <QDir>

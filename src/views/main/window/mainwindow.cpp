@@ -5,6 +5,7 @@
 #include "detailpane.h"
 #include "localized.h"
 #include "onboardingwizard.h"
+#include "placeholders.h"
 #include "settingssheet.h"
 #include "sidebar.h"
 
@@ -19,44 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Stands in for the recording sheet until the recorder arrives: its own size,
-// and a button that closes it.
-class RecorderPlaceholder : public QDialog {
-public:
-    explicit RecorderPlaceholder(QWidget* parent)
-        : QDialog(parent)
-    {
-        setFixedSize(420, 300);
-        auto* layout = new QVBoxLayout(this);
-        layout->addStretch(1);
-        buttons_ = new QDialogButtonBox(this);
-        cancel_ = buttons_->addButton(QString(), QDialogButtonBox::RejectRole);
-        cancel_->setAutoDefault(false);
-        layout->addWidget(buttons_);
-        connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        retranslate();
-    }
-
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        if (event->type() == QEvent::LanguageChange)
-            retranslate();
-        QDialog::changeEvent(event);
-    }
-
-private:
-    void retranslate()
-    {
-        setWindowTitle(loc::tr("Aufnahme"));
-        cancel_->setText(loc::tr("Abbrechen"));
-        cancel_->setAccessibleName(cancel_->text());
-    }
-
-    QDialogButtonBox* buttons_ = nullptr;
-    QPushButton* cancel_ = nullptr;
-};
 
 // Shows a sheet over the window; it is deleted once it has closed.
 void present(QDialog* sheet)

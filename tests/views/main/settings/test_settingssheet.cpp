@@ -8,7 +8,7 @@
 #include "busyview.h"
 #include "languagemanager.h"
 #include "keychainstore.h"
-#include "settingsparts.h"
+#include "keyfield.h"
 #include "settingssheet.h"
 
 #include <QCheckBox>

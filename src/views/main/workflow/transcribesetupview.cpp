@@ -1,4 +1,4 @@
-#include "setupview.h"
+#include "transcribesetupview.h"
 
 #include "appmodel.h"
 #include "localized.h"

@@ -5,7 +5,7 @@
 #include "busyview.h"
 #include "dropzone.h"
 #include "resultview.h"
-#include "setupview.h"
+#include "transcribesetupview.h"
 
 #include <QPointer>
 #include <QSignalSpy>

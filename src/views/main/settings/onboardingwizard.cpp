@@ -3,7 +3,7 @@
 #include "appmodel.h"
 #include "localized.h"
 #include "modelstore.h"
-#include "settingsparts.h"
+#include "keyfield.h"
 #include "workflowstyle.h"
 
 #include <QCloseEvent>

@@ -8,7 +8,7 @@
 #include "modelrow.h"
 #include "onboardingwizard.h"
 #include "settingssheet.h"
-#include "setupview.h"
+#include "transcribesetupview.h"
 
 #include <QApplication>
 #include <QDir>

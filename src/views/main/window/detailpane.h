@@ -73,18 +73,3 @@ private:
     bool choiceScheduled_ = false;
     QMessageBox* deleteConfirm_ = nullptr;
 };
-
-// Stands in for the live interview view: a title and a button that ends it.
-class InterviewPlaceholder : public QWidget {
-    Q_OBJECT
-public:
-    explicit InterviewPlaceholder(AppModel& model, QWidget* parent = nullptr);
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void retranslate();
-    QLabel* title_ = nullptr;
-    QPushButton* cancel_ = nullptr;
-};

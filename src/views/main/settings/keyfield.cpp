@@ -1,4 +1,4 @@
-#include "settingsparts.h"
+#include "keyfield.h"
 
 #include "aimodels.h"
 #include "appmodel.h"

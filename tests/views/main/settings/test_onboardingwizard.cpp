@@ -5,7 +5,7 @@
 
 #include "keychainstore.h"
 #include "onboardingwizard.h"
-#include "settingsparts.h"
+#include "keyfield.h"
 
 #include <QLabel>
 #include <QPushButton>
