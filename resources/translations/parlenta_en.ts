@@ -76,6 +76,10 @@
         <translation>The transcript could not be saved: %@</translation>
     </message>
     <message>
+        <source>Das Transkript konnte nicht gelöscht werden: %@</source>
+        <translation>The transcript could not be deleted: %@</translation>
+    </message>
+    <message>
         <source>Die Änderung konnte nicht gespeichert werden: %@</source>
         <translation>The change could not be saved: %@</translation>
     </message>

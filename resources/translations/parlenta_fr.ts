@@ -76,6 +76,10 @@
         <translation>Impossible d’enregistrer la transcription : %@</translation>
     </message>
     <message>
+        <source>Das Transkript konnte nicht gelöscht werden: %@</source>
+        <translation>Impossible de supprimer la transcription : %@</translation>
+    </message>
+    <message>
         <source>Die Änderung konnte nicht gespeichert werden: %@</source>
         <translation>Impossible d’enregistrer la modification : %@</translation>
     </message>

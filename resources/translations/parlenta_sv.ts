@@ -76,6 +76,10 @@
         <translation>Transkriptionen kunde inte sparas: %@</translation>
     </message>
     <message>
+        <source>Das Transkript konnte nicht gelöscht werden: %@</source>
+        <translation>Transkriptionen kunde inte raderas: %@</translation>
+    </message>
+    <message>
         <source>Die Änderung konnte nicht gespeichert werden: %@</source>
         <translation>Ändringen kunde inte sparas: %@</translation>
     </message>

@@ -86,6 +86,12 @@ AppModel::AppModel(const Services& services, QObject* parent)
 
     if (services_.bundleRoot.isEmpty())
         services_.bundleRoot = BundleStore::root();
+    if (!services_.createBundle) {
+        services_.createBundle = [](const QString& root, const QString& displayName, const QDateTime& createdAt,
+                                    const QString& audioSource, const TranscriptionResult& result) {
+            return BundleStore::create(root, displayName, createdAt, audioSource, result);
+        };
+    }
     BundleStore::removeStaleStaging(services_.bundleRoot);
     QList<HistoryItem> items;
     const QList<LoadedBundle> bundles = BundleStore::list(services_.bundleRoot);

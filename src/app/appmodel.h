@@ -74,6 +74,12 @@ public:
         QString bundleRoot;                          // empty: the default library root
         OpenFileChooser* openChooser = nullptr;      // none: the open panel does nothing
         SaveDestinationChooser* saveChooser = nullptr; // none: exports do nothing
+        // Stores a finished transcription as a bundle, on the transcription's
+        // worker thread; none: BundleStore::create. Tests wrap it to hold the
+        // storing while they look at the GUI thread.
+        std::function<LoadedBundle(const QString& root, const QString& displayName, const QDateTime& createdAt,
+                                   const QString& audioSource, const TranscriptionResult& result)>
+            createBundle;
     };
 
     struct LanguageChoice {
@@ -219,9 +225,11 @@ private:
     void stageItem(const PendingItem& item);
     void finishBusy();
     void runFinished(const HistoryItem& item, const std::optional<QString>& storeError);
-    // Runs one write of a bundle on the storage queue; a failure is shown in
-    // the error alert with its reason (the change stays in memory).
-    void storeInBundle(std::function<FileOps::Result()> write);
+    // Runs one write (or removal) of a bundle on the storage queue; a failure
+    // is shown in the error alert as message(reason) (the change stays in
+    // memory). The message is made on the GUI thread, in the language of then.
+    void storeInBundle(std::function<FileOps::Result()> write, std::function<QString(const QString&)> message);
+    static QString changeNotStored(const QString& reason);
     void showExportOutcome(const ExportOutcome& outcome);
     void runFailed(const QString& message, bool cancelled);
 

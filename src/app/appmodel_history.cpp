@@ -14,7 +14,10 @@ void AppModel::deleteItem(const HistoryItem& item)
 {
     if (item.bundlePath) {
         const QString bundle = *item.bundlePath;
-        storage_.start([bundle] { BundleStore::remove(bundle); });
+        storeInBundle([bundle] { return BundleStore::remove(bundle); },
+                      [](const QString& reason) {
+                          return loc::format("Das Transkript konnte nicht gelöscht werden: %@", {reason});
+                      });
     }
     QList<HistoryItem> items = history_;
     items.removeIf([&](const HistoryItem& entry) { return entry.id == item.id; });
@@ -71,22 +74,28 @@ void AppModel::persistCorrections(const QString& id)
     if (item && item->bundlePath) {
         const QString bundle = *item->bundlePath;
         const QList<Correction> corrections = item->corrections;
-        storeInBundle([bundle, corrections] { return BundleStore::saveCorrections(bundle, corrections); });
+        storeInBundle([bundle, corrections] { return BundleStore::saveCorrections(bundle, corrections); },
+                      changeNotStored);
     }
 }
 
-void AppModel::storeInBundle(std::function<FileOps::Result()> write)
+QString AppModel::changeNotStored(const QString& reason)
+{
+    return loc::format("Die Änderung konnte nicht gespeichert werden: %@", {reason});
+}
+
+void AppModel::storeInBundle(std::function<FileOps::Result()> write, std::function<QString(const QString&)> message)
 {
     QPointer<AppModel> self(this);
-    storage_.start([self, write = std::move(write)] {
+    storage_.start([self, write = std::move(write), message = std::move(message)] {
         const FileOps::Result result = write();
         if (result.ok())
             return;
         QMetaObject::invokeMethod(
             self.data(),
-            [self, reason = result.error] {
+            [self, message, reason = result.error] {
                 if (self)
-                    self->setErrorMessage(loc::format("Die Änderung konnte nicht gespeichert werden: %@", {reason}));
+                    self->setErrorMessage(message(reason));
             },
             Qt::QueuedConnection);
     });

@@ -124,7 +124,8 @@ void AppModel::transcribe(const QString& url, const std::optional<QString>& disp
     // is gone, and the destructor waits for the worker.
     QPointer<AppModel> self(this);
     const QString bundleRoot = services_.bundleRoot;
-    workers_.start([self, url, modelFile, language, name, startedAt, control, bundleRoot] {
+    const auto createBundle = services_.createBundle;
+    workers_.start([self, url, modelFile, language, name, startedAt, control, bundleRoot, createBundle] {
         // Runs `step` on the GUI thread, unless the model is gone by then.
         const auto post = [self](auto step) {
             QMetaObject::invokeMethod(
@@ -150,7 +151,7 @@ void AppModel::transcribe(const QString& url, const std::optional<QString>& disp
             std::optional<QString> storeError;
             HistoryItem item;
             try {
-                item = HistoryItem::fromBundle(BundleStore::create(bundleRoot, name, startedAt, url, result));
+                item = HistoryItem::fromBundle(createBundle(bundleRoot, name, startedAt, url, result));
             } catch (const std::exception& error) {
                 storeError = QString::fromUtf8(error.what());
                 item = HistoryItem::unsaved(name, startedAt, result);

@@ -49,8 +49,13 @@ bool writeAll(int fd, const char* data, qsizetype size)
 }
 
 // fsync, where a folder or device that cannot be synced (EINVAL) counts as done.
+// On macOS fsync leaves the data in the drive's cache; F_FULLFSYNC flushes it.
 bool syncFd(int fd)
 {
+#ifdef __APPLE__
+    if (::fcntl(fd, F_FULLFSYNC) == 0)
+        return true;
+#endif
     while (::fsync(fd) != 0) {
         if (errno == EINTR)
             continue;
@@ -91,6 +96,33 @@ bool copyContents(int in, int out)
         if (!writeAll(out, buffer.constData(), count))
             return false;
     }
+}
+
+// Where a chain of symbolic links at path ends (path itself when it is none);
+// the end need not exist yet.
+QString finalTarget(const QString& path)
+{
+    QString current = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        const QByteArray name = encoded(current);
+        struct stat info {};
+        if (::lstat(name.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return current;
+        QByteArray target(static_cast<qsizetype>(info.st_size > 0 ? info.st_size : 4096) + 1, Qt::Uninitialized);
+        const ssize_t length = ::readlink(name.constData(), target.data(), static_cast<size_t>(target.size()));
+        if (length <= 0 || length >= target.size())
+            return current;
+        const QString next = QFile::decodeName(target.left(length));
+        if (next.startsWith(u'/')) {
+            current = next;
+        } else {
+            QString parent;
+            QString ignored;
+            splitPath(current, parent, ignored);
+            current = parent + u'/' + next;
+        }
+    }
+    return current;
 }
 
 } // namespace
@@ -140,8 +172,9 @@ bool entryExists(const QString& path)
     return ::lstat(encoded(path).constData(), &info) == 0;
 }
 
-Result writeAtomically(const QString& path, const QByteArray& bytes)
+Result writeAtomically(const QString& requested, const QByteArray& bytes, LinkAtPath link)
 {
+    const QString path = link == LinkAtPath::WriteItsTarget ? finalTarget(requested) : requested;
     QString parent;
     QString name;
     splitPath(path, parent, name);
@@ -188,7 +221,7 @@ Result copyFile(const QString& source, const QString& destination)
 {
     const UniqueFd in(::open(encoded(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!in.valid())
-        return Result::failure(errno);
+        return Result::failure(errno); // ENOENT here, and only here, means the source is missing
     struct stat info {};
     if (::fstat(in.get(), &info) != 0)
         return Result::failure(errno);
@@ -197,7 +230,7 @@ Result copyFile(const QString& source, const QString& destination)
     const QByteArray target = encoded(destination);
     UniqueFd out(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (!out.valid())
-        return Result::failure(errno);
+        return Result::failure(errno == ENOENT ? EIO : errno); // the destination's folder is gone
     if (!copyContents(in.get(), out.get()) || !syncFd(out.get())) {
         const int number = errno;
         out.reset();
@@ -220,45 +253,52 @@ Result syncFolder(const QString& folder)
     return Result::success();
 }
 
-void removeEntry(int dirFd, const char* name)
+int removeEntry(int dirFd, const char* name)
 {
     struct stat info {};
     if (::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return;
-    if (!S_ISDIR(info.st_mode)) {
-        ::unlinkat(dirFd, name, 0);
-        return;
-    }
+        return errno == ENOENT ? 0 : errno;
+    if (!S_ISDIR(info.st_mode))
+        return ::unlinkat(dirFd, name, 0) == 0 || errno == ENOENT ? 0 : errno;
     const int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return;
+        return errno;
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
+        const int number = errno;
         ::close(fd);
-        return;
+        return number;
     }
     QList<QByteArray> children;
     while (const dirent* entry = ::readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
             children.append(QByteArray(entry->d_name));
     }
-    for (const QByteArray& child : children)
-        removeEntry(::dirfd(dir), child.constData());
+    int first = 0;
+    for (const QByteArray& child : children) {
+        const int number = removeEntry(::dirfd(dir), child.constData());
+        if (!first)
+            first = number;
+    }
     ::closedir(dir);
-    ::unlinkat(dirFd, name, AT_REMOVEDIR);
+    if (::unlinkat(dirFd, name, AT_REMOVEDIR) != 0 && errno != ENOENT && !first)
+        first = errno;
+    return first;
 }
 
-void removeTree(const QString& path)
+Result removeTree(const QString& path)
 {
     QString parent;
     QString name;
     splitPath(path, parent, name);
     const QByteArray entry = encoded(name);
     if (entry.isEmpty() || entry == "." || entry == "..")
-        return;
+        return Result::failure(EINVAL);
     const UniqueFd dir(::open(encoded(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.valid())
-        removeEntry(dir.get(), entry.constData());
+    if (!dir.valid())
+        return errno == ENOENT ? Result::success() : Result::failure(errno);
+    const int number = removeEntry(dir.get(), entry.constData());
+    return number == 0 ? Result::success() : Result::failure(number);
 }
 
 } // namespace FileOps

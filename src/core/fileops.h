@@ -49,12 +49,18 @@ QString systemReason(int errorNumber);
 // Whether anything, a dangling symbolic link included, has this path.
 bool entryExists(const QString& path);
 
+// What writeAtomically does with a symbolic link at the path.
+enum class LinkAtPath {
+    Replace,        // the link itself is replaced by the new file (stores' own files)
+    WriteItsTarget, // the file the link leads to is replaced (a user's export destination)
+};
+
 // Replaces the file at path with bytes, or creates it: the bytes go to a
-// hidden temporary file in the same folder, which is written, synced to disk,
-// closed and then renamed over path; the folder is synced after the rename.
-// On any failure the file at path is as it was and the temporary file is
-// gone. A replaced file keeps its permissions.
-Result writeAtomically(const QString& path, const QByteArray& bytes);
+// hidden temporary file (".parlenta-<hex>.tmp") in the same folder, which is
+// written, synced to disk, closed and then renamed over path; the folder is
+// synced after the rename. On any failure the file at path is as it was and
+// the temporary file is gone. A replaced file keeps its permissions.
+Result writeAtomically(const QString& path, const QByteArray& bytes, LinkAtPath link = LinkAtPath::Replace);
 
 // Copies the regular file source to the new file destination (which must not
 // exist) and syncs it. On failure no part of destination remains. A missing
@@ -66,11 +72,13 @@ Result syncFolder(const QString& folder);
 
 // Removes one entry of the open folder dirFd: a folder with its contents, any
 // other entry (a symbolic link included) by unlinking it. Never follows a
-// link. Failures are ignored; what could not be removed stays.
-void removeEntry(int dirFd, const char* name);
+// link. Goes on past failures (what cannot be removed stays) and returns the
+// first one's errno, 0 when all is gone.
+int removeEntry(int dirFd, const char* name);
 
 // Removes path (a folder with its contents, or any other entry) without
-// following a symbolic link at path or inside it. Failures are ignored.
-void removeTree(const QString& path);
+// following a symbolic link at path or inside it. Fails with the first
+// reason when something could not be removed; nothing at path counts as done.
+Result removeTree(const QString& path);
 
 } // namespace FileOps

@@ -301,21 +301,34 @@ std::string failureText(const char* step, const QString& reason)
 class StagingFolder {
 public:
     explicit StagingFolder(const QString& root)
-        : path_(root + u'/' + stagingPrefix + QUuid::createUuid().toString(QUuid::Id128))
     {
-        const QByteArray name = QFile::encodeName(path_);
-        if (::mkdir(name.constData(), 0755) != 0) {
-            const int number = errno;
-            path_.clear();
-            throw BundleStoreError(failureText("cannot create the bundle folder", FileOps::systemReason(number)));
+        // Between mkdir and flock another program's clean-up may lock (and
+        // remove) the fresh folder; then this one is not ours and a new name
+        // is tried. The folder is ours once it is locked and still the entry
+        // under its name.
+        int number = 0;
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            const QString candidate = root + u'/' + stagingPrefix + QUuid::createUuid().toString(QUuid::Id128);
+            const QByteArray name = QFile::encodeName(candidate);
+            if (::mkdir(name.constData(), 0755) != 0) {
+                number = errno;
+                if (number == EEXIST)
+                    continue;
+                break;
+            }
+            FileOps::UniqueFd fd(::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            // A file system without locks (ENOLCK and the like) is built on
+            // unlocked: its clean-up cannot take a lock either and removes nothing.
+            const bool locked = fd.valid()
+                && (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR));
+            if (locked && isEntry(fd.get(), name)) {
+                path_ = candidate;
+                fd_ = std::move(fd);
+                return;
+            }
+            number = errno ? errno : EAGAIN;
         }
-        fd_.reset(::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!fd_.valid() || ::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
-            const int number = errno;
-            FileOps::removeTree(path_);
-            path_.clear();
-            throw BundleStoreError(failureText("cannot create the bundle folder", FileOps::systemReason(number)));
-        }
+        throw BundleStoreError(failureText("cannot create the bundle folder", FileOps::systemReason(number)));
     }
     ~StagingFolder()
     {
@@ -331,6 +344,15 @@ public:
     void keep() { path_.clear(); }
 
 private:
+    // Whether the open folder fd is still the entry at name (not removed).
+    static bool isEntry(int fd, const QByteArray& name)
+    {
+        struct stat opened {};
+        struct stat entry {};
+        return ::fstat(fd, &opened) == 0 && opened.st_nlink > 0 && ::lstat(name.constData(), &entry) == 0
+            && entry.st_dev == opened.st_dev && entry.st_ino == opened.st_ino;
+    }
+
     QString path_;
     UniqueFd fd_;
 };
@@ -636,9 +658,9 @@ FileOps::Result saveSpeakerText(const QString& bundle, const QString& text)
     return updateDocument(bundle, [&](BundleData& data) { data.speakerText = text; });
 }
 
-void remove(const QString& bundle)
+FileOps::Result remove(const QString& bundle)
 {
-    FileOps::removeTree(QDir::cleanPath(bundle));
+    return FileOps::removeTree(QDir::cleanPath(bundle));
 }
 
 void removeStaleStaging(const QString& rootPath)

@@ -108,8 +108,9 @@ FileOps::Result saveCorrections(const QString& bundle, const QList<Correction>& 
 FileOps::Result saveSpeakerText(const QString& bundle, const QString& text);
 
 // Removes the bundle folder with everything inside it, without following a
-// symbolic link (a link is removed itself, never its target). Failure ignored.
-void remove(const QString& bundle);
+// symbolic link (a link is removed itself, never its target). A failure (with
+// what could not be removed left in place) is returned with its reason.
+FileOps::Result remove(const QString& bundle);
 
 // Removes the staging folders that a crash left in the root; a folder that a
 // running program is still putting together is locked and stays. Called once

@@ -204,7 +204,7 @@ FileOps::Result write(const QString& title, const QString& body, const QString& 
     const QByteArray bytes = package(title, body);
     if (bytes.isEmpty())
         return FileOps::Result::failure(QStringLiteral("the document could not be built"));
-    return FileOps::writeAtomically(path, bytes);
+    return FileOps::writeAtomically(path, bytes, FileOps::LinkAtPath::WriteItsTarget);
 }
 
 } // namespace DocxExporter

@@ -41,7 +41,7 @@ ExportOutcome exportDocx(SaveDestinationChooser& chooser, const QString& default
 ExportOutcome exportText(SaveDestinationChooser& chooser, const QString& defaultName, const QString& text)
 {
     return exportTo(chooser, defaultName, SaveDestinationChooser::FileKind::Any,
-                    [&](const QString& path) { return FileOps::writeAtomically(path, text.toUtf8()); });
+                    [&](const QString& path) { return FileOps::writeAtomically(path, text.toUtf8(), FileOps::LinkAtPath::WriteItsTarget); });
 }
 
 } // namespace Exports

@@ -105,7 +105,7 @@ FileOps::Result write(const QString& title, const QString& body, const QString& 
     const QByteArray bytes = render(title, body);
     if (bytes.isEmpty())
         return FileOps::Result::failure(QStringLiteral("the PDF could not be rendered"));
-    return FileOps::writeAtomically(path, bytes);
+    return FileOps::writeAtomically(path, bytes, FileOps::LinkAtPath::WriteItsTarget);
 }
 
 } // namespace PDFExporter

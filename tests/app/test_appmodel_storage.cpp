@@ -13,7 +13,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <QSemaphore>
 #include <QTimer>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <sys/mount.h>
+#endif
 
 namespace {
 
@@ -134,58 +141,78 @@ TEST(AppModelStorage, AFailedExportNamesTheFileAndTheReason)
     EXPECT_FALSE(model.errorMessage());
 }
 
-// The audio copy of a long recording takes a while; the window must go on
-// answering meanwhile. A timer on the GUI thread looks into the library while
-// the copy is under way: had the copy run on the GUI thread, no tick could
-// ever see it half done.
-TEST(AppModelStorage, StoringALargeAudioFileLeavesTheGuiThreadFree)
+// Storing (above all the audio copy of a long recording) takes a while; the
+// window must go on answering meanwhile. The bundle store is held while the
+// test looks at the GUI thread: its timers run, and the result is not shown
+// before it is stored.
+TEST(AppModelStorage, StoringRunsOffTheGuiThread)
 {
     AppHarness harness;
+    QSemaphore entered;
+    QSemaphore release;
+    harness.createBundle = [&](const QString& root, const QString& name, const QDateTime& at, const QString& audio,
+                               const TranscriptionResult& result) {
+        entered.release();
+        release.tryAcquire(1, 10000); // had this run on the GUI thread, the test goes on after 10 s and fails
+        return BundleStore::create(root, name, at, audio, result);
+    };
     AppModel& model = harness.start();
     harness.installTestModel();
     model.setSelectedModelId(QStringLiteral("base-q5_1"));
-    // One second of sound behind a 256 MiB chunk that the WAV reader skips
-    // but the copy carries.
-    const QString tone = harness.writeToneWav(QStringLiteral("ton.wav"), 1.0);
-    const QByteArray wav = readAll(tone);
-    const QString audio = harness.root() + QStringLiteral("/lang.wav");
-    {
-        constexpr quint32 kJunkBytes = 256u << 20;
-        QByteArray head = wav.left(36); // "RIFF", size, "WAVE" and the format chunk
-        const quint32 riffSize = quint32(wav.size()) - 8 + 8 + kJunkBytes;
-        for (int i = 0; i < 4; ++i)
-            head[4 + i] = char((riffSize >> (8 * i)) & 0xff);
-        head += "JUNK";
-        for (int i = 0; i < 4; ++i)
-            head += char((kJunkBytes >> (8 * i)) & 0xff);
-        QFile file(audio);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(head), head.size());
-        const QByteArray block(1 << 20, '\0');
-        for (quint32 written = 0; written < kJunkBytes; written += block.size())
-            ASSERT_EQ(file.write(block), block.size());
-        ASSERT_EQ(file.write(wav.mid(36)), wav.size() - 36); // the data chunk
-    }
-    const qint64 size = QFileInfo(audio).size();
+    model.transcribe(harness.writeToneWav(QStringLiteral("Ton.wav"), 1.0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entered.available() > 0; }, kRunTimeoutMs));
 
-    bool sawCopyUnderWay = false;
-    QTimer probe;
-    probe.setInterval(2);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const QDir root(harness.bundleRoot());
-        for (const QString& staging : root.entryList({QStringLiteral(".staging-*")}, QDir::Dirs | QDir::Hidden)) {
-            const QFileInfo copy(root.filePath(staging + QStringLiteral("/audio.wav")));
-            if (copy.exists() && copy.size() < size)
-                sawCopyUnderWay = true;
-        }
-    });
-    probe.start();
-    model.transcribe(audio);
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 5; }, 5000));
+    EXPECT_TRUE(model.isBusy());
+    EXPECT_TRUE(model.history().isEmpty());
+    EXPECT_FALSE(model.current());
+
+    release.release();
     ASSERT_TRUE(waitIdle(model));
-    probe.stop();
+    ASSERT_EQ(model.history().size(), 1);
+    EXPECT_TRUE(model.history().first().bundlePath);
+}
 
-    EXPECT_FALSE(model.errorMessage()) << model.errorMessage()->toStdString();
-    ASSERT_TRUE(model.current() && model.current()->audioPath);
-    EXPECT_EQ(QFileInfo(*model.current()->audioPath).size(), size);
-    EXPECT_TRUE(sawCopyUnderWay);
+// A bundle folder that cannot be removed comes back at the next start: the
+// user is told. Something in it that cannot go: as root a mount point (rmdir
+// says EBUSY), otherwise a folder without write permission.
+TEST(AppModelStorage, AFolderThatCannotBeRemovedIsReported)
+{
+    AppHarness harness;
+    const QString audio = harness.writeToneWav(QStringLiteral("a.wav"), 0.2);
+    const QString folder =
+        BundleStore::create(harness.bundleRoot(), QStringLiteral("Alt"), QDateTime::currentDateTime(), audio, helloWorld())
+            .folder;
+    const QString stuck = folder + QStringLiteral("/stuck");
+    ASSERT_TRUE(QDir().mkpath(stuck + QStringLiteral("/inner")));
+    const QByteArray stuckName = QFile::encodeName(stuck);
+    bool mounted = false;
+#ifdef __linux__
+    if (FullDisk::mayMount())
+        mounted = ::mount("tmpfs", stuckName.constData(), "tmpfs", 0, "size=64k") == 0;
+#endif
+    if (!mounted) {
+        if (::geteuid() == 0)
+            GTEST_SKIP() << "as root, only a mount point makes a folder that cannot be removed";
+        ASSERT_EQ(::chmod(stuckName.constData(), 0500), 0);
+    }
+    AppModel& model = harness.start();
+    ASSERT_EQ(model.history().size(), 1);
+
+    model.deleteItem(model.history().first());
+    EXPECT_TRUE(model.history().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.errorMessage().has_value(); }, kRunTimeoutMs));
+    const QString expected = loc::format("Das Transkript konnte nicht gelöscht werden: %@", {QString()});
+    EXPECT_TRUE(model.errorMessage()->startsWith(expected)) << model.errorMessage()->toStdString();
+
+#ifdef __linux__
+    if (mounted)
+        ::umount2(stuckName.constData(), MNT_DETACH);
+#endif
+    ::chmod(stuckName.constData(), 0700);
 }

@@ -417,7 +417,7 @@ TEST_F(BundleStoreTest, FailedWriteLeavesThePreviousDocument)
     EXPECT_EQ(BundleStore::list(root).size(), 1);
 
     // A temporary file left behind by an earlier crash changes nothing.
-    writeAll(document + QStringLiteral(".Ab12Cd"), previous.left(20));
+    writeAll(folder + QStringLiteral("/.parlenta-0123456789abcdef.tmp"), previous.left(20));
     EXPECT_TRUE(BundleStore::saveSpeakerText(folder, QStringLiteral("Sprecher 1: Hallo")).ok());
     EXPECT_EQ(BundleStore::list(root).value(0).data.speakerText, QStringLiteral("Sprecher 1: Hallo"));
 }

@@ -1,18 +1,39 @@
 // A program killed while it stores a transcript: whenever the kill lands, the
 // library afterwards holds every earlier transcript, the new one complete or
-// not at all, and after the next start's clean-up nothing half-made.
+// not at all, and after the next start's clean-up nothing half-made. Another
+// program's start-up clean-up running meanwhile never disturbs the storing.
 #include "bundlestore.h"
 #include "librarytestsupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 
-#include <chrono>
+#include <atomic>
 #include <csignal>
 #include <random>
 #include <thread>
+
+namespace {
+
+// Waits until the child has reported `count` stored bundles; false when it
+// ended or took too long.
+bool waitForReports(QProcess& child, int count, QByteArray& output)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (output.count("stored ") < count) {
+        if (child.state() != QProcess::Running || clock.elapsed() > 60000)
+            return false;
+        child.waitForReadyRead(100);
+        output += child.readAllStandardOutput();
+    }
+    return true;
+}
+
+} // namespace
 
 TEST(BundleStoreCrash, AKillAtAnyMomentLeavesCompleteBundlesOrNone)
 {
@@ -23,14 +44,40 @@ TEST(BundleStoreCrash, AKillAtAnyMomentLeavesCompleteBundlesOrNone)
     const QByteArray audioBytes(2 << 20, 'a');
     writeAll(audio, audioBytes);
 
+    // How long the child takes to start and store three bundles on this disk:
+    // the kills are spread over that span.
+    qint64 spanUs = 0;
+    {
+        QProcess child;
+        QElapsedTimer clock;
+        clock.start();
+        child.start(QStringLiteral(PARLENTA_STORE_LOOP), {dir.filePath(QStringLiteral("probe")), audio});
+        ASSERT_TRUE(child.waitForStarted());
+        QByteArray output;
+        ASSERT_TRUE(waitForReports(child, 3, output));
+        spanUs = clock.nsecsElapsed() / 1000;
+        child.kill();
+        child.waitForFinished();
+    }
+
+    // Another running program's start-up clean-up, over and over.
+    std::atomic<bool> cleaning{true};
+    std::thread cleaner([&] {
+        while (cleaning)
+            BundleStore::removeStaleStaging(root);
+    });
+
     std::mt19937 random(20261219); // fixed, so a failure can be repeated
-    std::uniform_int_distribution<int> delayUs(0, 60000);
+    std::uniform_int_distribution<qint64> delayUs(0, spanUs);
     qsizetype known = 0; // bundles that exist for sure: reported or listed before
     for (int run = 0; run < 40; ++run) {
         QProcess child;
         child.start(QStringLiteral(PARLENTA_STORE_LOOP), {root, audio});
         ASSERT_TRUE(child.waitForStarted());
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+        // A creation that failed (the clean-up took its folder) ends the child
+        // by an exception before the kill.
+        EXPECT_EQ(child.state(), QProcess::Running) << "run " << run << ": " << child.readAllStandardError().toStdString();
         ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
         ASSERT_TRUE(child.waitForFinished());
         const qsizetype reported = child.readAllStandardOutput().count("stored ");
@@ -48,11 +95,13 @@ TEST(BundleStoreCrash, AKillAtAnyMomentLeavesCompleteBundlesOrNone)
         // Every visible folder is a complete bundle.
         const QStringList visible = QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         EXPECT_EQ(QSet<QString>(visible.begin(), visible.end()), listed) << "run " << run;
-
-        BundleStore::removeStaleStaging(root); // what the next start does
-        EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), visible.size())
-            << "run " << run;
         known = bundles.size();
     }
+    cleaning = false;
+    cleaner.join();
+
+    // What the next start does: nothing hidden is left either.
+    BundleStore::removeStaleStaging(root);
+    EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), known);
     EXPECT_GT(known, 0); // some kills landed after a bundle was stored
 }

@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <unistd.h>
+
 namespace {
 
 struct PdfWord {
@@ -294,4 +296,21 @@ TEST_F(ExportTest, CancelledDialogWritesNothing)
     EXPECT_EQ(Exports::exportText(cancelled, QStringLiteral("a.txt"), QStringLiteral("B")).status, ExportOutcome::Status::Cancelled);
     EXPECT_EQ(cancelled.calls, 3);
     EXPECT_TRUE(QDir(temp.path()).isEmpty());
+}
+
+// A destination that is a link (a file kept in a synced folder, say) gets the
+// new content where the link leads; the link stays a link.
+TEST_F(ExportTest, AnExportOverALinkReplacesTheLinkedFile)
+{
+    QDir().mkpath(path(QStringLiteral("synced")));
+    const QString target = path(QStringLiteral("synced/notes.txt"));
+    writeAll(target, QByteArray("old"));
+    const QString link = path(QStringLiteral("notes.txt"));
+    ASSERT_EQ(::symlink("synced/notes.txt", QFile::encodeName(link).constData()), 0);
+
+    FakeChooser chooser(link);
+    ASSERT_TRUE(Exports::exportText(chooser, QStringLiteral("notes.txt"), QStringLiteral("neu")).written());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readAll(target), QByteArray("neu"));
+    EXPECT_EQ(QDir(path(QStringLiteral("synced"))).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("notes.txt")}));
 }

@@ -7,8 +7,10 @@
 #include <csignal>
 
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/mount.h>
+#endif
 
 namespace {
 
@@ -21,17 +23,31 @@ FullDisk::FullDisk()
     if (!dir_.isValid())
         return;
     valid_ = true;
-    if (::geteuid() == 0 && qEnvironmentVariable("PARLENTA_IN_MOUNT_NAMESPACE") == u"1") {
+#ifdef __linux__
+    if (mayMount()) {
         const QByteArray target = QFile::encodeName(dir_.path());
         mounted_ = ::mount("tmpfs", target.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=8m,mode=0700") == 0;
+        valid_ = mounted_; // where it may mount, a failed mount is a failure, not a quiet fallback
     }
+#endif
+}
+
+bool FullDisk::mayMount()
+{
+#ifdef __linux__
+    return ::geteuid() == 0 && qEnvironmentVariable("PARLENTA_IN_MOUNT_NAMESPACE") == u"1";
+#else
+    return false;
+#endif
 }
 
 FullDisk::~FullDisk()
 {
     free();
+#ifdef __linux__
     if (mounted_)
         ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
+#endif
 }
 
 void FullDisk::fill()

@@ -24,6 +24,9 @@ public:
     bool valid() const { return valid_; }
     QString path() const { return dir_.path(); }
     bool isRealFileSystem() const { return mounted_; } // a tmpfs, not a file-size limit
+    // Whether this process may mount file systems of its own (root inside the
+    // private mount namespace of the test script).
+    static bool mayMount();
 
     void fill();
     void free();

@@ -68,6 +68,7 @@ AppModel& AppHarness::start()
     services.bundleRoot = bundleRoot();
     services.openChooser = &openChooser;
     services.saveChooser = &saveChooser;
+    services.createBundle = createBundle;
     model_ = std::make_unique<AppModel>(services);
     return *model_;
 }

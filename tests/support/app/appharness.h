@@ -92,6 +92,7 @@ public:
     QStringList tempLeftovers() const;
 
     MemoryKeychain keychain;
+    decltype(AppModel::Services::createBundle) createBundle; // none: the real bundle store
     ScriptedOpenChooser openChooser;
     ScriptedSaveChooser saveChooser;
 
