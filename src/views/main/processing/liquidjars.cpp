@@ -246,17 +246,11 @@ QRectF fitted(QSizeF size, const QRectF& area)
 } // namespace
 
 LiquidJarWidget::LiquidJarWidget(QWidget* parent)
-    : QWidget(parent)
+    : AnimatedWidget(parent)
     , m_tint(10, 132, 255)
-    , m_clock(new FrameClock(this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
-    m_defaultName = loc::tr("Füllstand");
-    setAccessibleName(m_defaultName);
-    connect(m_clock, &FrameClock::tick, this, [this](double phase) {
-        m_phase = phase;
-        update();
-    });
+    setDefaultAccessibleName([] { return loc::tr("Füllstand"); });
 }
 
 QSize LiquidJarWidget::sizeHint() const
@@ -288,18 +282,6 @@ void LiquidJarWidget::setShowText(bool showText)
     update();
 }
 
-void LiquidJarWidget::setPhase(double phase)
-{
-    m_phase = phase;
-    update();
-}
-
-void LiquidJarWidget::setAnimated(bool animated)
-{
-    m_animated = animated;
-    updateClock();
-}
-
 void LiquidJarWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -310,47 +292,14 @@ void LiquidJarWidget::paintEvent(QPaintEvent*)
     // The geometry is in points of the standard jar; a smaller widget scales it.
     painter.translate(jar.topLeft());
     painter.scale(jar.width() / LiquidJar::standardSize.width(), jar.height() / LiquidJar::standardSize.height());
-    LiquidJar::paint(painter, QRectF(QPointF(0, 0), LiquidJar::standardSize), m_fill, m_phase, m_showText,
+    LiquidJar::paint(painter, QRectF(QPointF(0, 0), LiquidJar::standardSize), m_fill, phase(), m_showText,
                      {m_tint, palette().color(QPalette::WindowText)});
 }
 
-void LiquidJarWidget::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    updateClock();
-}
-
-void LiquidJarWidget::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    updateClock();
-}
-
-void LiquidJarWidget::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    // A name the owner gave stays; the default one follows the app language.
-    if (event->type() == QEvent::LanguageChange && accessibleName() == m_defaultName) {
-        m_defaultName = loc::tr("Füllstand");
-        setAccessibleName(m_defaultName);
-    }
-}
-
-void LiquidJarWidget::updateClock()
-{
-    m_clock->setRunning(m_animated && isVisible());
-}
-
 FlowDotsWidget::FlowDotsWidget(QWidget* parent)
-    : QWidget(parent)
-    , m_clock(new FrameClock(this))
+    : AnimatedWidget(parent)
 {
-    m_defaultName = loc::tr("Datenfluss");
-    setAccessibleName(m_defaultName);
-    connect(m_clock, &FrameClock::tick, this, [this](double phase) {
-        m_phase = phase;
-        update();
-    });
+    setDefaultAccessibleName([] { return loc::tr("Datenfluss"); });
 }
 
 QSize FlowDotsWidget::sizeHint() const
@@ -369,47 +318,8 @@ void FlowDotsWidget::setIntensity(double intensity)
     update();
 }
 
-void FlowDotsWidget::setPhase(double phase)
-{
-    m_phase = phase;
-    update();
-}
-
-void FlowDotsWidget::setAnimated(bool animated)
-{
-    m_animated = animated;
-    updateClock();
-}
-
 void FlowDotsWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    FlowDots::paint(painter, QRectF(rect()), m_phase, m_intensity, palette().color(QPalette::Highlight));
-}
-
-void FlowDotsWidget::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    updateClock();
-}
-
-void FlowDotsWidget::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    updateClock();
-}
-
-void FlowDotsWidget::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    // A name the owner gave stays; the default one follows the app language.
-    if (event->type() == QEvent::LanguageChange && accessibleName() == m_defaultName) {
-        m_defaultName = loc::tr("Datenfluss");
-        setAccessibleName(m_defaultName);
-    }
-}
-
-void FlowDotsWidget::updateClock()
-{
-    m_clock->setRunning(m_animated && isVisible());
+    FlowDots::paint(painter, QRectF(rect()), phase(), m_intensity, palette().color(QPalette::Highlight));
 }

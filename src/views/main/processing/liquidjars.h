@@ -9,6 +9,8 @@
 // w x h rectangle with the origin at its top-left corner and y downwards. The
 // widgets below paint that geometry and follow a FrameClock while animated.
 
+#include "animatedwidget.h"
+
 #include <QColor>
 #include <QLineF>
 #include <QList>
@@ -18,7 +20,6 @@
 
 #include <array>
 
-class FrameClock;
 class QPainter;
 
 namespace LiquidJar {
@@ -77,21 +78,17 @@ void paint(QPainter& painter, const QRectF& rect, double phase, double intensity
 } // namespace FlowDots
 
 // A single liquid jar as a widget, 96 x 150 points plus room for its glow.
-class LiquidJarWidget : public QWidget {
+class LiquidJarWidget : public AnimatedWidget {
     Q_OBJECT
     Q_PROPERTY(double fill READ fill WRITE setFill)
     Q_PROPERTY(QColor tint READ tint WRITE setTint)
     Q_PROPERTY(bool showText READ showText WRITE setShowText)
-    Q_PROPERTY(double phase READ phase WRITE setPhase)
-    Q_PROPERTY(bool animated READ isAnimated WRITE setAnimated)
 public:
     explicit LiquidJarWidget(QWidget* parent = nullptr);
 
     double fill() const { return m_fill; }
     QColor tint() const { return m_tint; }
     bool showText() const { return m_showText; }
-    double phase() const { return m_phase; }
-    bool isAnimated() const { return m_animated; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -100,62 +97,34 @@ public slots:
     void setFill(double fill);
     void setTint(const QColor& tint);
     void setShowText(bool showText);
-    // Sets the animation time; meant for a jar that is not animated.
-    void setPhase(double phase);
-    // While animated and visible the jar follows the frame clock (default on).
-    void setAnimated(bool animated);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    void updateClock();
-
     double m_fill = 0;
     QColor m_tint;
     bool m_showText = false;
-    double m_phase = 0;
-    bool m_animated = true;
-    QString m_defaultName;
-    FrameClock* m_clock;
 };
 
 // A strip of flow dots as a widget, 56 points wide.
-class FlowDotsWidget : public QWidget {
+class FlowDotsWidget : public AnimatedWidget {
     Q_OBJECT
     Q_PROPERTY(double intensity READ intensity WRITE setIntensity)
-    Q_PROPERTY(double phase READ phase WRITE setPhase)
-    Q_PROPERTY(bool animated READ isAnimated WRITE setAnimated)
 public:
     explicit FlowDotsWidget(QWidget* parent = nullptr);
 
     double intensity() const { return m_intensity; }
-    double phase() const { return m_phase; }
-    bool isAnimated() const { return m_animated; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 public slots:
     void setIntensity(double intensity);
-    void setPhase(double phase);
-    void setAnimated(bool animated);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    void updateClock();
-
     double m_intensity = 0;
-    double m_phase = 0;
-    bool m_animated = true;
-    QString m_defaultName;
-    FrameClock* m_clock;
 };

@@ -457,15 +457,17 @@ constexpr int pictureMargin = 12;
 } // namespace
 
 ProcessingVisualizerWidget::ProcessingVisualizerWidget(QWidget* parent)
-    : QWidget(parent)
-    , m_clock(new FrameClock(this))
+    : AnimatedWidget(parent)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     retranslate();
-    connect(m_clock, &FrameClock::tick, this, [this](double phase) {
-        m_inputs.phase = phase;
-        update();
-    });
+}
+
+ProcessingVisualizer::Inputs ProcessingVisualizerWidget::inputs() const
+{
+    ProcessingVisualizer::Inputs inputs = m_inputs;
+    inputs.phase = phase();
+    return inputs;
 }
 
 ProcessingVisualizer::Layout ProcessingVisualizerWidget::currentLayout() const
@@ -512,18 +514,6 @@ void ProcessingVisualizerWidget::setAneActive(bool active)
     update();
 }
 
-void ProcessingVisualizerWidget::setPhase(double phase)
-{
-    m_inputs.phase = phase;
-    update();
-}
-
-void ProcessingVisualizerWidget::setAnimated(bool animated)
-{
-    m_animated = animated;
-    updateClock();
-}
-
 QTransform ProcessingVisualizerWidget::pictureTransform() const
 {
     const QSizeF natural = currentLayout().size + QSizeF(2 * pictureMargin, 2 * pictureMargin);
@@ -544,24 +534,12 @@ void ProcessingVisualizerWidget::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setTransform(transform);
-    ProcessingVisualizer::paint(painter, currentLayout(), m_inputs, pictureStyle());
-}
-
-void ProcessingVisualizerWidget::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    updateClock();
-}
-
-void ProcessingVisualizerWidget::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    updateClock();
+    ProcessingVisualizer::paint(painter, currentLayout(), inputs(), pictureStyle());
 }
 
 void ProcessingVisualizerWidget::changeEvent(QEvent* event)
 {
-    QWidget::changeEvent(event);
+    AnimatedWidget::changeEvent(event);
     switch (event->type()) {
     case QEvent::LanguageChange:
         retranslate();
@@ -609,10 +587,6 @@ ProcessingVisualizer::TextMetrics ProcessingVisualizerWidget::textMetrics() cons
             std::ceil(QFontMetricsF(s.caption2).height())};
 }
 
-void ProcessingVisualizerWidget::updateClock()
-{
-    m_clock->setRunning(m_animated && isVisible());
-}
 
 void ProcessingVisualizerWidget::retranslate()
 {

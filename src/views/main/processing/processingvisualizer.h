@@ -9,6 +9,7 @@
 // ProcessingVisualizer namespace holds the colours, rows, per-element looks
 // and the layout; ProcessingVisualizerWidget paints them every frame.
 
+#include "animatedwidget.h"
 #include "liquidjars.h"
 
 #include <QColor>
@@ -19,7 +20,6 @@
 #include <QTransform>
 #include <QWidget>
 
-class FrameClock;
 class QPainter;
 
 namespace ProcessingVisualizer {
@@ -135,14 +135,12 @@ void paint(QPainter& painter, const Layout& layout, const Inputs& inputs, const 
 // The picture as a widget. It never grows beyond 660 x 300 points and scales
 // down uniformly when its room is smaller than the picture. While animated and
 // visible a FrameClock sets the phase about thirty times a second.
-class ProcessingVisualizerWidget : public QWidget {
+class ProcessingVisualizerWidget : public AnimatedWidget {
     Q_OBJECT
     Q_PROPERTY(double progress READ progress WRITE setProgress)
     Q_PROPERTY(QList<double> cores READ cores WRITE setCores)
     Q_PROPERTY(double gpu READ gpu WRITE setGpu)
     Q_PROPERTY(bool aneActive READ aneActive WRITE setAneActive)
-    Q_PROPERTY(double phase READ phase WRITE setPhase)
-    Q_PROPERTY(bool animated READ isAnimated WRITE setAnimated)
 public:
     explicit ProcessingVisualizerWidget(QWidget* parent = nullptr);
 
@@ -150,9 +148,8 @@ public:
     QList<double> cores() const { return m_inputs.cores; }
     double gpu() const { return m_inputs.gpu; }
     bool aneActive() const { return m_inputs.aneActive; }
-    double phase() const { return m_inputs.phase; }
-    bool isAnimated() const { return m_animated; }
-    const ProcessingVisualizer::Inputs& inputs() const { return m_inputs; }
+    // What the picture is drawn from, the current phase included.
+    ProcessingVisualizer::Inputs inputs() const;
 
     // The layout for the current processor count and fonts, unscaled.
     ProcessingVisualizer::Layout currentLayout() const;
@@ -168,24 +165,15 @@ public slots:
     // GPU load 0..1 (the load monitor's percentage divided by 100).
     void setGpu(double gpu);
     void setAneActive(bool active);
-    // Sets the animation time; meant for a picture that is not animated.
-    void setPhase(double phase);
-    // While animated and visible the picture follows the frame clock (default on).
-    void setAnimated(bool animated);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     ProcessingVisualizer::Style pictureStyle() const;
     ProcessingVisualizer::TextMetrics textMetrics() const;
-    void updateClock();
     void retranslate();
 
-    ProcessingVisualizer::Inputs m_inputs;
-    bool m_animated = true;
-    FrameClock* m_clock;
+    ProcessingVisualizer::Inputs m_inputs; // its phase is unused: the base keeps it
 };

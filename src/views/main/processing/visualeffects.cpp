@@ -1,58 +1,14 @@
 #include "visualeffects.h"
 
-#include <QDateTime>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
-
-// 1 January 2001 00:00:00 UTC in seconds since the Unix epoch.
-static constexpr double referenceDateUnixSeconds = 978307200.0;
-
-FrameClock::FrameClock(QObject* parent)
-    : QObject(parent)
-    , m_timer(new QTimer(this))
-{
-    m_timer->setTimerType(Qt::PreciseTimer);
-    m_timer->setInterval(frameIntervalMs);
-    connect(m_timer, &QTimer::timeout, this, [this] { emit tick(now()); });
-}
-
-double FrameClock::now()
-{
-    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - referenceDateUnixSeconds;
-}
-
-void FrameClock::start()
-{
-    m_timer->start();
-}
-
-void FrameClock::stop()
-{
-    m_timer->stop();
-}
-
-bool FrameClock::isRunning() const
-{
-    return m_timer->isActive();
-}
-
-void FrameClock::setRunning(bool running)
-{
-    if (running) {
-        emit tick(now());
-        start();
-    } else {
-        stop();
-    }
-}
 
 namespace {
 
