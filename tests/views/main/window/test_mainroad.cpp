@@ -142,6 +142,7 @@ TEST_F(MainRoad, OpenedFileIsTranscribedListedAndDeleted)
     ASSERT_NE(confirm, nullptr);
     buttonWithText(confirm, QStringLiteral("Löschen"))->click();
     settle();
+    model().waitForWorkers(); // folders are removed off the GUI thread
     EXPECT_FALSE(QFileInfo::exists(fresh));
     ASSERT_EQ(model().history().size(), 1);
     EXPECT_FALSE(model().current());
