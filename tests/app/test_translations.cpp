@@ -181,7 +181,8 @@ QStringList familiarForms(const QString& text)
 {
     constexpr auto options =
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
-    static const QRegularExpression pronoun(QStringLiteral(R"((?<!\p{L})(?:(?:tu|toi|te|ta|tes)(?!\p{L})|t['’](?=\p{L})))"), options);
+    static const QRegularExpression pronoun(
+        QStringLiteral(R"((?<!\p{L})(?:(?:tu|toi|te|ta|tes)(?!\p{L})|t['’](?=\p{L})))"), options);
     static const QRegularExpression possessiveTon(
         QStringLiteral(R"((?<!\p{L})(?<!\b(?:le|un|du|au|de|ce) )ton(?!\p{L}))"), options);
     static const QRegularExpression imperative(

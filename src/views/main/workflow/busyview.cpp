@@ -79,7 +79,8 @@ QString BusyView::statusText(double progress, double elapsedSeconds)
     // Percent rounded half away from zero; seconds with one decimal and
     // always a point, whatever the app language.
     const double seconds = std::isfinite(elapsedSeconds) ? elapsedSeconds : 0.0;
-    return loc::format("Transkribiere… %lld %%  ·  %@ s", {wholePercent(progress), QString::number(seconds, 'f', 1)});
+    return loc::format("Transkribiere… %lld %%  ·  %@ s",
+                       {wholePercent(progress), QString::number(seconds, 'f', 1)});
 }
 
 struct BusyView::Parts {

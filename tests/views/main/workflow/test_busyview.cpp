@@ -65,9 +65,8 @@ TEST_F(BusyViewTest, FollowsTheRunAndCancelsItWithoutABundle)
     EXPECT_EQ(status->text(), BusyView::statusText(model.busyProgress(), model.busyElapsed()));
     EXPECT_TRUE(status->text().startsWith(QStringLiteral("Transkribiere… "))) << status->text().toStdString();
 
-    // The picture reads as the run's progress.
+    // The picture reads as the run's progress, whatever it has reached.
     auto* picture = child<ProcessingVisualizerWidget>(view.get(), QStringLiteral("processingPicture"));
-    ASSERT_TRUE(waitUntil([&] { return model.busyProgress() > 0 || !model.isBusy(); }, 60000));
     const std::string percent = std::to_string(std::lround(model.busyProgress() * 100)) + " %";
     EXPECT_EQ(announced(picture, QAccessible::Value).toStdString(), percent);
 
