@@ -129,7 +129,7 @@
     </message>
     <message>
         <source>Bereit – du kannst fortfahren.</source>
-        <translation>Prêt – tu peux continuer.</translation>
+        <translation>Prêt – vous pouvez continuer.</translation>
     </message>
     <message>
         <source>Beschleunigt den Encoder über die Neural Engine und spart Strom.</source>
@@ -181,7 +181,7 @@
     </message>
     <message>
         <source>Diarisiert während des Interviews periodisch – Sprecher-Labels erscheinen und verschieben sich noch. Experimentell, kostet Rechenleistung. Ohne diese Option kannst du Sprecher nach der Aufnahme wie gewohnt erkennen.</source>
-        <translation>Sépare périodiquement les locuteurs pendant l’interview – les étiquettes apparaissent et peuvent encore bouger. Expérimental, demande de la puissance de calcul. Sans cette option, tu peux détecter les locuteurs après l’enregistrement comme d’habitude.</translation>
+        <translation>Sépare périodiquement les locuteurs pendant l’interview – les étiquettes apparaissent et peuvent encore bouger. Expérimental, demande de la puissance de calcul. Sans cette option, vous pouvez détecter les locuteurs après l’enregistrement comme d’habitude.</translation>
     </message>
     <message>
         <source>Diese Transkription löschen</source>
@@ -241,11 +241,11 @@
     </message>
     <message>
         <source>Für die Transkription – lokal, einmalig herunterladen. Größere Modelle sind genauer, aber langsamer. Optional die Neural Engine pro Modell laden.</source>
-        <translation>Pour la transcription – en local, à télécharger une seule fois. Les modèles plus grands sont plus précis, mais plus lents. En option, charge le Neural Engine pour chaque modèle.</translation>
+        <translation>Pour la transcription – en local, à télécharger une seule fois. Les modèles plus grands sont plus précis, mais plus lents. En option, chargez le Neural Engine pour chaque modèle.</translation>
     </message>
     <message>
         <source>Für die optionale Textüberarbeitung und Sprechernamen kannst du einen Key von **Anthropic** und/oder **OpenAI** hinterlegen und das aktive Modell wählen. Transkribieren funktioniert auch ganz ohne KI.</source>
-        <translation>Pour la révision facultative du texte et les noms des locuteurs, tu peux enregistrer une clé **Anthropic** et/ou **OpenAI** et choisir le modèle actif. La transcription fonctionne aussi sans aucune IA.</translation>
+        <translation>Pour la révision facultative du texte et les noms des locuteurs, vous pouvez enregistrer une clé **Anthropic** et/ou **OpenAI** et choisir le modèle actif. La transcription fonctionne aussi sans aucune IA.</translation>
     </message>
     <message>
         <source>Gesamtdauer</source>
@@ -333,7 +333,7 @@
     </message>
     <message>
         <source>Lade mindestens ein Modell, um fortzufahren.</source>
-        <translation>Télécharge au moins un modèle pour continuer.</translation>
+        <translation>Téléchargez au moins un modèle pour continuer.</translation>
     </message>
     <message>
         <source>Lade zuerst ein Modell in den Einstellungen.</source>
@@ -417,7 +417,7 @@
     </message>
     <message>
         <source>Optional. Für die KI-Überarbeitung und die Namensergänzung bei der Sprechererkennung. Du kannst beide Anbieter pflegen und das aktive Modell wählen. Keys liegen sicher im Schlüsselbund und gehen nur an den jeweiligen Anbieter.</source>
-        <translation>Facultatif. Pour la révision par IA et l’ajout des noms lors de la détection des locuteurs. Tu peux enregistrer les deux fournisseurs et choisir le modèle actif. Les clés sont conservées en sécurité dans le trousseau et ne vont qu’à leur fournisseur.</translation>
+        <translation>Facultatif. Pour la révision par IA et l’ajout des noms lors de la détection des locuteurs. Vous pouvez enregistrer les deux fournisseurs et choisir le modèle actif. Les clés sont conservées en sécurité dans le trousseau et ne vont qu’à leur fournisseur.</translation>
     </message>
     <message>
         <source>Original</source>
@@ -469,11 +469,11 @@
     </message>
     <message>
         <source>Sprache aus Audio- und Videodateien in Text – vollständig lokal auf deinem Linux-Rechner.</source>
-        <translation>La parole des fichiers audio et vidéo en texte – entièrement en local sur ton ordinateur Linux.</translation>
+        <translation>La parole des fichiers audio et vidéo en texte – entièrement en local sur votre ordinateur Linux.</translation>
     </message>
     <message>
         <source>Sprache aus Audio- und Videodateien in Text – vollständig lokal auf deinem Mac.</source>
-        <translation>La parole des fichiers audio et vidéo en texte – entièrement en local sur ton Mac.</translation>
+        <translation>La parole des fichiers audio et vidéo en texte – entièrement en local sur votre Mac.</translation>
     </message>
     <message>
         <source>Sprachmodell laden</source>
@@ -545,7 +545,7 @@
     </message>
     <message>
         <source>Wenn du die Anzahl kennst (z. B. Interview = 2), verbessert das die Trennung deutlich.</source>
-        <translation>Si tu connais le nombre (p. ex. interview = 2), la séparation est nettement meilleure.</translation>
+        <translation>Si vous connaissez le nombre (p. ex. interview = 2), la séparation est nettement meilleure.</translation>
     </message>
     <message>
         <source>Wiedergabe</source>
@@ -565,7 +565,7 @@
     </message>
     <message>
         <source>Zieh eine Audio- oder Videodatei ins Fenster oder nimm etwas auf. Weitere Modelle, die Neural Engine und einen KI-Key findest du jederzeit unter „Modelle &amp; Einstellungen“.</source>
-        <translation>Fais glisser un fichier audio ou vidéo dans la fenêtre ou enregistre quelque chose. D’autres modèles, le Neural Engine et une clé d’IA se trouvent à tout moment sous « Modèles et réglages ».</translation>
+        <translation>Faites glisser un fichier audio ou vidéo dans la fenêtre ou enregistrez quelque chose. D’autres modèles, le Neural Engine et une clé d’IA se trouvent à tout moment sous « Modèles et réglages ».</translation>
     </message>
     <message>
         <source>Zuerst ein Wort oder eine Phrase im Text markieren</source>

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QPointer>
 #include <QTranslator>
 
@@ -14,6 +15,11 @@ const QString german = QStringLiteral("de");
 // The installed translator and the language it shows; GUI thread only.
 QPointer<QTranslator> installedTranslator;
 QString shownLanguage = german;
+
+// Qt's own table and the language it was chosen for; empty before the first
+// setLanguage(). GUI thread only.
+QPointer<QTranslator> installedQtTranslator;
+QString qtLanguage;
 
 QString tableFile(const QString& language)
 {
@@ -38,6 +44,43 @@ QString languagePart(const QString& name)
     while (cut < name.size() && name.at(cut).isLetter())
         ++cut;
     return name.left(cut).toLower();
+}
+
+// Puts `next` in place of `installed`: the new table is installed before the
+// old one goes, so no lookup in between falls back needlessly.
+void replaceTranslator(QPointer<QTranslator>& installed, QTranslator* next)
+{
+    if (next)
+        QCoreApplication::installTranslator(next);
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    installed = next;
+}
+
+// Qt's own texts in `language` (standard buttons, the file dialogs): the
+// catalogue "qt_<code>.qm" in Qt's translations folder, which pulls in the
+// modules' tables, else "qtbase_<code>.qm". None for English, Qt's source
+// language, whose tables are empty, and none when Qt's tables are not there.
+QTranslator* loadQtTable(const QString& language)
+{
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const QString& prefix : {QStringLiteral("qt_"), QStringLiteral("qtbase_")}) {
+        auto* table = new QTranslator(QCoreApplication::instance());
+        if (table->load(prefix + language, dir) && !table->isEmpty())
+            return table;
+        delete table;
+    }
+    return nullptr;
+}
+
+void showQtTexts(const QString& language)
+{
+    if (language == qtLanguage)
+        return;
+    replaceTranslator(installedQtTranslator, loadQtTable(language));
+    qtLanguage = language;
 }
 
 } // namespace
@@ -70,27 +113,20 @@ QString resolve(const QString& code, const QStringList& systemLanguages)
 QString setLanguage(const QString& code)
 {
     const QString language = resolve(code);
-    if (language == shownLanguage)
-        return shownLanguage;
-
-    QTranslator* next = nullptr;
-    if (language != german) {
-        next = new QTranslator(QCoreApplication::instance());
-        if (!next->load(tableFile(language)) || next->isEmpty()) {
-            delete next;
-            next = nullptr;
+    if (language != shownLanguage) {
+        QTranslator* next = nullptr;
+        if (language != german) {
+            next = new QTranslator(QCoreApplication::instance());
+            if (!next->load(tableFile(language)) || next->isEmpty()) {
+                delete next;
+                next = nullptr;
+            }
         }
+        replaceTranslator(installedTranslator, next);
+        shownLanguage = next ? language : german;
     }
-    // Install the new table before removing the old one, so no lookup in
-    // between falls back to German needlessly.
-    if (next)
-        QCoreApplication::installTranslator(next);
-    if (installedTranslator) {
-        QCoreApplication::removeTranslator(installedTranslator);
-        delete installedTranslator;
-    }
-    installedTranslator = next;
-    shownLanguage = next ? language : german;
+    // Qt's own texts follow the language our texts show in.
+    showQtTexts(shownLanguage);
     return shownLanguage;
 }
 

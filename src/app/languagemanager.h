@@ -35,7 +35,10 @@ QString resolve(const QString& code,
 
 // Applies the setting `code` (see resolve()) and answers the language now
 // shown. Does nothing when that language already shows. A table that cannot
-// be loaded leaves the German keys.
+// be loaded leaves the German keys. Qt's own texts (standard buttons, the
+// file dialogs) follow the language shown, from Qt's translations folder
+// (QLibraryInfo::TranslationsPath); where Qt has no table for it they stay
+// English.
 QString setLanguage(const QString& code);
 
 // The language now shown: "de" until setLanguage() chose another.

@@ -131,6 +131,30 @@ TEST_F(LanguageManagerTest, MissingOrBrokenTable)
     EXPECT_EQ(lookup(), QString::fromUtf8(keyWithTable));
 }
 
+TEST_F(LanguageManagerTest, QtsOwnTextsFollowTheLanguageShown)
+{
+    // Qt's standard buttons and file dialogs look up their texts in Qt's own
+    // tables, which must switch with ours.
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    struct Case {
+        const char* code;
+        const char* cancel;
+    };
+    const Case cases[] = {
+        {"de", "Abbrechen"}, {"en", "Cancel"}, {"fr", "Annuler"}, {"de", "Abbrechen"}, {"fr", "Annuler"},
+        {"en", "Cancel"},
+    };
+    for (const Case& c : cases) {
+        LanguageManager::setLanguage(QString::fromUtf8(c.code));
+        EXPECT_EQ(cancel().toStdString(), c.cancel) << c.code;
+    }
+
+    // Our table missing: German shows, and so do Qt's texts.
+    AppPaths::setResourcesDirForTesting(QString());
+    ASSERT_EQ(LanguageManager::setLanguage(QStringLiteral("fr")), QStringLiteral("de"));
+    EXPECT_EQ(cancel().toStdString(), "Abbrechen");
+}
+
 TEST(LanguageManagerLocale, SystemOrNamedLocale)
 {
     EXPECT_EQ(LanguageManager::locale(QStringLiteral("system")), QLocale::system());

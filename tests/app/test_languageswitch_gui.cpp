@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -73,4 +75,29 @@ TEST(LanguageSwitch, LiveWidgetChangesTextWithoutRestart)
     LanguageManager::setLanguage(QStringLiteral("de"));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(label->retranslations, before);
+}
+
+TEST(LanguageSwitch, StandardButtonsSpeakTheAppLanguage)
+{
+    AppPaths::setResourcesDirForTesting(
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/parlenta")));
+    ASSERT_EQ(LanguageManager::setLanguage(QStringLiteral("de")), QStringLiteral("de"));
+
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+    buttons.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&buttons));
+    QPushButton* cancel = buttons.button(QDialogButtonBox::Cancel);
+    QPushButton* save = buttons.button(QDialogButtonBox::Save);
+    EXPECT_EQ(cancel->text().toStdString(), "Abbrechen");
+    EXPECT_EQ(save->text().toStdString(), "Speichern");
+
+    ASSERT_EQ(LanguageManager::setLanguage(QStringLiteral("en")), QStringLiteral("en"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cancel->text() == QStringLiteral("Cancel"); }, 5000))
+        << cancel->text().toStdString();
+    EXPECT_EQ(save->text().toStdString(), "Save");
+
+    ASSERT_EQ(LanguageManager::setLanguage(QStringLiteral("fr")), QStringLiteral("fr"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cancel->text() == QStringLiteral("Annuler"); }, 5000))
+        << cancel->text().toStdString();
+    LanguageManager::setLanguage(QStringLiteral("de"));
 }

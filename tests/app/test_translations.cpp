@@ -172,7 +172,71 @@ QString quoted(const QString& text)
     return u'"' + shown + u'"';
 }
 
+// The familiar forms ("tu") in a French text, as found: the second person
+// singular pronouns and possessives anywhere, and the tu imperatives at the
+// start of a sentence or clause (elsewhere "charge" or "enregistre" are a noun
+// or the third person). Words end at letters, so "tâche", "texte" or "statut"
+// never match; "ton" after an article is the noun (a tone).
+QStringList familiarForms(const QString& text)
+{
+    constexpr auto options =
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
+    static const QRegularExpression pronoun(
+        QStringLiteral(R"((?<!\p{L})(?:(?:tu|toi|te|ta|tes)(?!\p{L})|t['’](?=\p{L})))"), options);
+    static const QRegularExpression possessiveTon(
+        QStringLiteral(R"((?<!\p{L})(?<!\b(?:le|un|du|au|de|ce) )ton(?!\p{L}))"), options);
+    static const QRegularExpression imperative(
+        QStringLiteral(R"((?:^|[.!?:;,–—(]\s*|(?<!\p{L})(?:et|ou|puis)\s+))"
+                       R"(\K(?:fais|télécharge|charge|enregistre|choisis|sélectionne|ouvre|glisse|clique|saisis|)"
+                       R"(ajoute|essaie|réessaie|vérifie|attends|lance|appuie)(?!\p{L}))"),
+        options);
+    QStringList found;
+    for (const QRegularExpression* form : {&pronoun, &possessiveTon, &imperative}) {
+        for (auto m = form->globalMatch(text); m.hasNext();)
+            found << m.next().captured(0);
+    }
+    return found;
+}
+
 } // namespace
+
+TEST(Translations, FamiliarFrenchFormsAreFoundAsWholeWords)
+{
+    struct Case {
+        const char* text;
+        const char* forms; // as found, joined with "|"
+    };
+    const Case cases[] = {
+        {"Prêt – tu peux continuer.", "tu"},
+        {"en local sur ton Mac", "ton"},
+        {"Ta clé et tes réglages, pour toi.", "Ta|tes|toi"},
+        {"Je te montre ce qui t’aide, t'aide.", "te|t’|t'"},
+        {"Télécharge au moins un modèle.", "Télécharge"},
+        {"En option, charge le Neural Engine.", "charge"},
+        {"Fais glisser un fichier ou enregistre quelque chose.", "Fais|enregistre"},
+        {"Téléchargez d’abord un modèle. Vous pouvez continuer.", ""},
+        {"La tâche, le texte et le statut de votre transcription.", ""},
+        {"La charge du processeur ; l’app enregistre le fichier.", ""},
+        {"Le ton de la voix reste en local, totalement.", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(familiarForms(QString::fromUtf8(c.text)).join(u'|').toStdString(), c.forms) << c.text;
+}
+
+TEST(Translations, FrenchAddressesTheUserFormally)
+{
+    const Table table = readTable(TestPaths::sourceDir() + QStringLiteral("/resources/translations/parlenta_fr.ts"));
+    ASSERT_TRUE(table.error.isEmpty()) << table.error.toStdString();
+    ASSERT_FALSE(table.entries.isEmpty());
+    QStringList failures;
+    for (auto entry = table.entries.cbegin(); entry != table.entries.cend(); ++entry) {
+        const QStringList forms = familiarForms(entry->translation);
+        if (!forms.isEmpty())
+            failures << quoted(entry->translation) + QStringLiteral(" uses ") + forms.join(QStringLiteral(", "));
+    }
+    EXPECT_TRUE(failures.isEmpty()) << "French says \"vous\" throughout; " << failures.size() << " use \"tu\":\n"
+                                    << failures.join(u'\n').toStdString();
+}
 
 TEST(Translations, PlaceholderReadingMatchesFill)
 {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSettings>
@@ -72,6 +73,14 @@ protected:
         ASSERT_NE(entry, nullptr);
         entry->setFocus();
         QTest::keyClicks(entry, text);
+    }
+
+    // What assistive technology reads for the widget (its name, or its value).
+    static QString announced(QWidget* widget, QAccessible::Text text = QAccessible::Name)
+    {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+        EXPECT_NE(iface, nullptr);
+        return iface ? iface->text(text) : QString();
     }
 
     // Every control under `root` that is on screen carries an accessible name.

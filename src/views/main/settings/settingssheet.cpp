@@ -4,6 +4,7 @@
 #include "appmodel.h"
 #include "localized.h"
 #include "keyfield.h"
+#include "picker.h"
 #include "workflowstyle.h"
 
 #include <QCheckBox>
@@ -107,7 +108,7 @@ SettingsSheet::SettingsSheet(AppModel& model, QWidget* parent)
     auto* active = new QVBoxLayout;
     active->setSpacing(4);
     p.activeHeading = makeLabel(TextRole::Subheadline, Tone::Primary, content, false, true);
-    p.aiPicker = new QComboBox(content);
+    p.aiPicker = new Picker(content);
     p.aiPicker->setObjectName(QStringLiteral("aiModelPicker"));
     p.aiPicker->setMaximumWidth(320);
     p.aiPicker->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -124,7 +125,7 @@ SettingsSheet::SettingsSheet(AppModel& model, QWidget* parent)
     auto* language = new QVBoxLayout;
     language->setSpacing(6);
     p.languageHeading = makeLabel(TextRole::Headline, Tone::Primary, content);
-    p.languagePicker = new QComboBox(content);
+    p.languagePicker = new Picker(content);
     p.languagePicker->setObjectName(QStringLiteral("appLanguagePicker"));
     p.languagePicker->setMaximumWidth(280);
     p.languagePicker->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -7,6 +7,8 @@
 #include "systemmonitor.h"
 #include "workflowstyle.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -17,14 +19,68 @@
 
 using namespace WorkflowStyle;
 
+namespace {
+
+// The progress 0..1 as a whole percent, rounded half away from zero.
+qlonglong wholePercent(double progress)
+{
+    const double percent = std::isfinite(progress) ? std::clamp(progress * 100.0, -1e6, 1e6) : 0.0;
+    return std::lround(percent);
+}
+
+// On this screen the picture stands for the run's progress: assistive
+// technology reads it as a progress bar whose value is the whole percent of
+// the status line ("42 %").
+class ProgressPictureAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit ProgressPictureAccessible(ProcessingVisualizerWidget* picture)
+        : QAccessibleWidget(picture, QAccessible::ProgressBar)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return loc::format("%lld %%", {percent()});
+        return QAccessibleWidget::text(t);
+    }
+
+    QVariant currentValue() const override { return percent(); }
+    void setCurrentValue(const QVariant&) override {} // the run sets it, nobody else
+    QVariant maximumValue() const override { return 100; }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    qlonglong percent() const { return wholePercent(static_cast<ProcessingVisualizerWidget*>(widget())->progress()); }
+};
+
+QAccessibleInterface* progressPictureAccessible(const QString& className, QObject* object)
+{
+    if (className != QLatin1StringView(ProcessingVisualizerWidget::staticMetaObject.className()))
+        return nullptr;
+    auto* picture = qobject_cast<ProcessingVisualizerWidget*>(object);
+    if (!picture || !qobject_cast<BusyView*>(picture->parentWidget()))
+        return nullptr;
+    return new ProgressPictureAccessible(picture);
+}
+
+} // namespace
+
 QString BusyView::statusText(double progress, double elapsedSeconds)
 {
     // Percent rounded half away from zero; seconds with one decimal and
     // always a point, whatever the app language.
-    const double percent = std::isfinite(progress) ? std::clamp(progress * 100.0, -1e6, 1e6) : 0.0;
-    const qlonglong rounded = std::lround(percent);
     const double seconds = std::isfinite(elapsedSeconds) ? elapsedSeconds : 0.0;
-    return loc::format("Transkribiere… %lld %%  ·  %@ s", {rounded, QString::number(seconds, 'f', 1)});
+    return loc::format("Transkribiere… %lld %%  ·  %@ s",
+                       {wholePercent(progress), QString::number(seconds, 'f', 1)});
 }
 
 struct BusyView::Parts {
@@ -38,6 +94,7 @@ BusyView::BusyView(AppModel& model, QWidget* parent) : QWidget(parent), model_(m
 {
     Parts& p = *parts_;
     p.monitor = new SystemMonitor(this);
+    QAccessible::installFactory(progressPictureAccessible); // once: Qt ignores a factory it has
 
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(30, 30, 30, 30);
@@ -67,7 +124,13 @@ BusyView::BusyView(AppModel& model, QWidget* parent) : QWidget(parent), model_(m
     connect(p.cancel, &QPushButton::clicked, this, [this] { model_.cancelTranscription(); });
 
     connect(&model_, &AppModel::busyProgressChanged, this, [this] {
-        parts_->picture->setProgress(model_.busyProgress());
+        ProcessingVisualizerWidget* picture = parts_->picture;
+        const qlonglong before = wholePercent(picture->progress());
+        picture->setProgress(model_.busyProgress());
+        if (const qlonglong now = wholePercent(picture->progress()); now != before) {
+            QAccessibleValueChangeEvent event(picture, now);
+            QAccessible::updateAccessibility(&event);
+        }
         refreshStatus();
     });
     connect(&model_, &AppModel::busyElapsedChanged, this, &BusyView::refreshStatus);

@@ -3,7 +3,8 @@
 // the run's progress and by a load monitor of its own, the status line with
 // progress and elapsed time, and the cancel button. The monitor samples while
 // the screen is visible and stops when it is hidden or destroyed; a new
-// screen gets a new monitor. Lives on the GUI thread.
+// screen gets a new monitor. Assistive technology reads the picture as a
+// progress bar valued in whole percent. Lives on the GUI thread.
 
 #include <QString>
 #include <QWidget>

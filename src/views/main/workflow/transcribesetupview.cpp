@@ -3,9 +3,9 @@
 #include "appmodel.h"
 #include "localized.h"
 #include "modelstore.h"
+#include "picker.h"
 #include "workflowstyle.h"
 
-#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -134,7 +134,7 @@ TranscribeSetupView::TranscribeSetupView(AppModel& model, const PendingItem& pen
 
     p.modelControl = new QWidget;
     auto* modelControlLayout = WorkflowStyle::row(0);
-    p.modelPicker = new QComboBox(p.modelControl);
+    p.modelPicker = new Picker(p.modelControl);
     p.modelPicker->setObjectName(QStringLiteral("modelPicker"));
     p.modelPicker->setMaximumWidth(300);
     p.modelPicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -149,7 +149,7 @@ TranscribeSetupView::TranscribeSetupView(AppModel& model, const PendingItem& pen
     rows->addWidget(p.modelRow.widget);
     rows->addWidget(new Divider(panel));
 
-    p.languagePicker = new QComboBox;
+    p.languagePicker = new Picker;
     p.languagePicker->setObjectName(QStringLiteral("languagePicker"));
     p.languagePicker->setMaximumWidth(200);
     p.languagePicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -164,7 +164,7 @@ TranscribeSetupView::TranscribeSetupView(AppModel& model, const PendingItem& pen
     p.speakerRow = makeSettingRow(Icon::PersonsWave, p.speakerSwitch, panel);
     rows->addWidget(p.speakerRow.widget);
 
-    p.countPicker = new QComboBox;
+    p.countPicker = new Picker;
     p.countPicker->setObjectName(QStringLiteral("speakerCountPicker"));
     p.countPicker->setMaximumWidth(200);
     p.countPicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);

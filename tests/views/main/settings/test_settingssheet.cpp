@@ -210,15 +210,23 @@ TEST_F(SettingsSheetTest, ChoosingALanguageRetranslatesTheOpenSheetAtOnce)
     auto sheet = openSheet();
     auto* save = child<QPushButton>(sheet.get(), QStringLiteral("saveButton"));
     ASSERT_EQ(save->text(), QStringLiteral("Speichern"));
+    // The pickers are announced by their labels, not by their entries.
+    auto* language = child<QComboBox>(sheet.get(), QStringLiteral("appLanguagePicker"));
+    auto* aiModel = child<QComboBox>(sheet.get(), QStringLiteral("aiModelPicker"));
+    EXPECT_EQ(announced(language).toStdString(), "App-Sprache");
+    EXPECT_EQ(announced(language, QAccessible::Value), language->currentText());
+    EXPECT_EQ(announced(aiModel).toStdString(), "Aktives Modell");
+    EXPECT_EQ(announced(aiModel, QAccessible::Value), aiModel->currentText());
 
-    choose(child<QComboBox>(sheet.get(), QStringLiteral("appLanguagePicker")), QStringLiteral("en"));
+    choose(language, QStringLiteral("en"));
     EXPECT_EQ(setting(AppModel::kAppLanguage).toString(), QStringLiteral("en")) << "stored before the sheet closes";
     // The change reaches the widgets as an event, without reopening anything.
     ASSERT_TRUE(waitUntil([&] { return save->text() == u"Save"; }));
     EXPECT_EQ(save->accessibleName(), QStringLiteral("Save"));
     EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Settings"));
     EXPECT_EQ(anthropicField(sheet.get())->removeButton()->text(), QStringLiteral("Remove"));
-    auto* language = child<QComboBox>(sheet.get(), QStringLiteral("appLanguagePicker"));
+    EXPECT_EQ(announced(language).toStdString(), "App language");
+    EXPECT_EQ(announced(aiModel).toStdString(), "Active model");
     EXPECT_EQ(language->itemText(3), QStringLiteral("Français")) << "language names read the same everywhere";
     // The processing line in English keeps its values and its decimal point.
     EXPECT_EQ(BusyView::statusText(0.424, 12.34), QStringLiteral("Transcribing… 42 %  ·  12.3 s"));

@@ -4,6 +4,7 @@
 
 #include "busyview.h"
 #include "languagemanager.h"
+#include "processingvisualizer.h"
 #include "systemmonitor.h"
 
 #include <QDir>
@@ -64,6 +65,11 @@ TEST_F(BusyViewTest, FollowsTheRunAndCancelsItWithoutABundle)
     EXPECT_EQ(status->text(), BusyView::statusText(model.busyProgress(), model.busyElapsed()));
     EXPECT_TRUE(status->text().startsWith(QStringLiteral("Transkribiere… "))) << status->text().toStdString();
 
+    // The picture reads as the run's progress, whatever it has reached.
+    auto* picture = child<ProcessingVisualizerWidget>(view.get(), QStringLiteral("processingPicture"));
+    const std::string percent = std::to_string(std::lround(model.busyProgress() * 100)) + " %";
+    EXPECT_EQ(announced(picture, QAccessible::Value).toStdString(), percent);
+
     auto* cancel = named<QPushButton>(view.get(), QStringLiteral("Abbrechen"));
     click(cancel);
     click(cancel); // a second press changes nothing more
@@ -75,6 +81,34 @@ TEST_F(BusyViewTest, FollowsTheRunAndCancelsItWithoutABundle)
 
     view->hide();
     EXPECT_FALSE(view->monitor().isRunning()) << "hidden, the screen stops sampling";
+}
+
+TEST_F(BusyViewTest, ThePictureReadsAsAProgressBar)
+{
+    AppModel& model = harness.start();
+    BusyView view(model);
+    auto* picture = child<ProcessingVisualizerWidget>(&view, QStringLiteral("processingPicture"));
+    ASSERT_NE(picture, nullptr);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(picture);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::ProgressBar);
+    EXPECT_EQ(iface->text(QAccessible::Name).toStdString(), "Verarbeitung");
+    QAccessibleValueInterface* value = iface->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->minimumValue().toInt(), 0);
+    EXPECT_EQ(value->maximumValue().toInt(), 100);
+
+    // Whole percent as in the status line.
+    const struct {
+        double progress;
+        int percent;
+        const char* text;
+    } cases[] = {{0.0, 0, "0 %"}, {0.424, 42, "42 %"}, {0.005, 1, "1 %"}, {1.0, 100, "100 %"}};
+    for (const auto& c : cases) {
+        picture->setProgress(c.progress);
+        EXPECT_EQ(value->currentValue().toInt(), c.percent) << c.progress;
+        EXPECT_EQ(iface->text(QAccessible::Value).toStdString(), c.text) << c.progress;
+    }
 }
 
 TEST_F(BusyViewTest, ANewScreenHasANewMonitor)

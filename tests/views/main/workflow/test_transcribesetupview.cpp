@@ -3,9 +3,11 @@
 // without an installed model it only offers the way to the settings.
 #include "workflowfixture.h"
 
+#include "apppaths.h"
 #include "transcribesetupview.h"
 #include "workflowstyle.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -86,6 +88,43 @@ TEST_F(SetupViewTest, FileCardStoresEachChoiceAndStartsTheRun)
     ASSERT_EQ(model.history().size(), 1);
     EXPECT_EQ(model.history().first().fileName, QStringLiteral("Interview mit Anna.wav"));
     EXPECT_EQ(QDir(harness.bundleRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+}
+
+TEST_F(SetupViewTest, PickersAreAnnouncedByTheirLabelsInTheAppLanguage)
+{
+    AppPaths::setResourcesDirForTesting(
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/parlenta")));
+    harness.installTestModel();
+    AppModel& model = harness.start();
+    model.setSpeakerDetection(true);
+    model.stage(harness.writeToneWav(QStringLiteral("a.wav"), 1.0));
+    ASSERT_TRUE(model.pending());
+    auto view = showCard(*model.pending());
+
+    struct Case {
+        const char* picker;
+        const char* german;
+        const char* english;
+    };
+    const Case cases[] = {
+        {"modelPicker", "Modell", "Model"},
+        {"languagePicker", "Sprache", "Language"},
+        {"speakerCountPicker", "Anzahl Sprecher", "Number of speakers"},
+    };
+    const auto expectNames = [&](bool english) {
+        for (const Case& c : cases) {
+            auto* picker = child<QComboBox>(view.get(), QString::fromUtf8(c.picker));
+            ASSERT_NE(picker, nullptr);
+            EXPECT_EQ(announced(picker).toStdString(), english ? c.english : c.german) << c.picker;
+            EXPECT_EQ(announced(picker, QAccessible::Value), picker->currentText()) << c.picker;
+        }
+    };
+    expectNames(false);
+    model.setAppLanguage(QStringLiteral("en"));
+    ASSERT_TRUE(waitUntil([&] { return announced(view.get()->findChild<QComboBox*>(QStringLiteral("modelPicker")))
+                                    == u"Model"; }));
+    expectNames(true);
+    model.setAppLanguage(QStringLiteral("de"));
 }
 
 TEST_F(SetupViewTest, AModelThatIsNotInstalledIsReplacedByTheFirstInstalledOne)
