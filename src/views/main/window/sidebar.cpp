@@ -6,6 +6,8 @@
 #include "symbols.h"
 #include "workflowstyle.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEnterEvent>
 #include <QEvent>
 #include <QKeyEvent>
@@ -115,6 +117,47 @@ public:
         return {200, rowHeight(option.font, true)};
     }
 };
+
+// Qt hangs a popup menu under the application, which does not list popups
+// among its children; the sidebar lists its open row menu after its own
+// children, so that a screen reader walking the window finds the menu.
+class SidebarAccessible : public QAccessibleWidget {
+public:
+    explicit SidebarAccessible(Sidebar* sidebar)
+        : QAccessibleWidget(sidebar)
+    {
+    }
+
+    int childCount() const override { return QAccessibleWidget::childCount() + (openMenu() ? 1 : 0); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        if (QAccessibleInterface* menu = openMenu(); menu && index == QAccessibleWidget::childCount())
+            return menu;
+        return QAccessibleWidget::child(index);
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (child && child == openMenu())
+            return QAccessibleWidget::childCount();
+        return QAccessibleWidget::indexOfChild(child);
+    }
+
+private:
+    QAccessibleInterface* openMenu() const
+    {
+        QMenu* menu = static_cast<Sidebar*>(widget())->rowMenu();
+        return menu && menu->isVisible() ? QAccessible::queryAccessibleInterface(menu) : nullptr;
+    }
+};
+
+QAccessibleInterface* sidebarAccessible(const QString& className, QObject* object)
+{
+    if (className == u"Sidebar" && object && object->isWidgetType())
+        return new SidebarAccessible(static_cast<Sidebar*>(object));
+    return nullptr;
+}
 
 } // namespace
 
@@ -230,6 +273,9 @@ void HistoryListView::mouseReleaseEvent(QMouseEvent* event)
 Sidebar::Sidebar(AppModel& model, QWidget* parent)
     : QWidget(parent), model_(model)
 {
+    static const bool accessibleInstalled = (QAccessible::installFactory(&sidebarAccessible), true);
+    Q_UNUSED(accessibleInstalled);
+
     setObjectName(QStringLiteral("Sidebar"));
     setAutoFillBackground(false);
 
@@ -330,6 +376,8 @@ QMenu* Sidebar::makeRowMenu(int row)
     const QString id = entry->id;
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Read out as the entry it acts on; the name stays plain text.
+    menu->setAccessibleName(entry->fileName);
     QAction* remove = menu->addAction(Symbols::icon(QStringLiteral("trash")), loc::tr("Löschen"));
     // Deletes at once, without asking; also while a transcription runs.
     connect(remove, &QAction::triggered, &model_, [this, id] {

@@ -1,11 +1,13 @@
 // The history sidebar over stored transcripts: rows open their entry and mark
-// nothing, one change of an entry redraws only what shows it, and a deletion
-// removes its own row.
+// nothing, one change of an entry redraws only what shows it, a deletion
+// removes its own row, and the row menu is named and reachable by a screen
+// reader.
 #include "windowfixture.h"
 
 #include "resultview.h"
 #include "sidebarrows.h"
 
+#include <QAccessible>
 #include <QPointer>
 #include <QSignalSpy>
 
@@ -114,4 +116,34 @@ TEST_F(SidebarTest, DeletingAnEntryRemovesItsRowAlone)
     const QList<SidebarRow> left = sidebarRows(sidebar());
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(left.at(0).text, QStringLiteral("Neu"));
+}
+
+TEST_F(SidebarTest, RowMenuIsNamedAndInTheScreenReaderTree)
+{
+    openWithTwo();
+    QPointer<QMenu> menu = openRowMenu(sidebar(), 1);
+    ASSERT_TRUE(menu);
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(menu.data());
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(shown->isValid());
+    EXPECT_EQ(shown->role(), QAccessible::PopupMenu);
+    EXPECT_EQ(shown->text(QAccessible::Name), QStringLiteral("Alt"));
+    EXPECT_FALSE(shown->state().invisible);
+    ASSERT_EQ(shown->childCount(), 1);
+    EXPECT_EQ(shown->child(0)->role(), QAccessible::MenuItem);
+    EXPECT_EQ(shown->child(0)->text(QAccessible::Name), QStringLiteral("Löschen"));
+
+    // Walking the window down from the sidebar reaches the open menu.
+    QAccessibleInterface* owner = QAccessible::queryAccessibleInterface(&sidebar());
+    ASSERT_NE(owner, nullptr);
+    const int index = owner->indexOfChild(shown);
+    ASSERT_GE(index, 0);
+    ASSERT_LT(index, owner->childCount());
+    EXPECT_EQ(owner->child(index), shown);
+
+    menu->close();
+    settle();
+    EXPECT_FALSE(menu);
+    for (int i = 0; i < owner->childCount(); ++i)
+        EXPECT_NE(owner->child(i)->role(), QAccessible::PopupMenu);
 }
