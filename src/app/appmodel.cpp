@@ -10,6 +10,8 @@
 
 #include <QMetaType>
 
+#include <algorithm>
+
 namespace {
 
 // A settings value of the expected type, else the default: an absent or
@@ -46,6 +48,11 @@ int readInt(const QSettings& settings, const char* key, int fallback)
     else if (value.typeId() == QMetaType::QString)
         number = value.toString().toInt(&ok); // INI files keep integers as text
     return ok ? number : fallback;
+}
+
+bool holds(const QList<HistoryItem>& history, const QString& id)
+{
+    return std::any_of(history.cbegin(), history.cend(), [&](const HistoryItem& entry) { return entry.id == id; });
 }
 
 } // namespace
@@ -182,10 +189,60 @@ void AppModel::setErrorMessage(const std::optional<QString>& message)
     emit errorMessageChanged();
 }
 
+std::optional<HistoryItem> AppModel::current() const
+{
+    if (!currentId_)
+        return std::nullopt;
+    if (const HistoryItem* entry = item(*currentId_))
+        return *entry;
+    return std::nullopt;
+}
+
 void AppModel::setCurrent(const std::optional<HistoryItem>& item)
 {
-    current_ = item;
+    if (!item) {
+        currentId_.reset();
+        currentOutsideHistory_.reset();
+        emit currentChanged();
+        return;
+    }
+    const bool sameId = currentId_ == item->id;
+    currentId_ = item->id;
+    if (holds(history_, item->id)) {
+        currentOutsideHistory_.reset();
+        emit currentChanged();
+        return;
+    }
+    // Kept outside the history: a new value with the same id is a change of
+    // the shown entry.
+    const bool changed = sameId && currentOutsideHistory_;
+    currentOutsideHistory_ = item;
     emit currentChanged();
+    if (changed)
+        emit itemChanged(item->id);
+}
+
+const HistoryItem* AppModel::item(const QString& id) const
+{
+    for (const HistoryItem& entry : history_) {
+        if (entry.id == id)
+            return &entry;
+    }
+    if (currentOutsideHistory_ && currentOutsideHistory_->id == id)
+        return &*currentOutsideHistory_;
+    return nullptr;
+}
+
+HistoryItem* AppModel::findItem(const QString& id)
+{
+    // Not through item(): changing a list shared with a copy detaches it first.
+    for (HistoryItem& entry : history_) {
+        if (entry.id == id)
+            return &entry;
+    }
+    if (currentOutsideHistory_ && currentOutsideHistory_->id == id)
+        return &*currentOutsideHistory_;
+    return nullptr;
 }
 
 void AppModel::setPending(const std::optional<PendingItem>& item)
@@ -269,6 +326,9 @@ void AppModel::setInterviewLiveSpeakers(bool on)
 void AppModel::setHistory(QList<HistoryItem> history)
 {
     history_ = std::move(history);
+    // An entry the history now holds is the one copy of it.
+    if (currentOutsideHistory_ && holds(history_, currentOutsideHistory_->id))
+        currentOutsideHistory_.reset();
     emit historyChanged();
 }
 

@@ -116,9 +116,17 @@ public:
     double busyProgress() const { return busyProgress_; }
     std::optional<QString> errorMessage() const { return errorMessage_; }
     void setErrorMessage(const std::optional<QString>& message);
-    std::optional<HistoryItem> current() const { return current_; }
+    // The shown entry: a copy of the entry with the current id, or none.
+    std::optional<HistoryItem> current() const;
+    std::optional<QString> currentId() const { return currentId_; }
+    // Shows the entry with the item's id. An entry the history holds is shown
+    // as the history has it; any other is kept as the one current entry
+    // outside the history until the history holds it.
     void setCurrent(const std::optional<HistoryItem>& item);
     const QList<HistoryItem>& history() const { return history_; }
+    // The entry with this id: the history's, else the current entry kept
+    // outside it; null when neither has it. Valid until the next change.
+    const HistoryItem* item(const QString& id) const;
     std::optional<PendingItem> pending() const { return pending_; }
     void setPending(const std::optional<PendingItem>& item);
     bool showOnboarding() const { return showOnboarding_; }
@@ -199,8 +207,9 @@ signals:
     void busyElapsedChanged();
     void busyProgressChanged();
     void errorMessageChanged();
-    void currentChanged();
-    void historyChanged();
+    void currentChanged();  // another entry (or none) is current; also on every assignment
+    void historyChanged();  // entries were added to or removed from the history
+    void itemChanged(const QString& id); // one entry's changeable fields changed, once per change
     void pendingChanged();
     void showOnboardingChanged();
     void linkChanged();
@@ -222,6 +231,7 @@ private:
     void loadKeys();
     void saveKey(const QString& text, const QString& account, QString& field, void (AppModel::*changed)());
     void setHistory(QList<HistoryItem> history);
+    HistoryItem* findItem(const QString& id);
     void stageItem(const PendingItem& item);
     void finishBusy();
     void runFinished(const HistoryItem& item, const std::optional<QString>& storeError);
@@ -240,8 +250,11 @@ private:
     double busyElapsed_ = 0.0;
     double busyProgress_ = 0.0;
     std::optional<QString> errorMessage_;
-    std::optional<HistoryItem> current_;
     QList<HistoryItem> history_;
+    std::optional<QString> currentId_;
+    // The current entry while the history does not hold it (a change of such
+    // an entry stays here); none whenever the current entry is in the history.
+    std::optional<HistoryItem> currentOutsideHistory_;
     std::optional<PendingItem> pending_;
     bool showOnboarding_ = false;
     bool linkBusy_ = false;

@@ -12,6 +12,8 @@
 
 void AppModel::deleteItem(const HistoryItem& item)
 {
+    // The entry may be the history's own, which the new list replaces.
+    const QString id = item.id;
     if (item.bundlePath) {
         const QString bundle = *item.bundlePath;
         storeInBundle([bundle] { return BundleStore::remove(bundle); },
@@ -20,28 +22,22 @@ void AppModel::deleteItem(const HistoryItem& item)
                       });
     }
     QList<HistoryItem> items = history_;
-    items.removeIf([&](const HistoryItem& entry) { return entry.id == item.id; });
+    items.removeIf([&](const HistoryItem& entry) { return entry.id == id; });
     setHistory(std::move(items));
-    if (current_ && current_->id == item.id)
+    if (currentId_ == id)
         setCurrent(std::nullopt);
 }
 
 void AppModel::updateItem(const QString& id, const std::function<void(HistoryItem&)>& change)
 {
-    for (qsizetype i = 0; i < history_.size(); ++i) {
-        if (history_.at(i).id != id)
-            continue;
-        change(history_[i]);
-        emit historyChanged();
-        if (current_ && current_->id == id)
-            setCurrent(history_.at(i));
+    // The history's entry, or the current one outside the history: the one
+    // copy that every view reads.
+    const QString key = id;
+    HistoryItem* entry = findItem(key);
+    if (!entry)
         return;
-    }
-    if (current_ && current_->id == id) {
-        HistoryItem copy = *current_;
-        change(copy);
-        setCurrent(copy);
-    }
+    change(*entry);
+    emit itemChanged(key);
 }
 
 void AppModel::addCorrection(const HistoryItem& item, const Correction& correction)
@@ -62,18 +58,10 @@ void AppModel::removeCorrection(const HistoryItem& item, const QUuid& id)
 
 void AppModel::persistCorrections(const QString& id)
 {
-    const HistoryItem* item = nullptr;
-    for (const HistoryItem& entry : history_) {
-        if (entry.id == id) {
-            item = &entry;
-            break;
-        }
-    }
-    if (!item && current_ && current_->id == id)
-        item = &*current_;
-    if (item && item->bundlePath) {
-        const QString bundle = *item->bundlePath;
-        const QList<Correction> corrections = item->corrections;
+    const HistoryItem* entry = item(id);
+    if (entry && entry->bundlePath) {
+        const QString bundle = *entry->bundlePath;
+        const QList<Correction> corrections = entry->corrections;
         storeInBundle([bundle, corrections] { return BundleStore::saveCorrections(bundle, corrections); },
                       changeNotStored);
     }

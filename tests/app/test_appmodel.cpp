@@ -17,6 +17,20 @@ QStringList bundleFolders(const AppHarness& harness)
     return QDir(harness.bundleRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
 }
 
+// Two stored transcripts of "Hallo Welt", "Alt" from yesterday and "Neu" from
+// now. Returns the audio file they were made from.
+QString storeOldAndNew(AppHarness& harness)
+{
+    TranscriptionResult result;
+    result.fullText = QStringLiteral("Hallo Welt");
+    result.segments = {TranscriptSegment{QUuid::createUuid(), 0, 1000, QStringLiteral("Hallo Welt"), {}}};
+    result.language = QStringLiteral("de");
+    const QString audio = harness.writeToneWav(QStringLiteral("a.wav"), 0.5);
+    BundleStore::create(harness.bundleRoot(), QStringLiteral("Alt"), QDateTime::currentDateTime().addDays(-1), audio, result);
+    BundleStore::create(harness.bundleRoot(), QStringLiteral("Neu"), QDateTime::currentDateTime(), audio, result);
+    return audio;
+}
+
 } // namespace
 
 TEST(AppModelSettings, FreshStartUsesDefaultsAndWritesNothing)
@@ -317,13 +331,7 @@ TEST(AppModelTranscription, UnwritableLibraryGivesAnUnsavedEntryAndSaysWhy)
 TEST(AppModelHistory, UpdateDeleteAndCorrectionsReachTheBundle)
 {
     AppHarness harness;
-    TranscriptionResult result;
-    result.fullText = QStringLiteral("Hallo Welt");
-    result.segments = {TranscriptSegment{QUuid::createUuid(), 0, 1000, QStringLiteral("Hallo Welt"), {}}};
-    result.language = QStringLiteral("de");
-    const QString audio = harness.writeToneWav(QStringLiteral("a.wav"), 0.5);
-    BundleStore::create(harness.bundleRoot(), QStringLiteral("Alt"), QDateTime::currentDateTime().addDays(-1), audio, result);
-    BundleStore::create(harness.bundleRoot(), QStringLiteral("Neu"), QDateTime::currentDateTime(), audio, result);
+    const QString audio = storeOldAndNew(harness);
     AppModel& model = harness.start();
     ASSERT_EQ(model.history().size(), 2);
     EXPECT_EQ(model.history().at(0).fileName, u"Neu");
@@ -355,6 +363,71 @@ TEST(AppModelHistory, UpdateDeleteAndCorrectionsReachTheBundle)
     model.waitForWorkers();
     EXPECT_TRUE(bundleFolders(harness).isEmpty());
     EXPECT_TRUE(QFile::exists(audio));
+}
+
+TEST(AppModelHistory, AChangeOfOneEntryIsOneSignalWithItsIdAndOneCopy)
+{
+    AppHarness harness;
+    storeOldAndNew(harness);
+    AppModel& model = harness.start();
+    ASSERT_EQ(model.history().size(), 2);
+    const QString newer = model.history().at(0).id;
+    const QString older = model.history().at(1).id;
+    const HistoryItem outside =
+        HistoryItem::unsaved(QStringLiteral("Notiz"), QDateTime::currentDateTime(), model.history().at(0).result);
+
+    enum class Current { Newer, Outside };
+    struct Case {
+        const char* name;
+        Current current;
+        QString changed;
+        bool found;
+    };
+    const Case cases[] = {
+        {"the current entry, in the history", Current::Newer, newer, true},
+        {"a history entry that is not current", Current::Newer, older, true},
+        {"the current entry outside the history", Current::Outside, outside.id, true},
+        {"an id nobody has", Current::Newer, QStringLiteral("/nirgends"), false},
+    };
+    for (const Case& c : cases) {
+        model.setCurrent(c.current == Current::Newer ? model.history().at(0) : outside);
+        const qsizetype before = model.item(c.changed) ? model.item(c.changed)->corrections.size() : 0;
+        QSignalSpy items(&model, &AppModel::itemChanged);
+        QSignalSpy currents(&model, &AppModel::currentChanged);
+        QSignalSpy lists(&model, &AppModel::historyChanged);
+        Correction rule;
+        rule.from = QStringLiteral("Welt");
+        model.updateItem(c.changed, [&](HistoryItem& entry) { entry.corrections.append(rule); });
+
+        ASSERT_EQ(items.count(), c.found ? 1 : 0) << c.name;
+        if (c.found) {
+            EXPECT_EQ(items.at(0).at(0).toString(), c.changed) << c.name;
+            EXPECT_EQ(model.item(c.changed)->corrections.size(), before + 1) << c.name;
+        }
+        EXPECT_EQ(currents.count(), 0) << c.name;
+        EXPECT_EQ(lists.count(), 0) << c.name;
+        // The current entry reads the same one copy.
+        ASSERT_TRUE(model.current()) << c.name;
+        EXPECT_EQ(model.current()->corrections, model.item(model.current()->id)->corrections) << c.name;
+    }
+    EXPECT_EQ(model.history().size(), 2); // the entry outside stays outside
+
+    // A stale copy handed back to setCurrent shows the history's entry as it is now.
+    const HistoryItem stale = model.history().at(1);
+    model.updateItem(older, [](HistoryItem& entry) { entry.speakerText = QStringLiteral("Sprecher 1: Hallo"); });
+    model.setCurrent(stale);
+    ASSERT_TRUE(model.current());
+    EXPECT_EQ(model.current()->speakerText, QStringLiteral("Sprecher 1: Hallo"));
+
+    // Another value for the entry outside the history is a change of it.
+    model.setCurrent(outside);
+    HistoryItem renamed = outside;
+    renamed.speakerText = QStringLiteral("Sprecher 1: Notiz");
+    QSignalSpy items(&model, &AppModel::itemChanged);
+    model.setCurrent(renamed);
+    ASSERT_EQ(items.count(), 1);
+    EXPECT_EQ(items.at(0).at(0).toString(), outside.id);
+    EXPECT_EQ(model.current()->speakerText, renamed.speakerText);
 }
 
 TEST(AppModelHistory, ReTranscribeStagesTheStoredAudioOrSaysItIsGone)

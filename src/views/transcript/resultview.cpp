@@ -73,16 +73,15 @@ QPushButton* actionButton(QWidget* parent)
 
 } // namespace
 
-ResultView::ResultView(AppModel& model, const HistoryItem& item, QWidget* parent)
-    : ResultView(model, item, std::make_unique<MediaPlaybackDevice>(), parent)
+ResultView::ResultView(AppModel& model, const QString& id, QWidget* parent)
+    : ResultView(model, id, std::make_unique<MediaPlaybackDevice>(), parent)
 {
 }
 
-ResultView::ResultView(AppModel& model, const HistoryItem& item, std::unique_ptr<PlaybackDevice> device,
-                       QWidget* parent)
+ResultView::ResultView(AppModel& model, const QString& id, std::unique_ptr<PlaybackDevice> device, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_item(item)
+    , m_id(id)
     , m_player(new AudioPlayer(std::move(device), this))
     , m_folderOpener([](const QUrl& folder) { QDesktopServices::openUrl(folder); })
 {
@@ -93,10 +92,10 @@ ResultView::ResultView(AppModel& model, const HistoryItem& item, std::unique_ptr
     connect(m_textView, &TranscriptTextView::seekRequested, m_player, &AudioPlayer::seek);
     connect(m_textView, &TranscriptTextView::selectionTextChanged, this, &ResultView::onSelectionText);
     connect(m_textView, &TranscriptTextView::correctionRequested, this, &ResultView::requestCorrection);
-    connect(&m_model, &AppModel::historyChanged, this, &ResultView::followModel);
-    connect(&m_model, &AppModel::currentChanged, this, &ResultView::followModel);
+    connect(&m_model, &AppModel::itemChanged, this, &ResultView::showChange);
 
     // What happens when the view appears.
+    m_levels = ResultContent::levels(item());
     loadAudio();
     rebuildTurns();
 
@@ -229,58 +228,61 @@ void ResultView::build()
 
 // --- the entry ---
 
-void ResultView::setItem(const HistoryItem& item)
+const HistoryItem& ResultView::item() const
 {
-    const HistoryItem previous = std::exchange(m_item, item);
-    if (previous.id != item.id) {
-        m_player->pause();
-        loadAudio();
-        rebuildTurns();
-        refresh();
+    // Drawn empty should the model no longer hold the entry; the detail
+    // column then replaces the view.
+    static const HistoryItem none;
+    const HistoryItem* entry = m_model.item(m_id);
+    return entry ? *entry : none;
+}
+
+void ResultView::showChange(const QString& id)
+{
+    if (id != m_id)
         return;
+    const HistoryItem& entry = item();
+    const QList<qint64> levels = ResultContent::levels(entry);
+    if (levels != m_levels) {
+        m_levels = levels;
+        if (!levels.isEmpty())
+            selectView(levels.last());
     }
-    const QList<qint64> levels = ResultContent::levels(item);
-    if (levels != ResultContent::levels(previous) && !levels.isEmpty())
-        setSelectedView(levels.last());
-    if (item.speakerText != previous.speakerText) {
+    if (entry.speakerText != m_turnsText) {
         rebuildTurns();
-        if (item.speakerText)
-            setSelectedView(ResultContent::kSpeakerView);
+        if (entry.speakerText)
+            selectView(ResultContent::kSpeakerView);
     }
     // Picks up an audio copy that appeared; the same file stays as it plays.
     loadAudio();
     refresh();
 }
 
-void ResultView::followModel()
-{
-    for (const HistoryItem& entry : m_model.history()) {
-        if (entry.id == m_item.id) {
-            setItem(entry);
-            return;
-        }
-    }
-    if (const std::optional<HistoryItem> current = m_model.current(); current && current->id == m_item.id)
-        setItem(*current);
-}
-
 void ResultView::loadAudio()
 {
-    if (const std::optional<QString> audio = ResultContent::existingAudio(m_item))
+    if (const std::optional<QString> audio = ResultContent::existingAudio(item()))
         m_player->load(QUrl::fromLocalFile(*audio));
 }
 
 void ResultView::rebuildTurns()
 {
-    m_speakerTurns = SpeakerTurns::build(m_item.speakerText.value_or(QString()), m_item.result.segments);
+    const HistoryItem& entry = item();
+    m_turnsText = entry.speakerText;
+    m_speakerTurns = SpeakerTurns::build(entry.speakerText.value_or(QString()), entry.result.segments);
 }
 
 // --- state ---
 
 void ResultView::setSelectedView(qint64 view)
 {
+    if (selectView(view))
+        refresh();
+}
+
+bool ResultView::selectView(qint64 view)
+{
     if (view == m_selectedView)
-        return;
+        return false;
     m_selectedView = view;
     m_selectedText.clear();
     // A selection made in the text before does not carry over.
@@ -289,7 +291,7 @@ void ResultView::setSelectedView(qint64 view)
         cursor.clearSelection();
         m_textView->setTextCursor(cursor);
     }
-    refresh();
+    return true;
 }
 
 void ResultView::setShowTimestamps(bool on)
@@ -307,27 +309,27 @@ std::optional<qint64> ResultView::viewingLevel() const
 
 bool ResultView::hasAudio() const
 {
-    return ResultContent::existingAudio(m_item).has_value();
+    return ResultContent::existingAudio(item()).has_value();
 }
 
 QString ResultView::currentText() const
 {
-    return ResultContent::currentText(m_item, m_selectedView, m_showTimestamps);
+    return ResultContent::currentText(item(), m_selectedView, m_showTimestamps);
 }
 
 QString ResultView::searchBase() const
 {
-    return ResultContent::searchBase(m_item);
+    return ResultContent::searchBase(item());
 }
 
 QString ResultView::metaString() const
 {
-    return ResultContent::metaString(m_item);
+    return ResultContent::metaString(item());
 }
 
 QString ResultView::exportBase() const
 {
-    return ResultContent::exportBase(m_item.fileName, m_selectedView);
+    return ResultContent::exportBase(item().fileName, m_selectedView);
 }
 
 void ResultView::setFolderOpener(FolderOpener opener)
@@ -339,16 +341,17 @@ void ResultView::setFolderOpener(FolderOpener opener)
 
 void ResultView::refresh()
 {
-    m_title->setText(m_item.fileName);
-    m_title->setAccessibleName(m_item.fileName);
+    const HistoryItem& entry = item();
+    m_title->setText(entry.fileName);
+    m_title->setAccessibleName(entry.fileName);
     m_meta->setText(metaString());
     m_meta->setAccessibleName(m_meta->text());
     m_playerBar->setVisible(hasAudio());
 
-    const QList<ResultContent::PickerEntry> entries = ResultContent::pickerEntries(m_item);
+    const QList<ResultContent::PickerEntry> entries = ResultContent::pickerEntries(entry);
     QList<SegmentedPicker::Segment> segments;
-    for (const ResultContent::PickerEntry& entry : entries)
-        segments.append({entry.value, entry.label});
+    for (const ResultContent::PickerEntry& choice : entries)
+        segments.append({choice.value, choice.label});
     m_picker->setSegments(segments, m_selectedView);
     m_picker->setVisible(!entries.isEmpty());
 
@@ -361,20 +364,22 @@ void ResultView::refresh()
     refreshText();
     refreshChips();
     refreshActions();
+    emit refreshed();
 }
 
 void ResultView::refreshText()
 {
-    const LineCorrector corrector = ResultContent::lineCorrector(m_item.corrections);
-    switch (ResultContent::area(m_item, m_selectedView)) {
+    const HistoryItem& entry = item();
+    const LineCorrector corrector = ResultContent::lineCorrector(entry.corrections);
+    switch (ResultContent::area(entry, m_selectedView)) {
     case ResultContent::Area::Speaker:
         m_textView->setContent(SpeakerTurns::displayLines(m_speakerTurns), m_showTimestamps, corrector,
-                               ResultContent::speakerKey(m_item, m_showTimestamps));
+                               ResultContent::speakerKey(entry, m_showTimestamps));
         m_area->setCurrentWidget(m_textView);
         break;
     case ResultContent::Area::Level: {
         // Shown as stored: no time column, no highlight, no corrections.
-        const QString text = m_item.smoothed.value(*viewingLevel());
+        const QString text = entry.smoothed.value(*viewingLevel());
         if (m_levelView->toPlainText() != text) {
             m_levelView->setPlainText(text);
             // The same left edge as the transcript text.
@@ -389,8 +394,8 @@ void ResultView::refreshText()
         break;
     }
     case ResultContent::Area::Original:
-        m_textView->setContent(TranscriptLines::fromSegments(m_item.result.segments), m_showTimestamps, corrector,
-                               ResultContent::originalKey(m_item, m_showTimestamps));
+        m_textView->setContent(TranscriptLines::fromSegments(entry.result.segments), m_showTimestamps, corrector,
+                               ResultContent::originalKey(entry, m_showTimestamps));
         m_area->setCurrentWidget(m_textView);
         break;
     }
@@ -399,8 +404,8 @@ void ResultView::refreshText()
 
 void ResultView::refreshChips()
 {
-    if (m_item.corrections != m_chipRules) {
-        m_chipRules = m_item.corrections;
+    if (const QList<Correction>& rules = item().corrections; rules != m_chipRules) {
+        m_chipRules = rules;
         auto* row = static_cast<QHBoxLayout*>(m_chipRow->layout());
         for (CorrectionChip* chip : std::as_const(m_chips)) {
             row->removeWidget(chip);
@@ -412,7 +417,7 @@ void ResultView::refreshChips()
         for (const Correction& rule : std::as_const(m_chipRules)) {
             auto* chip = new CorrectionChip(rule, m_chipRow);
             connect(chip, &CorrectionChip::removeRequested, this,
-                    [this](const QUuid& id) { m_model.removeCorrection(m_item, id); });
+                    [this](const QUuid& id) { m_model.removeCorrection(item(), id); });
             row->insertWidget(int(m_chips.size()), chip, 0, Qt::AlignVCenter);
             m_chips.append(chip);
         }
@@ -422,7 +427,8 @@ void ResultView::refreshChips()
 
 void ResultView::refreshActions()
 {
-    m_reTranscribe->setVisible(m_item.audioPath.has_value());
+    const HistoryItem& entry = item();
+    m_reTranscribe->setVisible(entry.audioPath.has_value());
 
     m_correct->setEnabled(!m_selectedText.isEmpty());
     if (m_selectedText.isEmpty())
@@ -436,9 +442,9 @@ void ResultView::refreshActions()
     m_copy->setIcon(ResultIcons::icon(m_copied ? ResultIcons::Symbol::Checkmark : ResultIcons::Symbol::DocOnDoc,
                                       palette().color(QPalette::ButtonText), kIconSize));
 
-    m_exportSrt->setEnabled(!m_item.result.segments.isEmpty());
-    m_revealSeparator->setVisible(m_item.bundlePath.has_value());
-    m_reveal->setVisible(m_item.bundlePath.has_value());
+    m_exportSrt->setEnabled(!entry.result.segments.isEmpty());
+    m_revealSeparator->setVisible(entry.bundlePath.has_value());
+    m_reveal->setVisible(entry.bundlePath.has_value());
 }
 
 void ResultView::updatePlayback()
@@ -448,7 +454,7 @@ void ResultView::updatePlayback()
 
 void ResultView::onSelectionText(const QString& text)
 {
-    if (ResultContent::area(m_item, m_selectedView) == ResultContent::Area::Level)
+    if (ResultContent::area(item(), m_selectedView) == ResultContent::Area::Level)
         return;
     if (text == m_selectedText)
         return;
@@ -484,30 +490,32 @@ void ResultView::exportText()
 
 void ResultView::exportPDF()
 {
-    m_model.exportPDF(exportBase() + QStringLiteral(".pdf"), m_item.fileName, currentText());
+    m_model.exportPDF(exportBase() + QStringLiteral(".pdf"), item().fileName, currentText());
 }
 
 void ResultView::exportDocx()
 {
-    m_model.exportDocx(exportBase() + QStringLiteral(".docx"), m_item.fileName, currentText());
+    m_model.exportDocx(exportBase() + QStringLiteral(".docx"), item().fileName, currentText());
 }
 
 void ResultView::exportSubtitles()
 {
-    if (m_item.result.segments.isEmpty())
+    const HistoryItem& entry = item();
+    if (entry.result.segments.isEmpty())
         return;
-    m_model.exportText(ResultContent::withoutExtension(m_item.fileName) + QStringLiteral(".srt"), m_model.srt(m_item));
+    m_model.exportText(ResultContent::withoutExtension(entry.fileName) + QStringLiteral(".srt"), m_model.srt(entry));
 }
 
 void ResultView::showBundleFolder()
 {
-    if (m_item.bundlePath && m_folderOpener)
-        m_folderOpener(QUrl::fromLocalFile(*m_item.bundlePath));
+    const HistoryItem& entry = item();
+    if (entry.bundlePath && m_folderOpener)
+        m_folderOpener(QUrl::fromLocalFile(*entry.bundlePath));
 }
 
 void ResultView::reTranscribe()
 {
-    m_model.reTranscribe(m_item);
+    m_model.reTranscribe(item());
 }
 
 void ResultView::requestCorrection(const QString& from)
@@ -519,7 +527,7 @@ void ResultView::requestCorrection(const QString& from)
     auto* sheet = new CorrectionSheet(searchBase(), from, this);
     sheet->setWindowModality(Qt::WindowModal);
     connect(sheet, &CorrectionSheet::saveRequested, this,
-            [this](const Correction& rule) { m_model.addCorrection(m_item, rule); });
+            [this](const Correction& rule) { m_model.addCorrection(item(), rule); });
     connect(sheet, &QDialog::finished, this, [this, sheet] {
         if (m_sheet == sheet) {
             m_sheet = nullptr;

@@ -7,12 +7,13 @@
 // the row of correction rules and the action bar (transcribe again, correct,
 // copy, export, show the bundle folder).
 //
-// The view never changes the entry itself: its actions call the application
-// model, and the entry comes back changed, either through setItem() or
-// because the view follows the model's current entry and history entry with
-// its id. An entry with another id is taken over too (the player is paused
-// and loads the new audio), though the detail column normally makes a new
-// view for it. GUI thread.
+// The view holds the id of its entry and reads the entry from the
+// application model; it never changes the entry itself. Its actions call the
+// model, and each change of the entry arrives as the model's itemChanged with
+// this id, on which the view redraws once: the view's choices, the player and
+// an open correction sheet stay; new AI levels switch to the highest one, new
+// speaker text to the speaker view. Another entry gets a view of its own.
+// GUI thread.
 
 #include "correctionsheet.h"
 #include "historyitem.h"
@@ -53,18 +54,17 @@ public:
 
     static constexpr int kCopiedResetMs = 1500;
 
-    // Plays through the desktop's audio output.
-    ResultView(AppModel& model, const HistoryItem& item, QWidget* parent = nullptr);
+    // The entry with this id, playing through the desktop's audio output.
+    ResultView(AppModel& model, const QString& id, QWidget* parent = nullptr);
     // Plays through the given device (a fake one in tests); takes ownership.
-    ResultView(AppModel& model, const HistoryItem& item, std::unique_ptr<PlaybackDevice> device,
+    ResultView(AppModel& model, const QString& id, std::unique_ptr<PlaybackDevice> device,
                QWidget* parent = nullptr);
     ~ResultView() override;
 
-    // Shows a changed entry. With the same id the view's choices, the player
-    // and an open correction sheet stay; new AI levels switch to the highest
-    // one, new speaker text to the speaker view.
-    void setItem(const HistoryItem& item);
-    const HistoryItem& item() const { return m_item; }
+    QString id() const { return m_id; }
+    // The shown entry as the model holds it now (an empty one should the
+    // model no longer have it); valid until the model changes.
+    const HistoryItem& item() const;
 
     // --- the view's state ---
     qint64 selectedView() const { return m_selectedView; } // -1 speakers, 0 recognized, n AI level n
@@ -114,6 +114,8 @@ public:
 
 signals:
     void copiedChanged(bool copied);
+    // The view drew its entry and its choices anew.
+    void refreshed();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -123,7 +125,8 @@ private:
     void build();
     void retranslate();
     void updateIcons();
-    void followModel();
+    void showChange(const QString& id);
+    bool selectView(qint64 view); // without redrawing; false when already chosen
     void loadAudio();
     void rebuildTurns();
     void refresh();
@@ -136,13 +139,15 @@ private:
     void closeSheet();
 
     AppModel& m_model;
-    HistoryItem m_item;
+    QString m_id; // the shown entry's
     AudioPlayer* m_player;
     FolderOpener m_folderOpener;
 
     bool m_showTimestamps = true;
     qint64 m_selectedView = 0;
     QList<SpeakerTurn> m_speakerTurns;
+    std::optional<QString> m_turnsText; // the speaker text the turns were built from
+    QList<qint64> m_levels;             // the AI levels seen last, ascending
     bool m_copied = false;
     std::optional<CorrectionDraft> m_correctionFrom;
     QString m_selectedText;

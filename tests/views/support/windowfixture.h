@@ -4,6 +4,7 @@
 // their accessible names.
 
 #include "appharness.h"
+#include "bundlestore.h"
 #include "detailpane.h"
 #include "mainwindow.h"
 
@@ -39,6 +40,22 @@ protected:
     {
         window.reset();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A stored transcript of one segment, made straight through the bundle
+    // store before open(); returns its folder.
+    QString storeTranscript(const QString& name, const QDateTime& at)
+    {
+        TranscriptionResult result;
+        result.fullText = QStringLiteral("Ein älteres Transkript.");
+        result.language = QStringLiteral("de");
+        TranscriptSegment segment;
+        segment.startMs = 0;
+        segment.endMs = 1500;
+        segment.text = result.fullText;
+        result.segments = {segment};
+        const QString audio = harness.writeToneWav(name + QStringLiteral(".wav"), 0.5);
+        return BundleStore::create(harness.bundleRoot(), name, at, audio, result).folder;
     }
 
     AppModel& model() { return harness.model(); }

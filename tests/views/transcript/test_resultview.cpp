@@ -101,7 +101,8 @@ struct ResultViewFixture : ::testing::Test {
     {
         auto owned = std::make_unique<FakePlaybackDevice>();
         device = owned.get();
-        view = std::make_unique<ResultView>(*model, entry(id), std::move(owned));
+        EXPECT_NE(model->item(id), nullptr) << "no entry " << id.toStdString();
+        view = std::make_unique<ResultView>(*model, id, std::move(owned));
         view->setFolderOpener([this](const QUrl& folder) { openedFolders.append(folder); });
         view->resize(size);
         view->show();
@@ -481,9 +482,11 @@ TEST_F(ResultViewFixture, UnsavedEntryHasNoFolderAndNoAudio)
 {
     const HistoryItem unsaved = HistoryItem::unsaved(QStringLiteral("Notiz"), QDateTime::currentDateTime(),
                                                      ResultFixture::session());
+    // Shown as the current entry, which the history does not hold.
+    model->setCurrent(unsaved);
     auto owned = std::make_unique<FakePlaybackDevice>();
     device = owned.get();
-    view = std::make_unique<ResultView>(*model, unsaved, std::move(owned));
+    view = std::make_unique<ResultView>(*model, unsaved.id, std::move(owned));
     view->show();
     EXPECT_FALSE(view->playerBar()->isVisible());
     EXPECT_FALSE(view->reTranscribeButton()->isVisible());
@@ -491,7 +494,6 @@ TEST_F(ResultViewFixture, UnsavedEntryHasNoFolderAndNoAudio)
     EXPECT_FALSE(view->exportMenu()->actions().at(4)->isVisible()); // its separator
     EXPECT_EQ(view->exportBase(), QStringLiteral("Notiz"));
     // Rules stay in memory with the shown entry.
-    model->setCurrent(unsaved);
     view->requestCorrection(QStringLiteral("Stadthalle"));
     view->correctionSheet()->toField()->setText(QStringLiteral("Festhalle"));
     QTest::mouseClick(view->correctionSheet()->saveButton(), Qt::LeftButton);

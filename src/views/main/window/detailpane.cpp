@@ -133,7 +133,7 @@ void DetailPane::paintEvent(QPaintEvent*)
 void DetailPane::updateActions()
 {
     const bool busy = model_.isBusy();
-    const bool hasCurrent = model_.current().has_value();
+    const bool hasCurrent = model_.currentId().has_value();
     const bool hasPending = model_.pending().has_value();
     newAction_->setEnabled(!busy && (hasCurrent || hasPending));
     deleteAction_->setEnabled(!busy && hasCurrent);
@@ -158,7 +158,7 @@ void DetailPane::chooseView()
     Shown kind = Shown::DropZone;
     QString key;
     const std::optional<PendingItem> pending = model_.pending();
-    const std::optional<HistoryItem> current = model_.current();
+    const std::optional<QString> current = model_.currentId();
     if (model_.interviewActive()) {
         kind = Shown::Interview;
     } else if (model_.isBusy()) {
@@ -168,15 +168,12 @@ void DetailPane::chooseView()
         key = pending->id.toString();
     } else if (current) {
         kind = Shown::Result;
-        key = current->id;
+        key = *current;
     }
 
-    if (view_ && kind == shown_ && key == shownKey_) {
-        // The same entry changed: the shown view takes the new value and keeps its state.
-        if (kind == Shown::Result)
-            static_cast<ResultView*>(view_)->setItem(*current);
+    // The same entry stays in its view, which follows the entry's changes itself.
+    if (view_ && kind == shown_ && key == shownKey_)
         return;
-    }
 
     if (view_) {
         layout_->removeWidget(view_);

@@ -4,8 +4,8 @@
 // the live interview, the processing screen while a transcription runs, the
 // setup card for a pending item, the current transcript, else the drop zone.
 // A view is made fresh whenever another one is chosen (the setup card for each
-// new pending item, the transcript view for each new current entry); a change
-// to the shown entry reaches the shown view in place. Asks before the current
+// new pending item, the transcript view for each new current entry); the
+// transcript view follows the changes of its entry itself. Asks before the current
 // transcript is deleted. GUI thread only.
 
 #include <QString>

@@ -1,19 +1,21 @@
 #include "sidebar.h"
 
-#include "resultstyle.h"
-
 #include "appmodel.h"
-#include "format.h"
+#include "historylistmodel.h"
 #include "localized.h"
 #include "symbols.h"
 #include "workflowstyle.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEnterEvent>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,6 +35,130 @@ QColor secondary(const QPalette& palette)
     return WorkflowStyle::colour(WorkflowStyle::Tone::Secondary, palette);
 }
 
+// The height of a sidebar entry: its title and, for history rows, the date line.
+int rowHeight(const QFont& font, bool withSubtitle)
+{
+    int height = QFontMetrics(font).height();
+    if (withSubtitle)
+        height += lineGap + QFontMetrics(captionFont()).height();
+    return height + 2 * rowPaddingY;
+}
+
+enum class Shade { None, Soft, Pressed };
+
+// One sidebar entry in `rect`: a soft background while hovered, focused or
+// pressed, the symbol, the title and the date line, both cut off on one line.
+// The history rows' symbol is small and secondary; the settings entry's is
+// full size, in the text colour.
+void paintRow(QPainter& painter, const QRect& rect, const QPalette& palette, const QFont& font, qreal dpr,
+              Shade shade, const QString& symbol, const QString& title, const QString& subtitle)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (shade != Shade::None) {
+        QColor fill = palette.color(QPalette::WindowText);
+        fill.setAlphaF(shade == Shade::Pressed ? 0.12f : 0.06f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect).adjusted(4, 1, -4, -1), 6, 6);
+    }
+
+    const QFontMetrics titleMetrics(font);
+    const QFont caption = captionFont();
+    const QFontMetrics captionMetrics(caption);
+    int x = rect.left() + rowPaddingX;
+    const int textHeight = titleMetrics.height() + (subtitle.isEmpty() ? 0 : lineGap + captionMetrics.height());
+    const int top = rect.top() + (rect.height() - textHeight) / 2;
+
+    if (!symbol.isEmpty()) {
+        const bool small = !subtitle.isEmpty();
+        const int side = small ? captionMetrics.height() : titleMetrics.height() + 2;
+        const QColor color = small ? secondary(palette) : palette.color(QPalette::WindowText);
+        painter.drawPixmap(QPoint(x, rect.top() + (rect.height() - side) / 2),
+                           Symbols::pixmap(symbol, QSize(side, side), color, dpr));
+        x += side + symbolGap;
+    }
+
+    const int textWidth = rect.right() + 1 - x - rowPaddingX;
+    painter.setPen(palette.color(QPalette::WindowText));
+    painter.setFont(font);
+    // Names from outside: drawn as plain text.
+    painter.drawText(QRect(x, top, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     titleMetrics.elidedText(title, Qt::ElideRight, textWidth));
+    if (!subtitle.isEmpty()) {
+        painter.setFont(caption);
+        painter.setPen(secondary(palette));
+        painter.drawText(QRect(x, top + titleMetrics.height() + lineGap, textWidth, captionMetrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, captionMetrics.elidedText(subtitle, Qt::ElideRight, textWidth));
+    }
+}
+
+// Draws a history row from the list model's roles.
+class HistoryRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        Shade shade = Shade::None;
+        const auto* view = qobject_cast<const HistoryListView*>(option.widget);
+        if (view && view->pressedRow() == index.row())
+            shade = Shade::Pressed;
+        else if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus))
+            shade = Shade::Soft;
+        painter->save();
+        paintRow(*painter, option.rect, option.palette, option.font, painter->device()->devicePixelRatioF(), shade,
+                 index.data(HistoryListModel::SymbolRole).toString(), index.data(Qt::DisplayRole).toString(),
+                 index.data(HistoryListModel::DateLineRole).toString());
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        return {200, rowHeight(option.font, true)};
+    }
+};
+
+// Qt hangs a popup menu under the application, which does not list popups
+// among its children; the sidebar lists its open row menu after its own
+// children, so that a screen reader walking the window finds the menu.
+class SidebarAccessible : public QAccessibleWidget {
+public:
+    explicit SidebarAccessible(Sidebar* sidebar)
+        : QAccessibleWidget(sidebar)
+    {
+    }
+
+    int childCount() const override { return QAccessibleWidget::childCount() + (openMenu() ? 1 : 0); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        if (QAccessibleInterface* menu = openMenu(); menu && index == QAccessibleWidget::childCount())
+            return menu;
+        return QAccessibleWidget::child(index);
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (child && child == openMenu())
+            return QAccessibleWidget::childCount();
+        return QAccessibleWidget::indexOfChild(child);
+    }
+
+private:
+    QAccessibleInterface* openMenu() const
+    {
+        QMenu* menu = static_cast<Sidebar*>(widget())->rowMenu();
+        return menu && menu->isVisible() ? QAccessible::queryAccessibleInterface(menu) : nullptr;
+    }
+};
+
+QAccessibleInterface* sidebarAccessible(const QString& className, QObject* object)
+{
+    if (className == u"Sidebar" && object && object->isWidgetType())
+        return new SidebarAccessible(static_cast<Sidebar*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 // --- SidebarButton ---
@@ -48,24 +174,12 @@ SidebarButton::SidebarButton(QWidget* parent)
 void SidebarButton::setSymbol(const QString& name)
 {
     symbol_ = name;
-    updateGeometry();
-    update();
-}
-
-void SidebarButton::setSubtitle(const QString& text)
-{
-    subtitle_ = text;
-    updateGeometry();
     update();
 }
 
 QSize SidebarButton::sizeHint() const
 {
-    const QFontMetrics title(font());
-    int height = title.height();
-    if (!subtitle_.isEmpty())
-        height += lineGap + QFontMetrics(captionFont()).height();
-    return {200, height + 2 * rowPaddingY};
+    return {200, rowHeight(font(), false)};
 }
 
 QSize SidebarButton::minimumSizeHint() const
@@ -90,48 +204,68 @@ void SidebarButton::leaveEvent(QEvent* event)
 void SidebarButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = QRectF(rect()).adjusted(4, 1, -4, -1);
-    if (isDown() || hovered_ || hasFocus()) {
-        QColor fill = palette().color(QPalette::WindowText);
-        fill.setAlphaF(isDown() ? 0.12f : 0.06f);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(area, 6, 6);
-    }
+    const Shade shade = isDown() ? Shade::Pressed : (hovered_ || hasFocus()) ? Shade::Soft : Shade::None;
+    paintRow(painter, rect(), palette(), font(), devicePixelRatioF(), shade, symbol_, text(), QString());
+}
 
-    const QFontMetrics titleMetrics(font());
-    const QFont caption = captionFont();
-    const QFontMetrics captionMetrics(caption);
-    int x = rowPaddingX;
-    const int textHeight = titleMetrics.height()
-        + (subtitle_.isEmpty() ? 0 : lineGap + captionMetrics.height());
-    const int top = (height() - textHeight) / 2;
+// --- HistoryListView ---
 
-    if (!symbol_.isEmpty()) {
-        // The history rows' symbol is small and secondary; the settings entry's
-        // is full size, in the text colour.
-        const bool small = !subtitle_.isEmpty();
-        const int side = small ? captionMetrics.height() : titleMetrics.height() + 2;
-        const QColor color = small ? secondary(palette()) : palette().color(QPalette::WindowText);
-        const QPixmap pixmap = Symbols::pixmap(symbol_, QSize(side, side), color, devicePixelRatioF());
-        painter.drawPixmap(QPoint(x, (height() - side) / 2), pixmap);
-        x += side + symbolGap;
-    }
+HistoryListView::HistoryListView(QWidget* parent)
+    : QListView(parent)
+{
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::TabFocus);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setUniformItemSizes(true);
+    setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
+    // The sidebar's own tone shows through.
+    viewport()->setAutoFillBackground(false);
+    setItemDelegate(new HistoryRowDelegate(this));
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { emit rowOpened(index.row()); });
+}
 
-    const int textWidth = width() - x - rowPaddingX;
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    painter.setFont(font());
-    // Names from outside: drawn as plain text, cut off on one line.
-    painter.drawText(QRect(x, top, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     titleMetrics.elidedText(text(), Qt::ElideRight, textWidth));
-    if (!subtitle_.isEmpty()) {
-        painter.setFont(caption);
-        painter.setPen(secondary(palette()));
-        painter.drawText(QRect(x, top + titleMetrics.height() + lineGap, textWidth, captionMetrics.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter,
-                         captionMetrics.elidedText(subtitle_, Qt::ElideRight, textWidth));
+int HistoryListView::pressedRow() const
+{
+    return pressed_.isValid() ? pressed_.row() : -1;
+}
+
+void HistoryListView::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (currentIndex().isValid()) {
+            emit rowOpened(currentIndex().row());
+            return;
+        }
+        break;
+    default:
+        break;
     }
+    QListView::keyPressEvent(event);
+}
+
+void HistoryListView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        pressed_ = indexAt(event->position().toPoint());
+        viewport()->update();
+    }
+    QListView::mousePressEvent(event);
+}
+
+void HistoryListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (pressed_.isValid()) {
+        pressed_ = QPersistentModelIndex();
+        viewport()->update();
+    }
+    QListView::mouseReleaseEvent(event);
 }
 
 // --- Sidebar ---
@@ -139,50 +273,42 @@ void SidebarButton::paintEvent(QPaintEvent*)
 Sidebar::Sidebar(AppModel& model, QWidget* parent)
     : QWidget(parent), model_(model)
 {
+    static const bool accessibleInstalled = (QAccessible::installFactory(&sidebarAccessible), true);
+    Q_UNUSED(accessibleInstalled);
+
     setObjectName(QStringLiteral("Sidebar"));
     setAutoFillBackground(false);
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    auto* scroll = WorkflowStyle::verticalScrollArea(this);
-    outer->addWidget(scroll);
-
-    auto* content = new QWidget(scroll);
-    content->setAutoFillBackground(false);
-    auto* column = new QVBoxLayout(content);
+    auto* column = new QVBoxLayout(this);
     column->setContentsMargins(6, 10, 6, 10);
     column->setSpacing(1);
 
-    settingsButton_ = new SidebarButton(content);
+    settingsButton_ = new SidebarButton(this);
     settingsButton_->setSymbol(QStringLiteral("gearshape"));
     column->addWidget(settingsButton_);
     connect(settingsButton_, &QAbstractButton::clicked, &model_, [this] { model_.setShowSettings(true); });
 
     column->addSpacing(14);
-    historyHeader_ = new QLabel(content);
+    historyHeader_ = new QLabel(this);
     historyHeader_->setFont(WorkflowStyle::font(WorkflowStyle::TextRole::Caption, true));
     historyHeader_->setContentsMargins(rowPaddingX, 0, 0, 4);
     WorkflowStyle::applyTone(historyHeader_, WorkflowStyle::Tone::Secondary);
     column->addWidget(historyHeader_);
 
-    rowsLayout_ = new QVBoxLayout;
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(1);
-    column->addLayout(rowsLayout_);
-    column->addStretch(1);
-    scroll->setWidget(content);
+    historyModel_ = new HistoryListModel(model_, this);
+    historyView_ = new HistoryListView(this);
+    historyView_->setModel(historyModel_);
+    historyView_->setContextMenuPolicy(Qt::CustomContextMenu);
+    column->addWidget(historyView_, 1);
 
-    connect(&model_, &AppModel::historyChanged, this, &Sidebar::rebuildRows);
+    connect(historyView_, &HistoryListView::rowOpened, this, &Sidebar::openRow);
+    connect(historyView_, &QWidget::customContextMenuRequested, this, &Sidebar::showRowMenu);
+    connect(historyModel_, &QAbstractItemModel::rowsInserted, this, &Sidebar::updateHeader);
+    connect(historyModel_, &QAbstractItemModel::rowsRemoved, this, &Sidebar::updateHeader);
+    connect(historyModel_, &QAbstractItemModel::modelReset, this, &Sidebar::updateHeader);
 
     retranslate();
-    rebuildRows();
-}
-
-QList<SidebarButton*> Sidebar::historyRows() const
-{
-    return rows_;
+    updateHeader();
 }
 
 bool Sidebar::isHistoryHeaderShown() const
@@ -190,11 +316,17 @@ bool Sidebar::isHistoryHeaderShown() const
     return !historyHeader_->isHidden();
 }
 
+void Sidebar::updateHeader()
+{
+    historyHeader_->setVisible(historyModel_->rowCount() > 0);
+}
+
 void Sidebar::retranslate()
 {
     settingsButton_->setText(loc::tr("Modelle & Einstellungen"));
     settingsButton_->setAccessibleName(settingsButton_->text());
     historyHeader_->setText(loc::tr("Verlauf"));
+    historyView_->setAccessibleName(historyHeader_->text());
 }
 
 void Sidebar::changeEvent(QEvent* event)
@@ -216,55 +348,42 @@ void Sidebar::paintEvent(QPaintEvent*)
     painter.fillRect(QRect(width() - 1, 0, 1, height()), line);
 }
 
-void Sidebar::rebuildRows()
+void Sidebar::openRow(int row)
 {
-    const QList<HistoryItem>& history = model_.history();
-    shown_ = history;
-
-    // Rows are reused by position: row i always shows entry i.
-    while (rows_.size() > history.size()) {
-        SidebarButton* row = rows_.takeLast();
-        row->hide();
-        row->deleteLater(); // it may be the sender of the click that changed the history
-    }
-    while (rows_.size() < history.size()) {
-        auto* row = new SidebarButton(this);
-        row->setContextMenuPolicy(Qt::CustomContextMenu);
-        const int index = int(rows_.size());
-        connect(row, &QAbstractButton::clicked, this, [this, index] {
-            if (index < shown_.size())
-                model_.setCurrent(shown_.at(index));
-        });
-        connect(row, &QWidget::customContextMenuRequested, this, [this, row, index](const QPoint& pos) {
-            if (QMenu* menu = makeRowMenu(index))
-                menu->popup(row->mapToGlobal(pos));
-        });
-        rowsLayout_->addWidget(row);
-        rows_.append(row);
-    }
-    for (qsizetype i = 0; i < history.size(); ++i) {
-        const HistoryItem& item = history.at(i);
-        SidebarButton* row = rows_.at(i);
-        row->setText(item.fileName); // shown as it is, never looked up
-        row->setSubtitle(Format::date(item.date));
-        row->setSymbol(item.audioPath ? QStringLiteral("waveform") : QString());
-        row->setAccessibleName(item.fileName);
-        row->setAccessibleDescription(row->subtitle());
-        // The full name for a cut-off row; escaped, so a name is never read as markup.
-        row->setToolTip(ResultStyle::plainToolTip(item.fileName));
-    }
-    historyHeader_->setVisible(!history.isEmpty());
+    // Makes it current; nothing else changes.
+    if (const HistoryItem* entry = historyModel_->entryAt(row))
+        model_.setCurrent(*entry);
 }
 
-QMenu* Sidebar::makeRowMenu(int index)
+void Sidebar::showRowMenu(const QPoint& viewportPos)
 {
-    if (index < 0 || index >= shown_.size())
+    // The row under the pointer, or the focused one for the menu key.
+    QModelIndex index = historyView_->indexAt(viewportPos);
+    QPoint at = viewportPos;
+    if (!index.isValid()) {
+        index = historyView_->currentIndex();
+        at = historyView_->visualRect(index).center();
+    }
+    if (QMenu* menu = index.isValid() ? makeRowMenu(index.row()) : nullptr)
+        menu->popup(historyView_->viewport()->mapToGlobal(at));
+}
+
+QMenu* Sidebar::makeRowMenu(int row)
+{
+    const HistoryItem* entry = historyModel_->entryAt(row);
+    if (!entry)
         return nullptr;
-    const HistoryItem item = shown_.at(index);
+    const QString id = entry->id;
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Read out as the entry it acts on; the name stays plain text.
+    menu->setAccessibleName(entry->fileName);
     QAction* remove = menu->addAction(Symbols::icon(QStringLiteral("trash")), loc::tr("Löschen"));
     // Deletes at once, without asking; also while a transcription runs.
-    connect(remove, &QAction::triggered, &model_, [this, item] { model_.deleteItem(item); });
+    connect(remove, &QAction::triggered, &model_, [this, id] {
+        if (const HistoryItem* target = model_.item(id))
+            model_.deleteItem(*target);
+    });
+    rowMenu_ = menu;
     return menu;
 }

@@ -3,40 +3,16 @@
 // of the history, and deleted again from the toolbar and from the sidebar.
 #include "windowfixture.h"
 
-#include "bundlestore.h"
 #include "resultview.h"
-#include "sidebar.h"
+#include "sidebarrows.h"
 
-#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSignalSpy>
 
 namespace {
-
-// A stored transcript made straight through the bundle store.
-QString makeBundle(AppHarness& harness, const QString& name, const QDateTime& at)
-{
-    TranscriptionResult result;
-    result.fullText = QStringLiteral("Ein älteres Transkript.");
-    result.language = QStringLiteral("de");
-    TranscriptSegment segment;
-    segment.startMs = 0;
-    segment.endMs = 1500;
-    segment.text = result.fullText;
-    result.segments = {segment};
-    const QString audio = harness.writeToneWav(name + QStringLiteral(".wav"), 0.5);
-    return BundleStore::create(harness.bundleRoot(), name, at, audio, result).folder;
-}
-
-QMenu* openContextMenu(SidebarButton* row)
-{
-    const QPoint pos = row->rect().center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, row->mapToGlobal(pos));
-    QApplication::sendEvent(row, &event);
-    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
-}
 
 QAction* actionNamed(QMenu* menu, const QString& text)
 {
@@ -64,7 +40,7 @@ TEST_F(MainRoad, OpenedFileIsTranscribedListedAndDeleted)
 {
     harness.installTestModel();
     harness.settings().setValue(QLatin1String(AppModel::kSelectedModelId), QStringLiteral("base-q5_1"));
-    const QString older = makeBundle(harness, QStringLiteral("Älteres Gespräch"),
+    const QString older = storeTranscript(QStringLiteral("Älteres Gespräch"),
                                      QDateTime::currentDateTime().addDays(-3));
     open();
     ASSERT_EQ(model().history().size(), 1);
@@ -86,6 +62,8 @@ TEST_F(MainRoad, OpenedFileIsTranscribedListedAndDeleted)
     QAbstractButton* start = control(pane().shownView(), QStringLiteral("Transkription starten"));
     ASSERT_NE(start, nullptr);
     ASSERT_TRUE(start->isEnabled());
+    QSignalSpy inserted(window->sidebar()->historyView()->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy resets(window->sidebar()->historyView()->model(), &QAbstractItemModel::modelReset);
     start->click();
     ASSERT_TRUE(model().isBusy());
     settle();
@@ -103,12 +81,17 @@ TEST_F(MainRoad, OpenedFileIsTranscribedListedAndDeleted)
     EXPECT_EQ(pane().shown(), DetailPane::Shown::Result);
     EXPECT_EQ(window->errorAlert(), nullptr);
 
-    // The new entry is at the top of the sidebar, with its audio symbol and date.
-    const QList<SidebarButton*> rows = window->sidebar()->historyRows();
+    // The new entry is at the top of the sidebar, with its audio symbol and
+    // date, as one new row above the old one.
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 0);
+    EXPECT_EQ(inserted.at(0).at(2).toInt(), 0);
+    EXPECT_EQ(resets.count(), 0);
+    const QList<SidebarRow> rows = sidebarRows(*window->sidebar());
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows.at(0)->text(), QStringLiteral("Besprechung.wav"));
-    EXPECT_EQ(rows.at(0)->symbol(), QStringLiteral("waveform"));
-    EXPECT_EQ(rows.at(1)->text(), QStringLiteral("Älteres Gespräch"));
+    EXPECT_EQ(rows.at(0).text, QStringLiteral("Besprechung.wav"));
+    EXPECT_EQ(rows.at(0).symbol, QStringLiteral("waveform"));
+    EXPECT_EQ(rows.at(1).text, QStringLiteral("Älteres Gespräch"));
     EXPECT_TRUE(window->sidebar()->isHistoryHeaderShown());
     const QString fresh = *model().history().at(0).bundlePath;
     ASSERT_TRUE(QFileInfo(fresh).isDir());
@@ -151,8 +134,7 @@ TEST_F(MainRoad, OpenedFileIsTranscribedListedAndDeleted)
     EXPECT_FALSE(pane().newAction()->isEnabled());
 
     // A click on a row shows it; its context menu deletes it at once.
-    SidebarButton* row = window->sidebar()->historyRows().at(0);
-    QTest::mouseClick(row, Qt::LeftButton);
+    clickRow(*window->sidebar(), 0);
     settle();
     ASSERT_TRUE(model().current());
     EXPECT_EQ(*model().current()->bundlePath, older);
@@ -160,7 +142,7 @@ TEST_F(MainRoad, OpenedFileIsTranscribedListedAndDeleted)
     ASSERT_NE(qobject_cast<ResultView*>(pane().shownView()), nullptr);
     EXPECT_EQ(qobject_cast<ResultView*>(pane().shownView())->item().id, model().current()->id);
 
-    QMenu* menu = openContextMenu(row);
+    QMenu* menu = openRowMenu(*window->sidebar(), 0);
     ASSERT_NE(menu, nullptr);
     QAction* remove = actionNamed(menu, QStringLiteral("Löschen"));
     ASSERT_NE(remove, nullptr);
@@ -170,7 +152,7 @@ TEST_F(MainRoad, OpenedFileIsTranscribedListedAndDeleted)
     model().waitForWorkers(); // folders are removed off the GUI thread
     EXPECT_FALSE(QFileInfo::exists(older));
     EXPECT_TRUE(model().history().isEmpty());
-    EXPECT_TRUE(window->sidebar()->historyRows().isEmpty());
+    EXPECT_TRUE(sidebarRows(*window->sidebar()).isEmpty());
     EXPECT_FALSE(window->sidebar()->isHistoryHeaderShown());
     EXPECT_EQ(pane().shown(), DetailPane::Shown::DropZone);
     EXPECT_TRUE(QDir(harness.bundleRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
@@ -205,16 +187,16 @@ TEST_F(MainRoad, SidebarRowsKeepOutsideNamesAsTheyAre)
 {
     // Entries of the same name are both listed; markup in a name stays text.
     const QDateTime now = QDateTime::currentDateTime();
-    makeBundle(harness, QStringLiteral("<b>Gleich</b>"), now.addSecs(-60));
-    makeBundle(harness, QStringLiteral("<b>Gleich</b>"), now.addSecs(-120));
+    storeTranscript(QStringLiteral("<b>Gleich</b>"), now.addSecs(-60));
+    storeTranscript(QStringLiteral("<b>Gleich</b>"), now.addSecs(-120));
     open();
-    const QList<SidebarButton*> rows = window->sidebar()->historyRows();
+    const QList<SidebarRow> rows = sidebarRows(*window->sidebar());
     ASSERT_EQ(rows.size(), 2);
-    for (SidebarButton* row : rows) {
-        EXPECT_EQ(row->text(), QStringLiteral("<b>Gleich</b>"));
-        EXPECT_EQ(row->accessibleName(), QStringLiteral("<b>Gleich</b>"));
-        EXPECT_FALSE(row->toolTip().contains(QStringLiteral("<b>")));
-        EXPECT_EQ(row->height(), rows.at(0)->height());
+    for (const SidebarRow& row : rows) {
+        EXPECT_EQ(row.text, QStringLiteral("<b>Gleich</b>"));
+        EXPECT_EQ(row.accessibleName, QStringLiteral("<b>Gleich</b>"));
+        EXPECT_FALSE(row.toolTip.contains(QStringLiteral("<b>")));
+        EXPECT_EQ(row.rect.height(), rows.at(0).rect.height());
     }
-    EXPECT_NE(rows.at(0)->subtitle(), rows.at(1)->subtitle());
+    EXPECT_NE(rows.at(0).dateLine, rows.at(1).dateLine);
 }
