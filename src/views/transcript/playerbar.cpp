@@ -1,6 +1,7 @@
 #include "playerbar.h"
 
 #include "audioplayer.h"
+#include "format.h"
 #include "localized.h"
 
 #include <QEvent>
@@ -166,11 +167,7 @@ QString PlayerBar::timeText(double seconds)
         return QStringLiteral("0:00");
     // Truncated toward zero to whole milliseconds, then the same form as the
     // time column; hours show as minutes.
-    const double ms = std::clamp(std::trunc(seconds * 1000.0), 0.0, 9.0e15);
-    const long long value = (long long)ms;
-    const long long minutes = value / 60000;
-    const long long secs = (value / 1000) % 60;
-    return QString::number(minutes) + u':' + QStringLiteral("%1").arg(secs, 2, 10, QLatin1Char('0'));
+    return Format::minutesSeconds(qint64(std::clamp(std::trunc(seconds * 1000.0), 0.0, 9.0e15)));
 }
 
 void PlayerBar::changeEvent(QEvent* event)

@@ -1,5 +1,7 @@
 #include "transcriptlayout.h"
 
+#include "format.h"
+
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -116,12 +118,7 @@ private:
 
 QString timeText(std::optional<int> ms)
 {
-    if (!ms)
-        return {};
-    const int value = std::max(*ms, 0);
-    const int minutes = value / 60000;
-    const int seconds = (value / 1000) % 60;
-    return QString::number(minutes) + u':' + QStringLiteral("%1").arg(seconds, 2, 10, QLatin1Char('0'));
+    return ms ? Format::minutesSeconds(*ms) : QString();
 }
 
 std::optional<TextRange> findWord(const QString& text, int from, const QString& word)
