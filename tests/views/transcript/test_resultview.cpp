@@ -184,6 +184,36 @@ TEST_F(ResultViewFixture, HighlightFollowsPlaybackWordByWordAndClicksSeek)
     EXPECT_EQ(text.highlightedRange(), target.range);
 }
 
+TEST_F(ResultViewFixture, ClickedWordStaysHighlightedWhenTheSeekLandsEarly)
+{
+    ResultView& v = show(bundle);
+    device->announceDuration(50.0);
+    device->landsEarlierBy = 0.12; // as a compressed file does
+    QTest::mouseClick(v.playerBar()->playButton(), Qt::LeftButton);
+    ASSERT_TRUE(v.player()->isPlaying());
+
+    TranscriptTextView& text = *v.textView();
+    const TranscriptLayout& layout = text.layoutData();
+    const WordAnchor& target = layout.wordAnchors.at(13);
+    ASSERT_LT(layout.wordAnchors.at(12).ms, target.ms - 120); // the landing lies in the word before
+    QTest::mouseClick(text.viewport(), Qt::LeftButton, {}, middleOf(text, target.range));
+    ASSERT_FALSE(device->seeks.isEmpty());
+    EXPECT_DOUBLE_EQ(device->seeks.last(), target.ms / 1000.0);
+
+    const int reads = device->positionReads;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device->positionReads >= reads + 3; }, kWaitMs));
+    EXPECT_EQ(text.highlightedRange(), target.range);
+    EXPECT_EQ(v.playerBar()->elapsedLabel()->text(), PlayerBar::timeText(target.ms / 1000.0));
+
+    // Playing on into the word, and on to the next one.
+    device->advanceTo(target.ms / 1000.0 + 0.05);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.player()->currentTime() == target.ms / 1000.0 + 0.05; }, kWaitMs));
+    EXPECT_EQ(text.highlightedRange(), target.range);
+    const WordAnchor& next = layout.wordAnchors.at(14);
+    device->advanceTo(next.ms / 1000.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text.highlightedRange() == next.range; }, kWaitMs));
+}
+
 TEST_F(ResultViewFixture, HandWrittenBundleOffersItsSpeakerAndAIVersions)
 {
     ResultView& v = show(handBundle);
