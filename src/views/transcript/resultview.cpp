@@ -17,7 +17,10 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -84,6 +87,7 @@ ResultView::ResultView(AppModel& model, const HistoryItem& item, std::unique_ptr
     , m_model(model)
     , m_item(item)
     , m_player(new AudioPlayer(std::move(device), this))
+    , m_audioWatcher(new QFileSystemWatcher(this))
     , m_folderOpener([](const QUrl& folder) { QDesktopServices::openUrl(folder); })
 {
     build();
@@ -95,6 +99,8 @@ ResultView::ResultView(AppModel& model, const HistoryItem& item, std::unique_ptr
     connect(m_textView, &TranscriptTextView::correctionRequested, this, &ResultView::requestCorrection);
     connect(&m_model, &AppModel::historyChanged, this, &ResultView::followModel);
     connect(&m_model, &AppModel::currentChanged, this, &ResultView::followModel);
+    connect(m_audioWatcher, &QFileSystemWatcher::fileChanged, this, &ResultView::followAudioFile);
+    connect(m_audioWatcher, &QFileSystemWatcher::directoryChanged, this, &ResultView::followAudioFile);
 
     // What happens when the view appears.
     loadAudio();
@@ -266,8 +272,43 @@ void ResultView::followModel()
 
 void ResultView::loadAudio()
 {
+    watchAudio();
     if (const std::optional<QString> audio = ResultContent::existingAudio(m_item))
         m_player->load(QUrl::fromLocalFile(*audio));
+}
+
+void ResultView::watchAudio()
+{
+    // The folder shows the copy coming back; the file itself, that it goes
+    // (a watched file drops out of the watch when it is deleted).
+    QStringList wanted;
+    if (m_item.audioPath && !m_item.audioPath->isEmpty()) {
+        const QFileInfo audio(*m_item.audioPath);
+        if (audio.absoluteDir().exists())
+            wanted << audio.absolutePath();
+        if (audio.exists())
+            wanted << audio.absoluteFilePath();
+    }
+    const QStringList watched = m_audioWatcher->files() + m_audioWatcher->directories();
+    for (const QString& path : watched) {
+        if (!wanted.contains(path))
+            m_audioWatcher->removePath(path);
+    }
+    for (const QString& path : std::as_const(wanted)) {
+        if (!watched.contains(path))
+            m_audioWatcher->addPath(path);
+    }
+}
+
+void ResultView::followAudioFile()
+{
+    if (hasAudio()) {
+        loadAudio(); // the file that is loaded stays as it plays
+    } else {
+        m_player->unload();
+        watchAudio();
+    }
+    m_playerBar->setVisible(hasAudio());
 }
 
 void ResultView::rebuildTurns()

@@ -12,7 +12,9 @@
 // because the view follows the model's current entry and history entry with
 // its id. An entry with another id is taken over too (the player is paused
 // and loads the new audio), though the detail column normally makes a new
-// view for it. GUI thread.
+// view for it. The audio copy is watched on disk: when it goes away the
+// player lets it go and its bar disappears, and both come back with the
+// file. GUI thread.
 
 #include "correctionsheet.h"
 #include "historyitem.h"
@@ -34,6 +36,7 @@ class ElidedLabel;
 class PlayerBar;
 class QAction;
 class QCheckBox;
+class QFileSystemWatcher;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
@@ -125,6 +128,8 @@ private:
     void updateIcons();
     void followModel();
     void loadAudio();
+    void watchAudio();
+    void followAudioFile();
     void rebuildTurns();
     void refresh();
     void refreshText();
@@ -138,6 +143,7 @@ private:
     AppModel& m_model;
     HistoryItem m_item;
     AudioPlayer* m_player;
+    QFileSystemWatcher* m_audioWatcher; // the audio copy and its folder
     FolderOpener m_folderOpener;
 
     bool m_showTimestamps = true;

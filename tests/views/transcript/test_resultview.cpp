@@ -507,6 +507,37 @@ TEST_F(ResultViewFixture, ReTranscribeStagesTheAudioOrReportsItMissing)
     EXPECT_EQ(model->errorMessage(), QStringLiteral("Audiodatei nicht gefunden."));
 }
 
+TEST_F(ResultViewFixture, PlayerGoesWithTheAudioCopyAndComesBackWithIt)
+{
+    ResultView& v = show(bundle);
+    const QString copy = bundle + QStringLiteral("/audio.wav");
+    device->announceDuration(50.0);
+    QTest::mouseClick(v.playerBar()->playButton(), Qt::LeftButton);
+    v.player()->seek(12.2);
+    ASSERT_TRUE(v.playerBar()->isVisible());
+    ASSERT_TRUE(v.textView()->highlightedRange());
+
+    // Deleted by hand while the view is open.
+    ASSERT_TRUE(QFile::remove(copy));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !v.playerBar()->isVisible(); }, kWaitMs));
+    EXPECT_FALSE(v.hasAudio());
+    EXPECT_FALSE(device->isOpen);
+    EXPECT_FALSE(v.player()->isPlaying());
+    EXPECT_EQ(v.player()->currentTime(), 0.0);
+    EXPECT_EQ(v.textView()->highlightedRange(), std::nullopt);
+    EXPECT_TRUE(v.reTranscribeButton()->isVisible());
+
+    // Put back: the player loads it again.
+    ASSERT_TRUE(QFile::copy(audio, copy));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.playerBar()->isVisible(); }, kWaitMs));
+    EXPECT_EQ(device->openedFiles, QList<QUrl>({QUrl::fromLocalFile(copy), QUrl::fromLocalFile(copy)}));
+    EXPECT_TRUE(device->isOpen);
+
+    // And it is still watched: a second removal is seen too.
+    ASSERT_TRUE(QFile::remove(copy));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !v.playerBar()->isVisible(); }, kWaitMs));
+}
+
 TEST_F(ResultViewFixture, UnsavedEntryHasNoFolderAndNoAudio)
 {
     const HistoryItem unsaved = HistoryItem::unsaved(QStringLiteral("Notiz"), QDateTime::currentDateTime(),
