@@ -234,4 +234,29 @@ int playbackMs(double seconds)
     return int(ms);
 }
 
+int matchingLine(const QList<TranscriptLine>& before, int index, const QList<TranscriptLine>& after)
+{
+    if (after.isEmpty())
+        return -1;
+    const int last = int(after.size()) - 1;
+    if (index < 0 || index >= before.size())
+        return std::clamp(index, 0, last);
+    const TranscriptLine& line = before.at(index);
+    if (index <= last) {
+        const TranscriptLine& same = after.at(index);
+        if (same.timeMs == line.timeMs && same.isHeader == line.isHeader && same.text == line.text)
+            return index;
+    }
+    std::optional<int> ms;
+    for (int i = index; i >= 0 && !ms; --i)
+        ms = before.at(i).timeMs;
+    if (!ms)
+        return std::min(index, last);
+    for (int i = 0; i <= last; ++i) {
+        if (after.at(i).timeMs && *after.at(i).timeMs >= *ms)
+            return i;
+    }
+    return last;
+}
+
 } // namespace TranscriptLayouts

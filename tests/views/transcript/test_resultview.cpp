@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -32,6 +33,7 @@
 #include <QMenu>
 #include <QTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTest>
@@ -252,6 +254,41 @@ TEST_F(ResultViewFixture, HandWrittenBundleOffersItsSpeakerAndAIVersions)
     EXPECT_FALSE(v.showTimestamps());
     EXPECT_EQ(v.textView()->document()->findBlockByNumber(0).text(),
               QStringLiteral("Guten Morgen und herzlich willkommen zur Sitzung des Kulturausschusses."));
+}
+
+TEST_F(ResultViewFixture, ReaderKeepsTheirPlaceWhenTheTextIsLaidOutAgain)
+{
+    ResultView& v = show(handBundle, {600, 340});
+    TranscriptTextView& text = *v.textView();
+    QScrollBar* bar = text.verticalScrollBar();
+    const auto topLine = [&] { return text.cursorForPosition(QPoint(0, 1)).blockNumber(); };
+    ASSERT_GT(bar->maximum(), 0);
+    const QTextBlock block = text.document()->findBlockByNumber(6); // "Etwa ein Drittel, ..."
+    bar->setValue(int(text.document()->documentLayout()->blockBoundingRect(block).top()));
+    ASSERT_EQ(topLine(), 6);
+
+    QTest::mouseClick(v.timestampsBox(), Qt::LeftButton);
+    ASSERT_FALSE(v.showTimestamps());
+    EXPECT_EQ(topLine(), 6) << "time column";
+
+    Correction rule;
+    rule.from = QStringLiteral("Stadthalle");
+    rule.to = QStringLiteral("Festhalle");
+    model->addCorrection(v.item(), rule);
+    ASSERT_EQ(v.chips().size(), 1);
+    EXPECT_EQ(topLine(), 6) << "correction added";
+
+    // The segment opens a turn of Frau Berger: her heading is on top.
+    QTest::mouseClick(v.picker()->segmentButton(1), Qt::LeftButton);
+    ASSERT_EQ(v.selectedView(), -1);
+    EXPECT_EQ(topLine(), 9) << "speaker view";
+    EXPECT_EQ(text.document()->findBlockByNumber(9).text(), QStringLiteral("Frau Berger:"));
+    QTest::mouseClick(v.picker()->segmentButton(0), Qt::LeftButton);
+    EXPECT_EQ(topLine(), 6) << "back to the recognized text";
+
+    QTest::mouseClick(v.chips()[0]->removeButton(), Qt::LeftButton);
+    ASSERT_TRUE(v.item().corrections.isEmpty());
+    EXPECT_EQ(topLine(), 6) << "correction removed";
 }
 
 TEST_F(ResultViewFixture, FollowsTheEntryAsWorkflowsChangeIt)
