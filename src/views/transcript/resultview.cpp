@@ -89,6 +89,9 @@ ResultView::ResultView(AppModel& model, const HistoryItem& item, std::unique_ptr
     , m_player(new AudioPlayer(std::move(device), this))
     , m_audioWatcher(new QFileSystemWatcher(this))
     , m_folderOpener([](const QUrl& folder) { QDesktopServices::openUrl(folder); })
+    , m_delayedCall([this](int delayMs, std::function<void()> task) {
+        QTimer::singleShot(delayMs, this, std::move(task));
+    })
 {
     build();
 
@@ -376,6 +379,11 @@ void ResultView::setFolderOpener(FolderOpener opener)
     m_folderOpener = std::move(opener);
 }
 
+void ResultView::setDelayedCall(DelayedCall call)
+{
+    m_delayedCall = std::move(call);
+}
+
 // --- drawing the state ---
 
 void ResultView::refresh()
@@ -506,7 +514,7 @@ void ResultView::copyText()
     clipboard->setText(currentText());
     setCopied(true);
     // Every copy schedules its own reset; the first one due ends the look.
-    QTimer::singleShot(kCopiedResetMs, this, [this] { setCopied(false); });
+    m_delayedCall(kCopiedResetMs, [this] { setCopied(false); });
 }
 
 void ResultView::setCopied(bool copied)

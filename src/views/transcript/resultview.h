@@ -53,6 +53,8 @@ class ResultView final : public QWidget {
 public:
     // Shows where a folder lies, in the desktop's file manager.
     using FolderOpener = std::function<void(const QUrl& folder)>;
+    // Runs a task once, delayMs from now, on the GUI thread.
+    using DelayedCall = std::function<void(int delayMs, std::function<void()> task)>;
 
     static constexpr int kCopiedResetMs = 1500;
 
@@ -87,6 +89,9 @@ public:
 
     // Replaces the file manager call (tests).
     void setFolderOpener(FolderOpener opener);
+    // Replaces the timer behind the end of the copy feedback (a fake clock in
+    // tests).
+    void setDelayedCall(DelayedCall call);
 
     // --- the actions ---
     void copyText();
@@ -145,6 +150,7 @@ private:
     AudioPlayer* m_player;
     QFileSystemWatcher* m_audioWatcher; // the audio copy and its folder
     FolderOpener m_folderOpener;
+    DelayedCall m_delayedCall;
 
     bool m_showTimestamps = true;
     qint64 m_selectedView = 0;

@@ -34,12 +34,15 @@
 #include <QTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -74,6 +77,38 @@ QStringList segmentLabels(const SegmentedPicker& picker)
         labels << segment.label;
     return labels;
 }
+
+// The clock behind the view's delayed calls, moved by the test.
+struct FakeTimers {
+    struct Task {
+        int dueMs = 0;
+        std::function<void()> run;
+    };
+
+    ResultView::DelayedCall call()
+    {
+        return [this](int delayMs, std::function<void()> task) { pending.append({nowMs + delayMs, std::move(task)}); };
+    }
+
+    // Runs the tasks due until then, earliest first.
+    void advanceTo(int ms)
+    {
+        while (true) {
+            const auto next = std::min_element(pending.begin(), pending.end(),
+                                               [](const Task& a, const Task& b) { return a.dueMs < b.dueMs; });
+            if (next == pending.end() || next->dueMs > ms)
+                break;
+            nowMs = next->dueMs;
+            const std::function<void()> run = next->run;
+            pending.erase(next);
+            run();
+        }
+        nowMs = ms;
+    }
+
+    int nowMs = 0;
+    QList<Task> pending;
+};
 
 struct ResultViewFixture : ::testing::Test {
     void SetUp() override
@@ -359,6 +394,36 @@ TEST_F(ResultViewFixture, CopyPutsTheCorrectedTextOnTheClipboard)
     EXPECT_EQ(clipboard->text(), QString(ResultFixture::session().fullText).replace(QStringLiteral("Haushalt"), QStringLiteral("Etat")));
 }
 
+TEST_F(ResultViewFixture, CopyFeedbackEndsWithTheFirstPendingReset)
+{
+    ResultView& v = show(bundle);
+    FakeTimers timers;
+    v.setDelayedCall(timers.call());
+    const auto label = [&] { return v.copyButton()->text(); };
+
+    timers.advanceTo(1000);
+    QTest::mouseClick(v.copyButton(), Qt::LeftButton);
+    EXPECT_EQ(label(), QStringLiteral("Kopiert"));
+    timers.advanceTo(2000);
+    QTest::mouseClick(v.copyButton(), Qt::LeftButton); // a second copy a second later
+    EXPECT_EQ(label(), QStringLiteral("Kopiert"));
+
+    timers.advanceTo(2499);
+    EXPECT_EQ(label(), QStringLiteral("Kopiert"));
+    EXPECT_TRUE(v.copied());
+    timers.advanceTo(2500); // 1.5 s after the first copy, 0.5 s after the second
+    EXPECT_EQ(label(), QStringLiteral("Kopieren"));
+    EXPECT_FALSE(v.copied());
+    EXPECT_EQ(v.copyButton()->accessibleName(), QStringLiteral("Kopieren"));
+
+    // The second copy's own reset changes nothing more.
+    QSignalSpy changes(&v, &ResultView::copiedChanged);
+    timers.advanceTo(3500);
+    EXPECT_TRUE(timers.pending.isEmpty());
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(label(), QStringLiteral("Kopieren"));
+}
+
 TEST_F(ResultViewFixture, ExportsWriteFilesUnderTheirDefaultNames)
 {
     ResultView& v = show(bundle);
@@ -396,9 +461,10 @@ TEST_F(ResultViewFixture, ExportsWriteFilesUnderTheirDefaultNames)
             EXPECT_TRUE(written.startsWith("PK")) << c.name;
         }
     }
-    EXPECT_EQ(QString::fromUtf8(readAll(out + QStringLiteral("/out-0"))), TextExport::plainText(entry(bundle), true));
-    EXPECT_EQ(QString::fromUtf8(readAll(out + QStringLiteral("/out-1"))), ResultFixture::session().fullText);
-    EXPECT_EQ(QString::fromUtf8(readAll(out + QStringLiteral("/out-4"))), model->srt(entry(bundle)));
+    // UTF-8 as it stands: no byte-order mark, no other line ends.
+    EXPECT_EQ(readAll(out + QStringLiteral("/out-0")), TextExport::plainText(entry(bundle), true).toUtf8());
+    EXPECT_EQ(readAll(out + QStringLiteral("/out-1")), ResultFixture::session().fullText.toUtf8());
+    EXPECT_EQ(readAll(out + QStringLiteral("/out-4")), model->srt(entry(bundle)).toUtf8());
 
     // A cancelled save panel writes nothing.
     harness.saveChooser.answer.reset();
@@ -420,7 +486,7 @@ TEST_F(ResultViewFixture, SpeakerAndLevelExportsCarryTheirSuffix)
     v.setSelectedView(-1);
     v.exportText();
     EXPECT_EQ(harness.saveChooser.lastDefaultName, QStringLiteral("Kulturausschuss März-sprecher.txt"));
-    EXPECT_EQ(QString::fromUtf8(readAll(harness.root() + QStringLiteral("/spk.txt"))), ResultFixture::speakerText());
+    EXPECT_EQ(readAll(harness.root() + QStringLiteral("/spk.txt")), ResultFixture::speakerText().toUtf8());
     v.setSelectedView(1);
     harness.saveChooser.answer = harness.root() + QStringLiteral("/level.pdf");
     v.exportPDF();
@@ -429,7 +495,7 @@ TEST_F(ResultViewFixture, SpeakerAndLevelExportsCarryTheirSuffix)
     harness.saveChooser.answer = harness.root() + QStringLiteral("/level.srt");
     v.exportSubtitles();
     EXPECT_EQ(harness.saveChooser.lastDefaultName, QStringLiteral("Kulturausschuss März.srt"));
-    EXPECT_EQ(QString::fromUtf8(readAll(harness.root() + QStringLiteral("/level.srt"))), model->srt(entry(handBundle)));
+    EXPECT_EQ(readAll(harness.root() + QStringLiteral("/level.srt")), model->srt(entry(handBundle)).toUtf8());
 }
 
 TEST_F(ResultViewFixture, CorrectionFromTheContextMenuReachesViewAndBundle)
