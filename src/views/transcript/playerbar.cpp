@@ -72,6 +72,14 @@ QColor secondaryColor(const QPalette& palette)
     return color;
 }
 
+// The text also as the description, which screen readers read after the
+// label's name.
+void showTime(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->setAccessibleDescription(text);
+}
+
 int sliderValue(double seconds)
 {
     if (!std::isfinite(seconds))
@@ -208,7 +216,7 @@ void PlayerBar::updatePlaying()
 void PlayerBar::updatePosition()
 {
     const double t = m_player->currentTime();
-    m_elapsed->setText(timeText(t));
+    showTime(m_elapsed, timeText(t));
     if (!m_slider->isSliderDown()) {
         const QSignalBlocker block(m_slider);
         m_slider->setValue(sliderValue(t));
@@ -218,7 +226,7 @@ void PlayerBar::updatePosition()
 void PlayerBar::updateDuration()
 {
     const double d = m_player->duration();
-    m_total->setText(timeText(d));
+    showTime(m_total, timeText(d));
     const QSignalBlocker block(m_slider);
     m_slider->setMaximum(sliderValue(std::max(d, 0.1)));
     m_slider->setValue(sliderValue(m_player->currentTime()));

@@ -6,6 +6,7 @@
 #include "elidedlabel.h"
 #include "localized.h"
 #include "mediaplaybackdevice.h"
+#include "menubutton.h"
 #include "playerbar.h"
 #include "resultcontent.h"
 #include "resulticons.h"
@@ -65,9 +66,10 @@ protected:
     }
 };
 
-QPushButton* actionButton(QWidget* parent)
+template <class Button = QPushButton>
+Button* actionButton(QWidget* parent)
 {
-    auto* button = new QPushButton(parent);
+    auto* button = new Button(parent);
     button->setIconSize(QSize(kIconSize, kIconSize));
     button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);
@@ -208,7 +210,7 @@ void ResultView::build()
     m_copy->setAutoRaise(true);
     m_copy->setIconSize(QSize(kIconSize, kIconSize));
     m_copy->setCursor(Qt::PointingHandCursor);
-    m_export = actionButton(this);
+    m_export = actionButton<MenuButton>(this);
     m_exportMenu = new QMenu(m_export);
     m_exportTxt = m_exportMenu->addAction(QString());
     m_exportPdf = m_exportMenu->addAction(QString());

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -39,6 +40,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -661,6 +663,71 @@ TEST_F(ResultViewFixture, UnsavedEntryHasNoFolderAndNoAudio)
     QTest::mouseClick(view->correctionSheet()->saveButton(), Qt::LeftButton);
     EXPECT_EQ(view->item().corrections.size(), 1);
     EXPECT_EQ(view->chips().size(), 1);
+}
+
+TEST_F(ResultViewFixture, ScreenReaderTreeReachesTheExportMenuAndThePlayerTimes)
+{
+    ResultView& v = show(bundle);
+    QList<QAccessibleInterface*> tree;
+    const std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        if (!node || tree.contains(node))
+            return;
+        tree.append(node);
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(&v));
+    const auto find = [&](QAccessible::Role role, const QString& name) -> QAccessibleInterface* {
+        for (QAccessibleInterface* node : std::as_const(tree)) {
+            if (node->role() == role && node->text(QAccessible::Name) == name)
+                return node;
+        }
+        return nullptr;
+    };
+
+    // The export menu hangs below its button, with its entries.
+    QAccessibleInterface* button = find(QAccessible::ButtonMenu, QStringLiteral("Exportieren"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->state().hasPopup);
+    QAccessibleInterface* menu = find(QAccessible::PopupMenu, QStringLiteral("Exportieren"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->object(), v.exportMenu());
+    EXPECT_EQ(button->indexOfChild(menu), button->childCount() - 1);
+    QStringList entries;
+    for (int i = 0; i < menu->childCount(); ++i)
+        entries << menu->child(i)->text(QAccessible::Name);
+    EXPECT_TRUE(entries.contains(QStringLiteral("Textdatei (.txt)")));
+    EXPECT_TRUE(entries.contains(QStringLiteral("Untertitel (.srt)")));
+    // Its action opens the menu.
+    QSignalSpy shown(v.exportMenu(), &QMenu::aboutToShow);
+    QTimer::singleShot(0, v.exportMenu(), &QMenu::close);
+    button->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_EQ(shown.size(), 1);
+
+    // The times carry their name and the time they show.
+    QAccessibleInterface* elapsed = find(QAccessible::StaticText, QStringLiteral("Abgespielte Zeit"));
+    QAccessibleInterface* total = find(QAccessible::StaticText, QStringLiteral("Gesamtdauer"));
+    ASSERT_NE(elapsed, nullptr);
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(elapsed->text(QAccessible::Description), QStringLiteral("0:00"));
+    device->announceDuration(75.0);
+    v.player()->seek(61.5);
+    EXPECT_EQ(elapsed->text(QAccessible::Description), QStringLiteral("1:01"));
+    EXPECT_EQ(total->text(QAccessible::Description), QStringLiteral("1:15"));
+
+    // Every control is named, a choice after its label rather than its value.
+    const QList<QAccessible::Role> controls = {QAccessible::PushButton, QAccessible::ButtonMenu, QAccessible::CheckBox,
+                                               QAccessible::Slider,     QAccessible::ComboBox,   QAccessible::EditableText,
+                                               QAccessible::PopupMenu};
+    for (QAccessibleInterface* node : std::as_const(tree)) {
+        if (!controls.contains(node->role()) || node->state().invisible)
+            continue;
+        const QString name = node->text(QAccessible::Name);
+        EXPECT_FALSE(name.isEmpty()) << node->object()->metaObject()->className();
+        if (node->role() == QAccessible::ComboBox) {
+            EXPECT_NE(name, node->text(QAccessible::Value)) << name.toStdString();
+        }
+    }
 }
 
 TEST_F(ResultViewFixture, TextsFollowTheAppLanguage)
