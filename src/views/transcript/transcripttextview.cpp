@@ -116,13 +116,10 @@ bool TranscriptTextView::setContent(const QList<TranscriptLine>& lines, bool sho
 {
     if (m_hasBuilt && rebuildKey == m_builtKey)
         return false;
-    const std::optional<TopOfView> top = topOfView();
     const QList<TranscriptLine> previous = std::exchange(m_lines, lines);
     m_showTime = showTime;
     m_corrector = corrector;
-    rebuild(m_lines, m_showTime, m_corrector);
-    if (top)
-        restoreTopOfView({TranscriptLayouts::matchingLine(previous, top->line, m_lines), top->offset});
+    rebuildInPlace(previous);
     m_builtKey = rebuildKey;
     m_hasBuilt = true;
     setPlayback(m_currentMs, m_isPlaying);
@@ -184,6 +181,14 @@ void TranscriptTextView::rebuild(const QList<TranscriptLine>& lines, bool showTi
     m_lastPosition = 0;
     m_suppressSeek = false;
     emit selectionTextChanged(QString());
+}
+
+void TranscriptTextView::rebuildInPlace(const QList<TranscriptLine>& previous)
+{
+    const std::optional<TopOfView> top = topOfView();
+    rebuild(m_lines, m_showTime, m_corrector);
+    if (top)
+        restoreTopOfView({TranscriptLayouts::matchingLine(previous, top->line, m_lines), top->offset});
 }
 
 std::optional<TranscriptTextView::TopOfView> TranscriptTextView::topOfView() const
@@ -358,10 +363,7 @@ void TranscriptTextView::changeEvent(QEvent* event)
     case QEvent::PaletteChange:
     case QEvent::FontChange:
         if (m_hasBuilt) {
-            const std::optional<TopOfView> top = topOfView();
-            rebuild(m_lines, m_showTime, m_corrector);
-            if (top)
-                restoreTopOfView(*top);
+            rebuildInPlace(m_lines);
             setPlayback(m_currentMs, m_isPlaying);
         }
         break;

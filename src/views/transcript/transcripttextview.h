@@ -68,6 +68,9 @@ private:
         int offset = 0; // pixels
     };
 
+    // Lays the current inputs out again where the reader is: the line that
+    // was at the top (one of previous) or its counterpart stays there.
+    void rebuildInPlace(const QList<TranscriptLine>& previous);
     std::optional<TopOfView> topOfView() const; // none at the very top
     void restoreTopOfView(const TopOfView& top);
     void rebuild(const QList<TranscriptLine>& lines, bool showTime, const LineCorrector& corrector);
