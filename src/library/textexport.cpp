@@ -1,5 +1,7 @@
 #include "textexport.h"
 
+#include "format.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -9,12 +11,6 @@ namespace {
 QString twoDigits(qint64 value)
 {
     return QString::number(value).rightJustified(2, u'0');
-}
-
-QString timeMark(int startMs)
-{
-    const qint64 ms = std::max(startMs, 0);
-    return QString::number(ms / 60000) + u':' + twoDigits(ms / 1000 % 60);
 }
 
 QString srtTime(int timeMs)
@@ -34,7 +30,7 @@ QString plainText(const HistoryItem& item, bool withTimestamps)
         return item.result.fullText;
     QStringList lines;
     for (const TranscriptSegment& segment : item.result.segments)
-        lines.append(u'[' + timeMark(segment.startMs) + QStringLiteral("] ") + segment.text);
+        lines.append(u'[' + Format::minutesSeconds(segment.startMs) + QStringLiteral("] ") + segment.text);
     return lines.join(u'\n');
 }
 

@@ -1,10 +1,14 @@
-// History entries built from bundles, the unsaved entry and the date form.
+// History entries built from bundles, the unsaved entry, and the forms of a
+// date, a time as minutes and seconds and a number with fixed decimals.
 #include "bundlestore.h"
 #include "format.h"
 #include "historyitem.h"
 #include "librarytestsupport.h"
 
+#include <QLocale>
 #include <QRegularExpression>
+
+#include <cstdio>
 
 namespace {
 
@@ -155,4 +159,40 @@ TEST(FormatDate, IsGermanLocalTimeWithoutSeconds)
     EXPECT_EQ(Format::date(QDateTime(QDate(2026, 1, 5), QTime(9, 26, 59), Qt::LocalTime)), QStringLiteral("05.01.2026 09:26"));
     EXPECT_EQ(Format::date(QDateTime(QDate(2026, 1, 5), QTime(8, 26, 59, 999), Qt::UTC)), QStringLiteral("05.01.2026 09:26"));
     EXPECT_EQ(Format::date(QDateTime(QDate(2026, 7, 1), QTime(22, 5), Qt::UTC)), QStringLiteral("02.07.2026 00:05"));
+}
+
+TEST(FormatMinutesSeconds, TruncatesSecondsAndLeavesMinutesUnbounded)
+{
+    const QList<std::pair<qint64, QString>> cases = {
+        {0, QStringLiteral("0:00")},         {999, QStringLiteral("0:00")},     {59999, QStringLiteral("0:59")},
+        {60000, QStringLiteral("1:00")},     {120000, QStringLiteral("2:00")},  {3725500, QStringLiteral("62:05")},
+        {4500000, QStringLiteral("75:00")},  {-1, QStringLiteral("0:00")},      {-600000, QStringLiteral("0:00")},
+        {36000000000, QStringLiteral("600000:00")},
+    };
+    for (const auto& [ms, text] : cases)
+        EXPECT_EQ(Format::minutesSeconds(ms), text) << ms;
+}
+
+TEST(FormatFixed, RoundsLikePrintfWithAPointInEveryLocale)
+{
+    const QList<std::pair<double, QString>> cases = {
+        {0.25, QStringLiteral("0.2")},  {0.75, QStringLiteral("0.8")}, {1.25, QStringLiteral("1.2")},
+        {0.35, QStringLiteral("0.3")},  {2.45, QStringLiteral("2.5")}, {0.05, QStringLiteral("0.1")},
+        {12.345, QStringLiteral("12.3")}, {0.0, QStringLiteral("0.0")}, {-0.25, QStringLiteral("-0.2")},
+        {9.96, QStringLiteral("10.0")},
+    };
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(Format::fixed(value, 1), text) << value;
+    // Quarter and twentieth steps hit every kind of tie.
+    for (int i = 0; i <= 4000; ++i) {
+        const double value = i / 40.0;
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%.1f", value);
+        ASSERT_EQ(Format::fixed(value, 1), QString::fromLatin1(expected)) << value;
+    }
+    EXPECT_EQ(Format::fixed(2.5, 0), QStringLiteral("2"));
+    EXPECT_EQ(Format::fixed(1.005, 2), QStringLiteral("1.00"));
+    QLocale::setDefault(before);
 }

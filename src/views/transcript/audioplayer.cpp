@@ -13,6 +13,7 @@ AudioPlayer::AudioPlayer(QObject* parent)
 AudioPlayer::AudioPlayer(std::unique_ptr<PlaybackDevice> device, QObject* parent)
     : QObject(parent)
     , m_device(std::move(device))
+    , m_positionTimer(this)
 {
     m_positionTimer.setInterval(kPositionIntervalMs);
     m_positionTimer.setTimerType(Qt::PreciseTimer);
@@ -37,9 +38,15 @@ void AudioPlayer::load(const QUrl& file)
     m_device->open(file);
 }
 
+void AudioPlayer::unload()
+{
+    teardown();
+}
+
 void AudioPlayer::teardown()
 {
     m_positionTimer.stop();
+    m_seekTarget.reset();
     if (m_loaded)
         m_device->close();
     m_loaded = false;
@@ -60,6 +67,7 @@ void AudioPlayer::seek(double seconds)
     if (!std::isfinite(t))
         return;
     m_device->setPosition(t);
+    m_seekTarget = t;
     setCurrentTime(t);
 }
 
@@ -91,8 +99,15 @@ void AudioPlayer::pause()
 void AudioPlayer::readPosition()
 {
     const double position = m_device->position();
-    if (std::isfinite(position))
-        setCurrentTime(position);
+    if (!std::isfinite(position))
+        return;
+    if (m_seekTarget) {
+        // Landed just before the place asked for: it plays into it shortly.
+        if (position < *m_seekTarget && *m_seekTarget - position <= kEarlyLandingSeconds)
+            return;
+        m_seekTarget.reset();
+    }
+    setCurrentTime(position);
 }
 
 void AudioPlayer::onDurationKnown(double seconds)

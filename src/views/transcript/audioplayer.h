@@ -1,7 +1,10 @@
 #pragma once
 // The player of one transcript's audio copy. Publishes the position, the
 // duration and whether it plays; the position is read from the device every
-// 30 ms while playing and set at once by a seek. Reaching the end pauses and
+// 30 ms while playing (by a child timer) and set at once by a seek. A device
+// that lands a little before the requested place (a compressed file seeks to
+// a frame start) keeps showing that place until its reported position gets
+// there, so what was clicked stays what is shown. Reaching the end pauses and
 // returns to the start. isPlaying follows our own calls and the end of
 // playback; it is not read back from the device. GUI thread.
 
@@ -12,6 +15,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 class AudioPlayer final : public QObject {
     Q_OBJECT
@@ -20,6 +24,9 @@ class AudioPlayer final : public QObject {
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
 public:
     static constexpr int kPositionIntervalMs = 30;
+    // How far before a requested place a device may land and still count as
+    // having gone there.
+    static constexpr double kEarlyLandingSeconds = 1.0;
 
     // Plays through QMediaPlayer on the default audio output.
     explicit AudioPlayer(QObject* parent = nullptr);
@@ -41,6 +48,8 @@ public:
     void togglePlay();
     // Pauses at the current position.
     void pause();
+    // Releases the loaded file (it went away): paused at 0, duration 0.
+    void unload();
 
 signals:
     void currentTimeChanged(double seconds);
@@ -60,6 +69,7 @@ private:
     QTimer m_positionTimer;
     QUrl m_loadedUrl;
     bool m_loaded = false;
+    std::optional<double> m_seekTarget; // the place asked for, until the device reports it
     double m_currentTime = 0.0;
     double m_duration = 0.0;
     bool m_isPlaying = false;

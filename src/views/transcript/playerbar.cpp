@@ -1,6 +1,7 @@
 #include "playerbar.h"
 
 #include "audioplayer.h"
+#include "format.h"
 #include "localized.h"
 
 #include <QEvent>
@@ -69,6 +70,14 @@ QColor secondaryColor(const QPalette& palette)
     QColor color = palette.color(QPalette::WindowText);
     color.setAlphaF(0.6f);
     return color;
+}
+
+// The text also as the description, which screen readers read after the
+// label's name.
+void showTime(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->setAccessibleDescription(text);
 }
 
 int sliderValue(double seconds)
@@ -166,11 +175,7 @@ QString PlayerBar::timeText(double seconds)
         return QStringLiteral("0:00");
     // Truncated toward zero to whole milliseconds, then the same form as the
     // time column; hours show as minutes.
-    const double ms = std::clamp(std::trunc(seconds * 1000.0), 0.0, 9.0e15);
-    const long long value = (long long)ms;
-    const long long minutes = value / 60000;
-    const long long secs = (value / 1000) % 60;
-    return QString::number(minutes) + u':' + QStringLiteral("%1").arg(secs, 2, 10, QLatin1Char('0'));
+    return Format::minutesSeconds(qint64(std::clamp(std::trunc(seconds * 1000.0), 0.0, 9.0e15)));
 }
 
 void PlayerBar::changeEvent(QEvent* event)
@@ -211,7 +216,7 @@ void PlayerBar::updatePlaying()
 void PlayerBar::updatePosition()
 {
     const double t = m_player->currentTime();
-    m_elapsed->setText(timeText(t));
+    showTime(m_elapsed, timeText(t));
     if (!m_slider->isSliderDown()) {
         const QSignalBlocker block(m_slider);
         m_slider->setValue(sliderValue(t));
@@ -221,7 +226,7 @@ void PlayerBar::updatePosition()
 void PlayerBar::updateDuration()
 {
     const double d = m_player->duration();
-    m_total->setText(timeText(d));
+    showTime(m_total, timeText(d));
     const QSignalBlocker block(m_slider);
     m_slider->setMaximum(sliderValue(std::max(d, 0.1)));
     m_slider->setValue(sliderValue(m_player->currentTime()));

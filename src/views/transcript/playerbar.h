@@ -1,7 +1,8 @@
 #pragma once
 // The row of playback controls above the transcript: play/pause, the elapsed
 // time, a scrub slider that seeks while it is dragged, and the total time.
-// Redraws on every change the player publishes. GUI thread.
+// Redraws on every change the player publishes; the two times are named for
+// screen readers and carry the shown time as their description. GUI thread.
 
 #include <QIcon>
 #include <QWidget>

@@ -24,8 +24,8 @@ QString metaString(const HistoryItem& item)
     QStringList parts;
     parts << Format::date(item.date);
     parts << QString::number(item.result.segments.size()) + QStringLiteral(" Segmente");
-    // "%.1f" with a point, whatever the locale.
-    parts << QStringLiteral("in ") + QString::number(item.result.processingSeconds, 'f', 1) + QStringLiteral(" s");
+    // "%.1f" with a point, whatever the language or locale.
+    parts << QStringLiteral("in ") + Format::fixed(item.result.processingSeconds, 1) + QStringLiteral(" s");
     if (!item.result.language.isEmpty())
         parts << item.result.language;
     return parts.join(QStringLiteral("  \u00B7  "));

@@ -6,6 +6,7 @@
 #include "elidedlabel.h"
 #include "localized.h"
 #include "mediaplaybackdevice.h"
+#include "menubutton.h"
 #include "playerbar.h"
 #include "resultcontent.h"
 #include "resulticons.h"
@@ -17,7 +18,10 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -62,9 +66,10 @@ protected:
     }
 };
 
-QPushButton* actionButton(QWidget* parent)
+template <class Button = QPushButton>
+Button* actionButton(QWidget* parent)
 {
-    auto* button = new QPushButton(parent);
+    auto* button = new Button(parent);
     button->setIconSize(QSize(kIconSize, kIconSize));
     button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);
@@ -83,7 +88,11 @@ ResultView::ResultView(AppModel& model, const QString& id, std::unique_ptr<Playb
     , m_model(model)
     , m_id(id)
     , m_player(new AudioPlayer(std::move(device), this))
+    , m_audioWatcher(new QFileSystemWatcher(this))
     , m_folderOpener([](const QUrl& folder) { QDesktopServices::openUrl(folder); })
+    , m_delayedCall([this](int delayMs, std::function<void()> task) {
+        QTimer::singleShot(delayMs, this, std::move(task));
+    })
 {
     build();
 
@@ -93,6 +102,8 @@ ResultView::ResultView(AppModel& model, const QString& id, std::unique_ptr<Playb
     connect(m_textView, &TranscriptTextView::selectionTextChanged, this, &ResultView::onSelectionText);
     connect(m_textView, &TranscriptTextView::correctionRequested, this, &ResultView::requestCorrection);
     connect(&m_model, &AppModel::itemChanged, this, &ResultView::showChange);
+    connect(m_audioWatcher, &QFileSystemWatcher::fileChanged, this, &ResultView::followAudioFile);
+    connect(m_audioWatcher, &QFileSystemWatcher::directoryChanged, this, &ResultView::followAudioFile);
 
     // What happens when the view appears.
     m_levels = ResultContent::levels(item());
@@ -198,7 +209,7 @@ void ResultView::build()
     m_copy->setAutoRaise(true);
     m_copy->setIconSize(QSize(kIconSize, kIconSize));
     m_copy->setCursor(Qt::PointingHandCursor);
-    m_export = actionButton(this);
+    m_export = actionButton<MenuButton>(this);
     m_exportMenu = new QMenu(m_export);
     m_exportTxt = m_exportMenu->addAction(QString());
     m_exportPdf = m_exportMenu->addAction(QString());
@@ -260,8 +271,44 @@ void ResultView::showChange(const QString& id)
 
 void ResultView::loadAudio()
 {
+    watchAudio();
     if (const std::optional<QString> audio = ResultContent::existingAudio(item()))
         m_player->load(QUrl::fromLocalFile(*audio));
+}
+
+void ResultView::watchAudio()
+{
+    // The folder shows the copy coming back; the file itself, that it goes
+    // (a watched file drops out of the watch when it is deleted).
+    QStringList wanted;
+    const std::optional<QString>& audioPath = item().audioPath;
+    if (audioPath && !audioPath->isEmpty()) {
+        const QFileInfo audio(*audioPath);
+        if (audio.absoluteDir().exists())
+            wanted << audio.absolutePath();
+        if (audio.exists())
+            wanted << audio.absoluteFilePath();
+    }
+    const QStringList watched = m_audioWatcher->files() + m_audioWatcher->directories();
+    for (const QString& path : watched) {
+        if (!wanted.contains(path))
+            m_audioWatcher->removePath(path);
+    }
+    for (const QString& path : std::as_const(wanted)) {
+        if (!watched.contains(path))
+            m_audioWatcher->addPath(path);
+    }
+}
+
+void ResultView::followAudioFile()
+{
+    if (hasAudio()) {
+        loadAudio(); // the file that is loaded stays as it plays
+    } else {
+        m_player->unload();
+        watchAudio();
+    }
+    m_playerBar->setVisible(hasAudio());
 }
 
 void ResultView::rebuildTurns()
@@ -335,6 +382,11 @@ QString ResultView::exportBase() const
 void ResultView::setFolderOpener(FolderOpener opener)
 {
     m_folderOpener = std::move(opener);
+}
+
+void ResultView::setDelayedCall(DelayedCall call)
+{
+    m_delayedCall = std::move(call);
 }
 
 // --- drawing the state ---
@@ -471,7 +523,7 @@ void ResultView::copyText()
     clipboard->setText(currentText());
     setCopied(true);
     // Every copy schedules its own reset; the first one due ends the look.
-    QTimer::singleShot(kCopiedResetMs, this, [this] { setCopied(false); });
+    m_delayedCall(kCopiedResetMs, [this] { setCopied(false); });
 }
 
 void ResultView::setCopied(bool copied)

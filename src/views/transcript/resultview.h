@@ -12,8 +12,9 @@
 // model, and each change of the entry arrives as the model's itemChanged with
 // this id, on which the view redraws once: the view's choices, the player and
 // an open correction sheet stay; new AI levels switch to the highest one, new
-// speaker text to the speaker view. Another entry gets a view of its own.
-// GUI thread.
+// speaker text to the speaker view. Another entry gets a view of its own. The
+// audio copy is watched on disk: when it goes away the player lets it go and
+// its bar disappears, and both come back with the file. GUI thread.
 
 #include "correctionsheet.h"
 #include "historyitem.h"
@@ -35,6 +36,7 @@ class ElidedLabel;
 class PlayerBar;
 class QAction;
 class QCheckBox;
+class QFileSystemWatcher;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
@@ -51,6 +53,8 @@ class ResultView final : public QWidget {
 public:
     // Shows where a folder lies, in the desktop's file manager.
     using FolderOpener = std::function<void(const QUrl& folder)>;
+    // Runs a task once, delayMs from now, on the GUI thread.
+    using DelayedCall = std::function<void(int delayMs, std::function<void()> task)>;
 
     static constexpr int kCopiedResetMs = 1500;
 
@@ -84,6 +88,9 @@ public:
 
     // Replaces the file manager call (tests).
     void setFolderOpener(FolderOpener opener);
+    // Replaces the timer behind the end of the copy feedback (a fake clock in
+    // tests).
+    void setDelayedCall(DelayedCall call);
 
     // --- the actions ---
     void copyText();
@@ -128,6 +135,8 @@ private:
     void showChange(const QString& id);
     bool selectView(qint64 view); // without redrawing; false when already chosen
     void loadAudio();
+    void watchAudio();
+    void followAudioFile();
     void rebuildTurns();
     void refresh();
     void refreshText();
@@ -141,7 +150,9 @@ private:
     AppModel& m_model;
     QString m_id; // the shown entry's
     AudioPlayer* m_player;
+    QFileSystemWatcher* m_audioWatcher; // the audio copy and its folder
     FolderOpener m_folderOpener;
+    DelayedCall m_delayedCall;
 
     bool m_showTimestamps = true;
     qint64 m_selectedView = 0;

@@ -1,5 +1,7 @@
 #include "transcriptlayout.h"
 
+#include "format.h"
+
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -116,12 +118,7 @@ private:
 
 QString timeText(std::optional<int> ms)
 {
-    if (!ms)
-        return {};
-    const int value = std::max(*ms, 0);
-    const int minutes = value / 60000;
-    const int seconds = (value / 1000) % 60;
-    return QString::number(minutes) + u':' + QStringLiteral("%1").arg(seconds, 2, 10, QLatin1Char('0'));
+    return ms ? Format::minutesSeconds(*ms) : QString();
 }
 
 std::optional<TextRange> findWord(const QString& text, int from, const QString& word)
@@ -235,6 +232,31 @@ int playbackMs(double seconds)
     if (ms < double(std::numeric_limits<int>::min()) || ms > double(std::numeric_limits<int>::max()))
         return 0;
     return int(ms);
+}
+
+int matchingLine(const QList<TranscriptLine>& before, int index, const QList<TranscriptLine>& after)
+{
+    if (after.isEmpty())
+        return -1;
+    const int last = int(after.size()) - 1;
+    if (index < 0 || index >= before.size())
+        return std::clamp(index, 0, last);
+    const TranscriptLine& line = before.at(index);
+    if (index <= last) {
+        const TranscriptLine& same = after.at(index);
+        if (same.timeMs == line.timeMs && same.isHeader == line.isHeader && same.text == line.text)
+            return index;
+    }
+    std::optional<int> ms;
+    for (int i = index; i >= 0 && !ms; --i)
+        ms = before.at(i).timeMs;
+    if (!ms)
+        return std::min(index, last);
+    for (int i = 0; i <= last; ++i) {
+        if (after.at(i).timeMs && *after.at(i).timeMs >= *ms)
+            return i;
+    }
+    return last;
 }
 
 } // namespace TranscriptLayouts

@@ -105,4 +105,15 @@ double seekSeconds(const SeekRequest& request);
 // that is not finite or out of range.
 int playbackMs(double seconds);
 
+// Which of the new lines takes the place of before[index] at the top of the
+// view when the text is laid out again: the same index while the line there
+// is the same line (time, kind and stored text; the time column and the
+// corrections do not change it), else the first new line that starts at or
+// after its time (the line's own time, or the one of the nearest timed line
+// above it), so switching between the recognized text and the speaker view
+// keeps the spoken place; the last line when none starts that late; the
+// index itself, clamped, when no line above it has a time. -1 without new
+// lines.
+int matchingLine(const QList<TranscriptLine>& before, int index, const QList<TranscriptLine>& after);
+
 } // namespace TranscriptLayouts

@@ -2,16 +2,19 @@
 
 #include "localized.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -113,10 +116,10 @@ bool TranscriptTextView::setContent(const QList<TranscriptLine>& lines, bool sho
 {
     if (m_hasBuilt && rebuildKey == m_builtKey)
         return false;
-    m_lines = lines;
+    const QList<TranscriptLine> previous = std::exchange(m_lines, lines);
     m_showTime = showTime;
     m_corrector = corrector;
-    rebuild(m_lines, m_showTime, m_corrector);
+    rebuildInPlace(previous);
     m_builtKey = rebuildKey;
     m_hasBuilt = true;
     setPlayback(m_currentMs, m_isPlaying);
@@ -178,6 +181,37 @@ void TranscriptTextView::rebuild(const QList<TranscriptLine>& lines, bool showTi
     m_lastPosition = 0;
     m_suppressSeek = false;
     emit selectionTextChanged(QString());
+}
+
+void TranscriptTextView::rebuildInPlace(const QList<TranscriptLine>& previous)
+{
+    const std::optional<TopOfView> top = topOfView();
+    rebuild(m_lines, m_showTime, m_corrector);
+    if (top)
+        restoreTopOfView({TranscriptLayouts::matchingLine(previous, top->line, m_lines), top->offset});
+}
+
+std::optional<TranscriptTextView::TopOfView> TranscriptTextView::topOfView() const
+{
+    const int y = verticalScrollBar()->value();
+    if (!m_document || y <= 0)
+        return std::nullopt;
+    const QTextBlock block = cursorForPosition(QPoint(0, 0)).block();
+    if (!block.isValid())
+        return std::nullopt;
+    const QRectF area = m_document->documentLayout()->blockBoundingRect(block);
+    return TopOfView{block.blockNumber(), std::max(0, y - int(area.top()))};
+}
+
+void TranscriptTextView::restoreTopOfView(const TopOfView& top)
+{
+    const QTextBlock block = m_document ? m_document->findBlockByNumber(top.line) : QTextBlock();
+    if (!block.isValid())
+        return;
+    // Lays the text out down to the line, so that the scroll range reaches it.
+    const QRectF area = m_document->documentLayout()->blockBoundingRect(block);
+    const int offset = std::min(top.offset, std::max(0, int(area.height()) - 1));
+    verticalScrollBar()->setValue(int(area.top()) + offset);
 }
 
 void TranscriptTextView::setPlayback(int currentMs, bool isPlaying)
@@ -329,7 +363,7 @@ void TranscriptTextView::changeEvent(QEvent* event)
     case QEvent::PaletteChange:
     case QEvent::FontChange:
         if (m_hasBuilt) {
-            rebuild(m_lines, m_showTime, m_corrector);
+            rebuildInPlace(m_lines);
             setPlayback(m_currentMs, m_isPlaying);
         }
         break;

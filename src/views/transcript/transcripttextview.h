@@ -5,7 +5,8 @@
 //
 // The text is rebuilt only when the owner passes a different rebuild key;
 // position updates only move the highlight (one ExtraSelection, found by
-// binary search). A click, or a selection dragged with the mouse, asks the
+// binary search). A rebuild keeps the reader's place: the line at the top of
+// the view stays there (or, for other lines, the line spoken at that time). A click, or a selection dragged with the mouse, asks the
 // owner to seek; keyboard selection never seeks. The context menu offers
 // "Korrektur erstellen…" for a selection. GUI thread.
 
@@ -61,6 +62,17 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The line at the top of the view and how far it is scrolled past its top.
+    struct TopOfView {
+        int line = 0;
+        int offset = 0; // pixels
+    };
+
+    // Lays the current inputs out again where the reader is: the line that
+    // was at the top (one of previous) or its counterpart stays there.
+    void rebuildInPlace(const QList<TranscriptLine>& previous);
+    std::optional<TopOfView> topOfView() const; // none at the very top
+    void restoreTopOfView(const TopOfView& top);
     void rebuild(const QList<TranscriptLine>& lines, bool showTime, const LineCorrector& corrector);
     void applyHighlight(std::optional<TextRange> target, bool scroll);
     void onSelectionChanged();

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
@@ -129,17 +131,93 @@ TEST_F(PlayerFixture, InvalidDurationsAreIgnored)
 TEST_F(PlayerFixture, EndOfPlaybackPausesAtTheStartAndPlaysAgainFromThere)
 {
     loadWithDuration(kFirst, 60.0);
+    player->seek(12.0);
     player->togglePlay();
     device->advanceTo(59.99);
-    device->finish();
+    device->finish(); // the device now sits at 60 s
     EXPECT_FALSE(player->isPlaying());
     EXPECT_EQ(player->currentTime(), 0.0);
-    EXPECT_EQ(device->seeks.last(), 0.0);
+    EXPECT_EQ(device->clock, 0.0); // the player moved the device back
 
     player->togglePlay();
     EXPECT_TRUE(player->isPlaying());
     EXPECT_TRUE(device->playing);
-    EXPECT_EQ(device->clock, 0.0);
+    EXPECT_EQ(device->playedFrom, (QList<double>{12.0, 0.0}));
+}
+
+TEST_F(PlayerFixture, PositionIsReadEveryThirtyMillisecondsWhilePlaying)
+{
+    const auto* timer = player->findChild<QTimer*>();
+    ASSERT_NE(timer, nullptr);
+    loadWithDuration(kFirst, 60.0);
+    EXPECT_FALSE(timer->isActive());
+    player->togglePlay();
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_FALSE(timer->isSingleShot());
+    EXPECT_EQ(timer->interval(), 30);
+
+    // Every tick reads the device's clock and publishes what it says.
+    QSignalSpy ticks(timer, &QTimer::timeout);
+    QSignalSpy positions(player.get(), &AudioPlayer::currentTimeChanged);
+    for (int step = 1; step <= 3; ++step) {
+        const int reads = device->positionReads;
+        device->advanceTo(step * 0.03);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return device->positionReads > reads; }, kWaitMs));
+        EXPECT_EQ(player->currentTime(), step * 0.03);
+    }
+    EXPECT_EQ(positions.size(), 3);
+    EXPECT_EQ(device->positionReads, ticks.size());
+
+    player->pause();
+    EXPECT_FALSE(timer->isActive());
+}
+
+TEST_F(PlayerFixture, SeekThatLandsEarlyShowsThePlaceAskedFor)
+{
+    loadWithDuration(kFirst, 60.0);
+    device->landsEarlierBy = 0.12;
+    player->togglePlay();
+    player->seek(21.61);
+    EXPECT_NEAR(device->clock, 21.49, 1e-9);
+
+    // The device reports 21.49 s; the player stays at 21.61 s.
+    const int reads = device->positionReads;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device->positionReads >= reads + 3; }, kWaitMs));
+    EXPECT_EQ(player->currentTime(), 21.61);
+
+    // Once playback gets there the device's clock counts again.
+    device->advanceTo(21.7);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->currentTime() == 21.7; }, kWaitMs));
+
+    // Paused, then played again: still the place asked for, not the landing.
+    player->pause();
+    player->seek(30.0);
+    player->togglePlay();
+    const int again = device->positionReads;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device->positionReads >= again + 3; }, kWaitMs));
+    EXPECT_EQ(player->currentTime(), 30.0);
+
+    // A device that lands far away is believed.
+    device->landsEarlierBy = 5.0;
+    player->seek(40.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->currentTime() == 35.0; }, kWaitMs));
+}
+
+TEST_F(PlayerFixture, UnloadReleasesTheFile)
+{
+    loadWithDuration(kFirst, 60.0);
+    player->togglePlay();
+    player->seek(5.0);
+    player->unload();
+    EXPECT_FALSE(device->isOpen);
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(player->currentTime(), 0.0);
+    EXPECT_EQ(player->duration(), 0.0);
+    EXPECT_EQ(player->loadedUrl(), QUrl());
+    player->togglePlay(); // nothing loaded: nothing plays
+    EXPECT_FALSE(player->isPlaying());
+    player->load(kFirst);
+    EXPECT_EQ(device->openedFiles, QList<QUrl>({kFirst, kFirst}));
 }
 
 TEST_F(PlayerFixture, PlayingFromTheLastTwentiethOfASecondStartsOver)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 namespace {
 
 HistoryItem sessionItem()
@@ -39,6 +41,20 @@ TEST(ResultContent, FactsLine)
     item.result.segments = item.result.segments.mid(0, 1);
     item.result.processingSeconds = 0.0;
     EXPECT_EQ(ResultContent::metaString(item), QStringLiteral("14.03.2025 09:30  \u00B7  1 Segmente  \u00B7  in 0.0 s"));
+
+    // The recognition time rounds like "%.1f" (the binary value, ties to
+    // even) and keeps its point in a language that writes a comma.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    const QList<std::pair<double, QString>> times = {
+        {0.25, QStringLiteral("in 0.2 s")}, {0.35, QStringLiteral("in 0.3 s")}, {2.45, QStringLiteral("in 2.5 s")},
+        {1.25, QStringLiteral("in 1.2 s")}, {0.75, QStringLiteral("in 0.8 s")}, {1234.56, QStringLiteral("in 1234.6 s")},
+    };
+    for (const auto& [seconds, text] : times) {
+        item.result.processingSeconds = seconds;
+        EXPECT_TRUE(ResultContent::metaString(item).endsWith(text)) << ResultContent::metaString(item).toStdString();
+    }
+    QLocale::setDefault(before);
 }
 
 TEST(ResultContent, PickerEntriesListWhatIsStored)

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -32,12 +34,17 @@
 #include <QMenu>
 #include <QTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -72,6 +79,38 @@ QStringList segmentLabels(const SegmentedPicker& picker)
         labels << segment.label;
     return labels;
 }
+
+// The clock behind the view's delayed calls, moved by the test.
+struct FakeTimers {
+    struct Task {
+        int dueMs = 0;
+        std::function<void()> run;
+    };
+
+    ResultView::DelayedCall call()
+    {
+        return [this](int delayMs, std::function<void()> task) { pending.append({nowMs + delayMs, std::move(task)}); };
+    }
+
+    // Runs the tasks due until then, earliest first.
+    void advanceTo(int ms)
+    {
+        while (true) {
+            const auto next = std::min_element(pending.begin(), pending.end(),
+                                               [](const Task& a, const Task& b) { return a.dueMs < b.dueMs; });
+            if (next == pending.end() || next->dueMs > ms)
+                break;
+            nowMs = next->dueMs;
+            const std::function<void()> run = next->run;
+            pending.erase(next);
+            run();
+        }
+        nowMs = ms;
+    }
+
+    int nowMs = 0;
+    QList<Task> pending;
+};
 
 struct ResultViewFixture : ::testing::Test {
     void SetUp() override
@@ -185,6 +224,36 @@ TEST_F(ResultViewFixture, HighlightFollowsPlaybackWordByWordAndClicksSeek)
     EXPECT_EQ(text.highlightedRange(), target.range);
 }
 
+TEST_F(ResultViewFixture, ClickedWordStaysHighlightedWhenTheSeekLandsEarly)
+{
+    ResultView& v = show(bundle);
+    device->announceDuration(50.0);
+    device->landsEarlierBy = 0.12; // as a compressed file does
+    QTest::mouseClick(v.playerBar()->playButton(), Qt::LeftButton);
+    ASSERT_TRUE(v.player()->isPlaying());
+
+    TranscriptTextView& text = *v.textView();
+    const TranscriptLayout& layout = text.layoutData();
+    const WordAnchor& target = layout.wordAnchors.at(13);
+    ASSERT_LT(layout.wordAnchors.at(12).ms, target.ms - 120); // the landing lies in the word before
+    QTest::mouseClick(text.viewport(), Qt::LeftButton, {}, middleOf(text, target.range));
+    ASSERT_FALSE(device->seeks.isEmpty());
+    EXPECT_DOUBLE_EQ(device->seeks.last(), target.ms / 1000.0);
+
+    const int reads = device->positionReads;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device->positionReads >= reads + 3; }, kWaitMs));
+    EXPECT_EQ(text.highlightedRange(), target.range);
+    EXPECT_EQ(v.playerBar()->elapsedLabel()->text(), PlayerBar::timeText(target.ms / 1000.0));
+
+    // Playing on into the word, and on to the next one.
+    device->advanceTo(target.ms / 1000.0 + 0.05);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.player()->currentTime() == target.ms / 1000.0 + 0.05; }, kWaitMs));
+    EXPECT_EQ(text.highlightedRange(), target.range);
+    const WordAnchor& next = layout.wordAnchors.at(14);
+    device->advanceTo(next.ms / 1000.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text.highlightedRange() == next.range; }, kWaitMs));
+}
+
 TEST_F(ResultViewFixture, HandWrittenBundleOffersItsSpeakerAndAIVersions)
 {
     ResultView& v = show(handBundle);
@@ -223,6 +292,41 @@ TEST_F(ResultViewFixture, HandWrittenBundleOffersItsSpeakerAndAIVersions)
     EXPECT_FALSE(v.showTimestamps());
     EXPECT_EQ(v.textView()->document()->findBlockByNumber(0).text(),
               QStringLiteral("Guten Morgen und herzlich willkommen zur Sitzung des Kulturausschusses."));
+}
+
+TEST_F(ResultViewFixture, ReaderKeepsTheirPlaceWhenTheTextIsLaidOutAgain)
+{
+    ResultView& v = show(handBundle, {600, 340});
+    TranscriptTextView& text = *v.textView();
+    QScrollBar* bar = text.verticalScrollBar();
+    const auto topLine = [&] { return text.cursorForPosition(QPoint(0, 1)).blockNumber(); };
+    ASSERT_GT(bar->maximum(), 0);
+    const QTextBlock block = text.document()->findBlockByNumber(6); // "Etwa ein Drittel, ..."
+    bar->setValue(int(text.document()->documentLayout()->blockBoundingRect(block).top()));
+    ASSERT_EQ(topLine(), 6);
+
+    QTest::mouseClick(v.timestampsBox(), Qt::LeftButton);
+    ASSERT_FALSE(v.showTimestamps());
+    EXPECT_EQ(topLine(), 6) << "time column";
+
+    Correction rule;
+    rule.from = QStringLiteral("Stadthalle");
+    rule.to = QStringLiteral("Festhalle");
+    model->addCorrection(v.item(), rule);
+    ASSERT_EQ(v.chips().size(), 1);
+    EXPECT_EQ(topLine(), 6) << "correction added";
+
+    // The segment opens a turn of Frau Berger: her heading is on top.
+    QTest::mouseClick(v.picker()->segmentButton(1), Qt::LeftButton);
+    ASSERT_EQ(v.selectedView(), -1);
+    EXPECT_EQ(topLine(), 9) << "speaker view";
+    EXPECT_EQ(text.document()->findBlockByNumber(9).text(), QStringLiteral("Frau Berger:"));
+    QTest::mouseClick(v.picker()->segmentButton(0), Qt::LeftButton);
+    EXPECT_EQ(topLine(), 6) << "back to the recognized text";
+
+    QTest::mouseClick(v.chips()[0]->removeButton(), Qt::LeftButton);
+    ASSERT_TRUE(v.item().corrections.isEmpty());
+    EXPECT_EQ(topLine(), 6) << "correction removed";
 }
 
 TEST_F(ResultViewFixture, FollowsTheEntryAsWorkflowsChangeIt)
@@ -293,6 +397,36 @@ TEST_F(ResultViewFixture, CopyPutsTheCorrectedTextOnTheClipboard)
     EXPECT_EQ(clipboard->text(), QString(ResultFixture::session().fullText).replace(QStringLiteral("Haushalt"), QStringLiteral("Etat")));
 }
 
+TEST_F(ResultViewFixture, CopyFeedbackEndsWithTheFirstPendingReset)
+{
+    ResultView& v = show(bundle);
+    FakeTimers timers;
+    v.setDelayedCall(timers.call());
+    const auto label = [&] { return v.copyButton()->text(); };
+
+    timers.advanceTo(1000);
+    QTest::mouseClick(v.copyButton(), Qt::LeftButton);
+    EXPECT_EQ(label(), QStringLiteral("Kopiert"));
+    timers.advanceTo(2000);
+    QTest::mouseClick(v.copyButton(), Qt::LeftButton); // a second copy a second later
+    EXPECT_EQ(label(), QStringLiteral("Kopiert"));
+
+    timers.advanceTo(2499);
+    EXPECT_EQ(label(), QStringLiteral("Kopiert"));
+    EXPECT_TRUE(v.copied());
+    timers.advanceTo(2500); // 1.5 s after the first copy, 0.5 s after the second
+    EXPECT_EQ(label(), QStringLiteral("Kopieren"));
+    EXPECT_FALSE(v.copied());
+    EXPECT_EQ(v.copyButton()->accessibleName(), QStringLiteral("Kopieren"));
+
+    // The second copy's own reset changes nothing more.
+    QSignalSpy changes(&v, &ResultView::copiedChanged);
+    timers.advanceTo(3500);
+    EXPECT_TRUE(timers.pending.isEmpty());
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(label(), QStringLiteral("Kopieren"));
+}
+
 TEST_F(ResultViewFixture, ExportsWriteFilesUnderTheirDefaultNames)
 {
     ResultView& v = show(bundle);
@@ -330,9 +464,10 @@ TEST_F(ResultViewFixture, ExportsWriteFilesUnderTheirDefaultNames)
             EXPECT_TRUE(written.startsWith("PK")) << c.name;
         }
     }
-    EXPECT_EQ(QString::fromUtf8(readAll(out + QStringLiteral("/out-0"))), TextExport::plainText(entry(bundle), true));
-    EXPECT_EQ(QString::fromUtf8(readAll(out + QStringLiteral("/out-1"))), ResultFixture::session().fullText);
-    EXPECT_EQ(QString::fromUtf8(readAll(out + QStringLiteral("/out-4"))), model->srt(entry(bundle)));
+    // UTF-8 as it stands: no byte-order mark, no other line ends.
+    EXPECT_EQ(readAll(out + QStringLiteral("/out-0")), TextExport::plainText(entry(bundle), true).toUtf8());
+    EXPECT_EQ(readAll(out + QStringLiteral("/out-1")), ResultFixture::session().fullText.toUtf8());
+    EXPECT_EQ(readAll(out + QStringLiteral("/out-4")), model->srt(entry(bundle)).toUtf8());
 
     // A cancelled save panel writes nothing.
     harness.saveChooser.answer.reset();
@@ -354,7 +489,7 @@ TEST_F(ResultViewFixture, SpeakerAndLevelExportsCarryTheirSuffix)
     v.setSelectedView(-1);
     v.exportText();
     EXPECT_EQ(harness.saveChooser.lastDefaultName, QStringLiteral("Kulturausschuss März-sprecher.txt"));
-    EXPECT_EQ(QString::fromUtf8(readAll(harness.root() + QStringLiteral("/spk.txt"))), ResultFixture::speakerText());
+    EXPECT_EQ(readAll(harness.root() + QStringLiteral("/spk.txt")), ResultFixture::speakerText().toUtf8());
     v.setSelectedView(1);
     harness.saveChooser.answer = harness.root() + QStringLiteral("/level.pdf");
     v.exportPDF();
@@ -363,7 +498,7 @@ TEST_F(ResultViewFixture, SpeakerAndLevelExportsCarryTheirSuffix)
     harness.saveChooser.answer = harness.root() + QStringLiteral("/level.srt");
     v.exportSubtitles();
     EXPECT_EQ(harness.saveChooser.lastDefaultName, QStringLiteral("Kulturausschuss März.srt"));
-    EXPECT_EQ(QString::fromUtf8(readAll(harness.root() + QStringLiteral("/level.srt"))), model->srt(entry(handBundle)));
+    EXPECT_EQ(readAll(harness.root() + QStringLiteral("/level.srt")), model->srt(entry(handBundle)).toUtf8());
 }
 
 TEST_F(ResultViewFixture, CorrectionFromTheContextMenuReachesViewAndBundle)
@@ -478,6 +613,37 @@ TEST_F(ResultViewFixture, ReTranscribeStagesTheAudioOrReportsItMissing)
     EXPECT_EQ(model->errorMessage(), QStringLiteral("Audiodatei nicht gefunden."));
 }
 
+TEST_F(ResultViewFixture, PlayerGoesWithTheAudioCopyAndComesBackWithIt)
+{
+    ResultView& v = show(bundle);
+    const QString copy = bundle + QStringLiteral("/audio.wav");
+    device->announceDuration(50.0);
+    QTest::mouseClick(v.playerBar()->playButton(), Qt::LeftButton);
+    v.player()->seek(12.2);
+    ASSERT_TRUE(v.playerBar()->isVisible());
+    ASSERT_TRUE(v.textView()->highlightedRange());
+
+    // Deleted by hand while the view is open.
+    ASSERT_TRUE(QFile::remove(copy));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !v.playerBar()->isVisible(); }, kWaitMs));
+    EXPECT_FALSE(v.hasAudio());
+    EXPECT_FALSE(device->isOpen);
+    EXPECT_FALSE(v.player()->isPlaying());
+    EXPECT_EQ(v.player()->currentTime(), 0.0);
+    EXPECT_EQ(v.textView()->highlightedRange(), std::nullopt);
+    EXPECT_TRUE(v.reTranscribeButton()->isVisible());
+
+    // Put back: the player loads it again.
+    ASSERT_TRUE(QFile::copy(audio, copy));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.playerBar()->isVisible(); }, kWaitMs));
+    EXPECT_EQ(device->openedFiles, QList<QUrl>({QUrl::fromLocalFile(copy), QUrl::fromLocalFile(copy)}));
+    EXPECT_TRUE(device->isOpen);
+
+    // And it is still watched: a second removal is seen too.
+    ASSERT_TRUE(QFile::remove(copy));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !v.playerBar()->isVisible(); }, kWaitMs));
+}
+
 TEST_F(ResultViewFixture, UnsavedEntryHasNoFolderAndNoAudio)
 {
     const HistoryItem unsaved = HistoryItem::unsaved(QStringLiteral("Notiz"), QDateTime::currentDateTime(),
@@ -499,6 +665,71 @@ TEST_F(ResultViewFixture, UnsavedEntryHasNoFolderAndNoAudio)
     QTest::mouseClick(view->correctionSheet()->saveButton(), Qt::LeftButton);
     EXPECT_EQ(view->item().corrections.size(), 1);
     EXPECT_EQ(view->chips().size(), 1);
+}
+
+TEST_F(ResultViewFixture, ScreenReaderTreeReachesTheExportMenuAndThePlayerTimes)
+{
+    ResultView& v = show(bundle);
+    QList<QAccessibleInterface*> tree;
+    const std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        if (!node || tree.contains(node))
+            return;
+        tree.append(node);
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(&v));
+    const auto find = [&](QAccessible::Role role, const QString& name) -> QAccessibleInterface* {
+        for (QAccessibleInterface* node : std::as_const(tree)) {
+            if (node->role() == role && node->text(QAccessible::Name) == name)
+                return node;
+        }
+        return nullptr;
+    };
+
+    // The export menu hangs below its button, with its entries.
+    QAccessibleInterface* button = find(QAccessible::ButtonMenu, QStringLiteral("Exportieren"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->state().hasPopup);
+    QAccessibleInterface* menu = find(QAccessible::PopupMenu, QStringLiteral("Exportieren"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->object(), v.exportMenu());
+    EXPECT_EQ(button->indexOfChild(menu), button->childCount() - 1);
+    QStringList entries;
+    for (int i = 0; i < menu->childCount(); ++i)
+        entries << menu->child(i)->text(QAccessible::Name);
+    EXPECT_TRUE(entries.contains(QStringLiteral("Textdatei (.txt)")));
+    EXPECT_TRUE(entries.contains(QStringLiteral("Untertitel (.srt)")));
+    // Its action opens the menu.
+    QSignalSpy shown(v.exportMenu(), &QMenu::aboutToShow);
+    QTimer::singleShot(0, v.exportMenu(), &QMenu::close);
+    button->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_EQ(shown.size(), 1);
+
+    // The times carry their name and the time they show.
+    QAccessibleInterface* elapsed = find(QAccessible::StaticText, QStringLiteral("Abgespielte Zeit"));
+    QAccessibleInterface* total = find(QAccessible::StaticText, QStringLiteral("Gesamtdauer"));
+    ASSERT_NE(elapsed, nullptr);
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(elapsed->text(QAccessible::Description), QStringLiteral("0:00"));
+    device->announceDuration(75.0);
+    v.player()->seek(61.5);
+    EXPECT_EQ(elapsed->text(QAccessible::Description), QStringLiteral("1:01"));
+    EXPECT_EQ(total->text(QAccessible::Description), QStringLiteral("1:15"));
+
+    // Every control is named, a choice after its label rather than its value.
+    const QList<QAccessible::Role> controls = {QAccessible::PushButton, QAccessible::ButtonMenu, QAccessible::CheckBox,
+                                               QAccessible::Slider,     QAccessible::ComboBox,   QAccessible::EditableText,
+                                               QAccessible::PopupMenu};
+    for (QAccessibleInterface* node : std::as_const(tree)) {
+        if (!controls.contains(node->role()) || node->state().invisible)
+            continue;
+        const QString name = node->text(QAccessible::Name);
+        EXPECT_FALSE(name.isEmpty()) << node->object()->metaObject()->className();
+        if (node->role() == QAccessible::ComboBox) {
+            EXPECT_NE(name, node->text(QAccessible::Value)) << name.toStdString();
+        }
+    }
 }
 
 TEST_F(ResultViewFixture, TextsFollowTheAppLanguage)

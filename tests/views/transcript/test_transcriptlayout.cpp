@@ -1,6 +1,7 @@
 // The pure layout of the transcript text view: text and runs, anchors in
 // UTF-16 units (also for emoji and combining marks), the word search, the
-// highlight choice and the seek mapping.
+// highlight choice, the seek mapping and the line that keeps the reader's
+// place when the text is laid out again.
 #include "transcriptlayout.h"
 
 #include <gtest/gtest.h>
@@ -257,4 +258,39 @@ TEST(TranscriptLayout, PlaybackMilliseconds)
     EXPECT_EQ(TranscriptLayouts::playbackMs(std::numeric_limits<double>::quiet_NaN()), 0);
     EXPECT_EQ(TranscriptLayouts::playbackMs(std::numeric_limits<double>::infinity()), 0);
     EXPECT_EQ(TranscriptLayouts::playbackMs(1e12), 0);
+}
+
+TEST(TranscriptLayout, MatchingLineKeepsThePlaceAcrossRebuilds)
+{
+    auto heading = [](int ms, const QString& text) { return TranscriptLine{ms, text, {}, true}; };
+    const QList<TranscriptLine> original = {
+        line(0, QStringLiteral("Guten Morgen."), {}),      line(4200, QStringLiteral("Heute der Haushalt."), {}),
+        line(8600, QStringLiteral("Frau Berger?"), {}),    line(11800, QStringLiteral("Ja, danke."), {}),
+        line(16000, QStringLiteral("Die Stadthalle."), {}),
+    };
+    const QList<TranscriptLine> speakers = {
+        heading(0, QStringLiteral("Vorsitzender:")),   original[0], original[1], original[2],
+        heading(11800, QStringLiteral("Frau Berger:")), original[3], original[4],
+        line(std::nullopt, QStringLiteral("Dank an alle."), {}),
+    };
+    struct Case {
+        const char* name;
+        const QList<TranscriptLine>& before;
+        int index;
+        const QList<TranscriptLine>& after;
+        int expected;
+    };
+    const QList<Case> cases = {
+        {"same lines", original, 3, original, 3},
+        {"into the speaker view", original, 1, speakers, 2},
+        {"a segment that opens a turn lands on its heading", original, 3, speakers, 4},
+        {"back from a segment", speakers, 6, original, 4},
+        {"back from a heading", speakers, 4, original, 3},
+        {"an untimed line keeps the time above it", speakers, 7, original, 4},
+        {"later than every line", original, 4, QList<TranscriptLine>(original.mid(0, 2)), 1},
+        {"no lines after", original, 2, QList<TranscriptLine>(), -1},
+        {"out of range", original, 9, speakers, 7},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TranscriptLayouts::matchingLine(c.before, c.index, c.after), c.expected) << c.name;
 }

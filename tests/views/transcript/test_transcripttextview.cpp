@@ -14,7 +14,9 @@
 #include <QAction>
 #include <QDir>
 #include <QImage>
+#include <QAbstractTextDocumentLayout>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -210,6 +212,64 @@ TEST_F(TextViewFixture, RebuildOnlyForANewKeyAndKeepTheHighlight)
     EXPECT_FALSE(view.layoutData().text.startsWith(u'\t'));
     EXPECT_EQ(view.highlightedRange(), view.layoutData().wordAnchors.at(4).range);
     EXPECT_FALSE(view.textCursor().hasSelection());
+}
+
+TEST_F(TextViewFixture, RebuildKeepsTheLineAtTheTopOfTheView)
+{
+    QList<TranscriptSegment> many;
+    QStringList turns;
+    for (int i = 0; i < 60; ++i) {
+        const QString text = QStringLiteral("Punkt %1: Heute sprechen wir über den Haushalt für das kommende Jahr.").arg(i + 1);
+        many.append(segment(i * 4000, text));
+        if (i % 10 == 0)
+            turns.append(QStringLiteral("Sprecher %1: ").arg(i / 10 + 1) + text);
+    }
+    const QList<TranscriptLine> original = TranscriptLines::fromSegments(many);
+    const QList<TranscriptLine> speakers = SpeakerTurns::displayLines(SpeakerTurns::build(turns.join(u'\n'), many));
+    ASSERT_EQ(speakers.size(), 66);
+    ASSERT_TRUE(speakers.at(33).isHeader); // the heading of "Punkt 31"
+    const LineCorrector corrector = [](const QString& text) {
+        DisplayText shown{text, {}};
+        shown.text.replace(QStringLiteral("Haushalt"), QStringLiteral("Etat für Kultur und Sport"));
+        return shown;
+    };
+    const auto topLine = [&] { return view.cursorForPosition(QPoint(0, 1)).blockNumber(); };
+
+    view.setContent(original, true, {}, QStringLiteral("orig|long"));
+    const QTextBlock block = view.document()->findBlockByNumber(32);
+    view.verticalScrollBar()->setValue(int(view.document()->documentLayout()->blockBoundingRect(block).top()) + 3);
+    ASSERT_EQ(topLine(), 32);
+
+    struct Step {
+        const char* name;
+        const QList<TranscriptLine>& lines;
+        bool showTime;
+        LineCorrector corrector;
+        int top;
+    };
+    const QList<Step> steps = {
+        {"time column off", original, false, {}, 32},
+        {"a correction", original, false, corrector, 32},
+        {"the speaker view", speakers, false, corrector, 36}, // below four headings
+        {"its time column", speakers, true, corrector, 36},
+        {"back to the recognized text", original, true, {}, 32},
+    };
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const Step& step = steps.at(i);
+        ASSERT_TRUE(view.setContent(step.lines, step.showTime, step.corrector, QStringLiteral("step|") + QString::number(i)));
+        EXPECT_EQ(topLine(), step.top) << step.name;
+    }
+
+    // A new look lays the text out again, at the same place.
+    QPalette palette = view.palette();
+    palette.setColor(QPalette::Text, Qt::darkBlue);
+    view.setPalette(palette);
+    EXPECT_EQ(topLine(), 32);
+
+    // At the very top it stays at the top.
+    view.verticalScrollBar()->setValue(0);
+    view.setContent(speakers, true, {}, QStringLiteral("spk|top"));
+    EXPECT_EQ(view.verticalScrollBar()->value(), 0);
 }
 
 TEST_F(TextViewFixture, CorrectionsAreMarkedAndTheirWordsNotAnchored)
