@@ -6,7 +6,6 @@
 #include "languagemanager.h"
 #include "localized.h"
 #include "modelstore.h"
-#include "transcribecontrol.h"
 
 #include <QMetaType>
 
@@ -103,14 +102,12 @@ AppModel::AppModel(const Services& services, QObject* parent)
         busyElapsed_ += 0.1;
         emit busyElapsedChanged();
     });
-    workers_.setMaxThreadCount(1);
     storage_.setMaxThreadCount(1);
 }
 
 AppModel::~AppModel()
 {
-    if (control_)
-        control_->cancel();
+    workers_.cancelAll();
     workers_.waitForDone();
     storage_.waitForDone(); // every change the user made reaches its bundle
 }
