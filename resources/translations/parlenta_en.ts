@@ -40,6 +40,10 @@
         <translation>Playback position</translation>
     </message>
     <message>
+        <source>Adresse abgelehnt</source>
+        <translation>address refused</translation>
+    </message>
+    <message>
         <source>Aktives Modell</source>
         <translation>Active model</translation>
     </message>
@@ -60,6 +64,10 @@
         <translation>App language</translation>
     </message>
     <message>
+        <source>Archiv konnte nicht entpackt werden</source>
+        <translation>the archive could not be unpacked</translation>
+    </message>
+    <message>
         <source>Audio- oder Videodatei hierher ziehen</source>
         <translation>Drag an audio or video file here</translation>
     </message>
@@ -74,6 +82,10 @@
     <message>
         <source>Das Transkript konnte nicht gespeichert werden: %@</source>
         <translation>The transcript could not be saved: %@</translation>
+    </message>
+    <message>
+        <source>Datei unvollständig</source>
+        <translation>file incomplete</translation>
     </message>
     <message>
         <source>Die Änderung konnte nicht gespeichert werden: %@</source>
@@ -182,6 +194,10 @@
     <message>
         <source>Diese Transkription löschen</source>
         <translation>Delete this transcription</translation>
+    </message>
+    <message>
+        <source>Download fehlgeschlagen: %@</source>
+        <translation>Download failed: %@</translation>
     </message>
     <message>
         <source>Einstellungen</source>
@@ -460,6 +476,10 @@
         <translation>Save</translation>
     </message>
     <message>
+        <source>Speichern fehlgeschlagen (%@)</source>
+        <translation>saving failed (%@)</translation>
+    </message>
+    <message>
         <source>Sprache</source>
         <translation>Language</translation>
     </message>
@@ -588,12 +608,20 @@
         <translation>selected</translation>
     </message>
     <message>
+        <source>der Server antwortet mit Status %lld</source>
+        <translation>the server replied with status %lld</translation>
+    </message>
+    <message>
         <source>entfernen</source>
         <translation>remove</translation>
     </message>
     <message>
         <source>hinterlegt</source>
         <translation>stored</translation>
+    </message>
+    <message>
+        <source>keine Verbindung zum Server</source>
+        <translation>no connection to the server</translation>
     </message>
     <message>
         <source>wird zu</source>
@@ -610,6 +638,10 @@
     <message>
         <source>Überarbeiteter Text</source>
         <translation>Refined text</translation>
+    </message>
+    <message>
+        <source>Übertragung abgebrochen</source>
+        <translation>transfer broken off</translation>
     </message>
 </context>
 </TS>

@@ -40,6 +40,10 @@
         <translation>Position de lecture</translation>
     </message>
     <message>
+        <source>Adresse abgelehnt</source>
+        <translation>adresse refusée</translation>
+    </message>
+    <message>
         <source>Aktives Modell</source>
         <translation>Modèle actif</translation>
     </message>
@@ -60,6 +64,10 @@
         <translation>Langue de l’app</translation>
     </message>
     <message>
+        <source>Archiv konnte nicht entpackt werden</source>
+        <translation>impossible de décompresser l’archive</translation>
+    </message>
+    <message>
         <source>Audio- oder Videodatei hierher ziehen</source>
         <translation>Faites glisser un fichier audio ou vidéo ici</translation>
     </message>
@@ -74,6 +82,10 @@
     <message>
         <source>Das Transkript konnte nicht gespeichert werden: %@</source>
         <translation>Impossible d’enregistrer la transcription : %@</translation>
+    </message>
+    <message>
+        <source>Datei unvollständig</source>
+        <translation>fichier incomplet</translation>
     </message>
     <message>
         <source>Die Änderung konnte nicht gespeichert werden: %@</source>
@@ -182,6 +194,10 @@
     <message>
         <source>Diese Transkription löschen</source>
         <translation>Supprimer cette transcription</translation>
+    </message>
+    <message>
+        <source>Download fehlgeschlagen: %@</source>
+        <translation>Échec du téléchargement : %@</translation>
     </message>
     <message>
         <source>Einstellungen</source>
@@ -460,6 +476,10 @@
         <translation>Enregistrer</translation>
     </message>
     <message>
+        <source>Speichern fehlgeschlagen (%@)</source>
+        <translation>échec de l’enregistrement (%@)</translation>
+    </message>
+    <message>
         <source>Sprache</source>
         <translation>Langue</translation>
     </message>
@@ -588,12 +608,20 @@
         <translation>sélectionné</translation>
     </message>
     <message>
+        <source>der Server antwortet mit Status %lld</source>
+        <translation>le serveur a répondu avec le statut %lld</translation>
+    </message>
+    <message>
         <source>entfernen</source>
         <translation>retirer</translation>
     </message>
     <message>
         <source>hinterlegt</source>
         <translation>enregistrée</translation>
+    </message>
+    <message>
+        <source>keine Verbindung zum Server</source>
+        <translation>pas de connexion au serveur</translation>
     </message>
     <message>
         <source>wird zu</source>
@@ -610,6 +638,10 @@
     <message>
         <source>Überarbeiteter Text</source>
         <translation>Texte retravaillé</translation>
+    </message>
+    <message>
+        <source>Übertragung abgebrochen</source>
+        <translation>transfert interrompu</translation>
     </message>
 </context>
 </TS>

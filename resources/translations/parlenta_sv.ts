@@ -40,6 +40,10 @@
         <translation>Uppspelningsposition</translation>
     </message>
     <message>
+        <source>Adresse abgelehnt</source>
+        <translation>adressen avvisades</translation>
+    </message>
+    <message>
         <source>Aktives Modell</source>
         <translation>Aktiv modell</translation>
     </message>
@@ -60,6 +64,10 @@
         <translation>Appens språk</translation>
     </message>
     <message>
+        <source>Archiv konnte nicht entpackt werden</source>
+        <translation>arkivet kunde inte packas upp</translation>
+    </message>
+    <message>
         <source>Audio- oder Videodatei hierher ziehen</source>
         <translation>Dra en ljud- eller videofil hit</translation>
     </message>
@@ -74,6 +82,10 @@
     <message>
         <source>Das Transkript konnte nicht gespeichert werden: %@</source>
         <translation>Transkriptionen kunde inte sparas: %@</translation>
+    </message>
+    <message>
+        <source>Datei unvollständig</source>
+        <translation>filen är ofullständig</translation>
     </message>
     <message>
         <source>Die Änderung konnte nicht gespeichert werden: %@</source>
@@ -182,6 +194,10 @@
     <message>
         <source>Diese Transkription löschen</source>
         <translation>Radera den här transkriptionen</translation>
+    </message>
+    <message>
+        <source>Download fehlgeschlagen: %@</source>
+        <translation>Nedladdningen misslyckades: %@</translation>
     </message>
     <message>
         <source>Einstellungen</source>
@@ -460,6 +476,10 @@
         <translation>Spara</translation>
     </message>
     <message>
+        <source>Speichern fehlgeschlagen (%@)</source>
+        <translation>det gick inte att spara (%@)</translation>
+    </message>
+    <message>
         <source>Sprache</source>
         <translation>Språk</translation>
     </message>
@@ -588,12 +608,20 @@
         <translation>vald</translation>
     </message>
     <message>
+        <source>der Server antwortet mit Status %lld</source>
+        <translation>servern svarade med status %lld</translation>
+    </message>
+    <message>
         <source>entfernen</source>
         <translation>ta bort</translation>
     </message>
     <message>
         <source>hinterlegt</source>
         <translation>sparad</translation>
+    </message>
+    <message>
+        <source>keine Verbindung zum Server</source>
+        <translation>ingen anslutning till servern</translation>
     </message>
     <message>
         <source>wird zu</source>
@@ -610,6 +638,10 @@
     <message>
         <source>Überarbeiteter Text</source>
         <translation>Bearbetad text</translation>
+    </message>
+    <message>
+        <source>Übertragung abgebrochen</source>
+        <translation>överföringen avbröts</translation>
     </message>
 </context>
 </TS>
