@@ -4,6 +4,22 @@
 <context>
     <name>Parlenta</name>
     <message>
+        <source>%@ ausgewählt</source>
+        <translation>%@ selected</translation>
+    </message>
+    <message>
+        <source>%@ laden</source>
+        <translation>Load %@</translation>
+    </message>
+    <message>
+        <source>%@ löschen</source>
+        <translation>Delete %@</translation>
+    </message>
+    <message>
+        <source>%@ nicht ausgewählt</source>
+        <translation>%@ not selected</translation>
+    </message>
+    <message>
         <source>%@ · %lld MB</source>
         <translation>%@ · %lld MB</translation>
     </message>
@@ -78,6 +94,10 @@
     <message>
         <source>Audiodatei nicht gefunden.</source>
         <translation>Audio file not found.</translation>
+    </message>
+    <message>
+        <source>Beste Qualität, braucht einen schnellen Prozessor.</source>
+        <translation>Best quality, needs a fast processor.</translation>
     </message>
     <message>
         <source>Das Transkript konnte nicht gespeichert werden: %@</source>
@@ -256,6 +276,10 @@
         <translation>For transcription – local, downloaded once. Larger models are more accurate but slower. Optionally load the Neural Engine per model.</translation>
     </message>
     <message>
+        <source>Für die macOS-Version: Die Neural Engine beschleunigt dort den Encoder. Unter Linux bleibt er ungenutzt.</source>
+        <translation>For the macOS version: there the Neural Engine speeds up the encoder. On Linux it stays unused.</translation>
+    </message>
+    <message>
         <source>Für die optionale Textüberarbeitung und Sprechernamen kannst du einen Key von **Anthropic** und/oder **OpenAI** hinterlegen und das aktive Modell wählen. Transkribieren funktioniert auch ganz ohne KI.</source>
         <translation>For the optional text refinement and speaker names you can store a key from **Anthropic** and/or **OpenAI** and choose the active model. Transcription works entirely without AI too.</translation>
     </message>
@@ -418,6 +442,10 @@
     <message>
         <source>Neural Engine lädt…</source>
         <translation>Neural Engine loading…</translation>
+    </message>
+    <message>
+        <source>Neural Engine von %@ entfernen</source>
+        <translation>Remove the Neural Engine of %@</translation>
     </message>
     <message>
         <source>Nur ganze Wörter</source>

@@ -4,6 +4,22 @@
 <context>
     <name>Parlenta</name>
     <message>
+        <source>%@ ausgewählt</source>
+        <translation>%@ sélectionné</translation>
+    </message>
+    <message>
+        <source>%@ laden</source>
+        <translation>Charger %@</translation>
+    </message>
+    <message>
+        <source>%@ löschen</source>
+        <translation>Supprimer %@</translation>
+    </message>
+    <message>
+        <source>%@ nicht ausgewählt</source>
+        <translation>%@ non sélectionné</translation>
+    </message>
+    <message>
         <source>%@ · %lld MB</source>
         <translation>%@ · %lld Mo</translation>
     </message>
@@ -78,6 +94,10 @@
     <message>
         <source>Audiodatei nicht gefunden.</source>
         <translation>Fichier audio introuvable.</translation>
+    </message>
+    <message>
+        <source>Beste Qualität, braucht einen schnellen Prozessor.</source>
+        <translation>Meilleure qualité, demande un processeur rapide.</translation>
     </message>
     <message>
         <source>Das Transkript konnte nicht gespeichert werden: %@</source>
@@ -256,6 +276,10 @@
         <translation>Pour la transcription – en local, à télécharger une seule fois. Les modèles plus grands sont plus précis, mais plus lents. En option, charge le Neural Engine pour chaque modèle.</translation>
     </message>
     <message>
+        <source>Für die macOS-Version: Die Neural Engine beschleunigt dort den Encoder. Unter Linux bleibt er ungenutzt.</source>
+        <translation>Pour la version macOS : le Neural Engine y accélère l’encodeur. Sous Linux, il reste inutilisé.</translation>
+    </message>
+    <message>
         <source>Für die optionale Textüberarbeitung und Sprechernamen kannst du einen Key von **Anthropic** und/oder **OpenAI** hinterlegen und das aktive Modell wählen. Transkribieren funktioniert auch ganz ohne KI.</source>
         <translation>Pour la révision facultative du texte et les noms des locuteurs, tu peux enregistrer une clé **Anthropic** et/ou **OpenAI** et choisir le modèle actif. La transcription fonctionne aussi sans aucune IA.</translation>
     </message>
@@ -418,6 +442,10 @@
     <message>
         <source>Neural Engine lädt…</source>
         <translation>Chargement du Neural Engine…</translation>
+    </message>
+    <message>
+        <source>Neural Engine von %@ entfernen</source>
+        <translation>Retirer le Neural Engine de %@</translation>
     </message>
     <message>
         <source>Nur ganze Wörter</source>

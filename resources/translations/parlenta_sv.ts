@@ -4,6 +4,22 @@
 <context>
     <name>Parlenta</name>
     <message>
+        <source>%@ ausgewählt</source>
+        <translation>%@ vald</translation>
+    </message>
+    <message>
+        <source>%@ laden</source>
+        <translation>Hämta %@</translation>
+    </message>
+    <message>
+        <source>%@ löschen</source>
+        <translation>Ta bort %@</translation>
+    </message>
+    <message>
+        <source>%@ nicht ausgewählt</source>
+        <translation>%@ inte vald</translation>
+    </message>
+    <message>
         <source>%@ · %lld MB</source>
         <translation>%@ · %lld MB</translation>
     </message>
@@ -78,6 +94,10 @@
     <message>
         <source>Audiodatei nicht gefunden.</source>
         <translation>Ljudfilen hittades inte.</translation>
+    </message>
+    <message>
+        <source>Beste Qualität, braucht einen schnellen Prozessor.</source>
+        <translation>Bästa kvalitet, kräver en snabb processor.</translation>
     </message>
     <message>
         <source>Das Transkript konnte nicht gespeichert werden: %@</source>
@@ -256,6 +276,10 @@
         <translation>För transkribering – lokalt, laddas ner en gång. Större modeller är noggrannare men långsammare. Ladda valfritt Neural Engine per modell.</translation>
     </message>
     <message>
+        <source>Für die macOS-Version: Die Neural Engine beschleunigt dort den Encoder. Unter Linux bleibt er ungenutzt.</source>
+        <translation>För macOS-versionen: där snabbar Neural Engine upp kodaren. På Linux används den inte.</translation>
+    </message>
+    <message>
         <source>Für die optionale Textüberarbeitung und Sprechernamen kannst du einen Key von **Anthropic** und/oder **OpenAI** hinterlegen und das aktive Modell wählen. Transkribieren funktioniert auch ganz ohne KI.</source>
         <translation>För valfri textbearbetning och talarnamn kan du spara en nyckel från **Anthropic** och/eller **OpenAI** och välja den aktiva modellen. Transkribering fungerar även helt utan AI.</translation>
     </message>
@@ -418,6 +442,10 @@
     <message>
         <source>Neural Engine lädt…</source>
         <translation>Neural Engine laddas…</translation>
+    </message>
+    <message>
+        <source>Neural Engine von %@ entfernen</source>
+        <translation>Ta bort Neural Engine för %@</translation>
     </message>
     <message>
         <source>Nur ganze Wörter</source>

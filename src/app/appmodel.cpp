@@ -317,14 +317,9 @@ void AppModel::saveOpenAIKey(const QString& text)
 void AppModel::finishOnboarding()
 {
     writeSetting(kOnboardingDone, true);
-    const QSet<QString> installed = services_.modelStore->installed();
-    if (!installed.contains(selectedModelId_)) {
-        for (const WhisperModel& model : WhisperModel::all()) {
-            if (installed.contains(model.id)) {
-                setSelectedModelId(model.id);
-                break;
-            }
-        }
+    if (!services_.modelStore->installed().contains(selectedModelId_)) {
+        if (const std::optional<WhisperModel> first = services_.modelStore->firstInstalled())
+            setSelectedModelId(first->id);
     }
     setShowOnboarding(false);
 }

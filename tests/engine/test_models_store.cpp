@@ -337,6 +337,7 @@ TEST_F(ModelStoreTest, InstalledTestIsTheFileSizeAloneAndEncodersAnyEntry)
     ModelStore& store = makeStore();
 
     EXPECT_EQ(ids(store.installed()), ids({kSmall}));
+    EXPECT_EQ(store.firstInstalled().value_or(WhisperModel()).id, kSmall);
     // Encoders count whatever the model files are.
     EXPECT_EQ(ids(store.coreMLInstalled()), ids({kBase, QStringLiteral("large-v3-turbo-q5_0")}));
     EXPECT_FALSE(store.isInstalled(model("large-v3-turbo-q5_0")));
@@ -347,6 +348,18 @@ TEST_F(ModelStoreTest, InstalledTestIsTheFileSizeAloneAndEncodersAnyEntry)
     EXPECT_EQ(ids(store.installed()), ids({kBase, kSmall}));
     store.refresh();
     EXPECT_EQ(installedChanges.count(), 1);
+
+    // The installed rows in catalog order, whatever order the set keeps.
+    writeFile(store.modelPath(model("large-v3-turbo-q5_0")), model("large-v3-turbo-q5_0").installedThresholdBytes() + 1);
+    store.deleteModel(base());
+    QStringList order;
+    for (const WhisperModel& installed : store.installedModels())
+        order << installed.id;
+    EXPECT_EQ(text(order), text({kSmall, QStringLiteral("large-v3-turbo-q5_0")}));
+    EXPECT_EQ(store.firstInstalled().value_or(WhisperModel()).id, kSmall);
+    store.deleteModel(small());
+    store.deleteModel(model("large-v3-turbo-q5_0"));
+    EXPECT_FALSE(store.firstInstalled().has_value());
 }
 
 TEST_F(ModelStoreTest, DeletingRemovesExactlyThatModelsFiles)
