@@ -269,15 +269,27 @@ void removeEntry(int dirFd, const char* name)
     ::unlinkat(dirFd, name, AT_REMOVEDIR);
 }
 
-void removeTree(const QString& path)
+namespace {
+
+// The open folder that holds path, and the entry's name in it; invalid for a
+// path whose last component is empty, "." or "..".
+UniqueFd openFolderOf(const QString& path, QByteArray& entry)
 {
     QString parent;
     QString name;
     splitPath(path, parent, name);
-    const QByteArray entry = encoded(name);
+    entry = encoded(name);
     if (entry.isEmpty() || entry == "." || entry == "..")
-        return;
-    const UniqueFd dir(::open(encoded(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        return {};
+    return UniqueFd(::open(encoded(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+} // namespace
+
+void removeTree(const QString& path)
+{
+    QByteArray entry;
+    const UniqueFd dir = openFolderOf(path, entry);
     if (dir.valid())
         removeEntry(dir.get(), entry.constData());
 }
@@ -318,13 +330,8 @@ Result createHeld(const QString& path, bool folder, UniqueFd& held)
 
 bool removeUnheld(const QString& path)
 {
-    QString parent;
-    QString name;
-    splitPath(path, parent, name);
-    const QByteArray entry = encoded(name);
-    if (entry.isEmpty() || entry == "." || entry == "..")
-        return false;
-    const UniqueFd dir(::open(encoded(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    QByteArray entry;
+    const UniqueFd dir = openFolderOf(path, entry);
     if (!dir.valid())
         return false;
     struct stat before {};

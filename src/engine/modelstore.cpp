@@ -596,16 +596,24 @@ void ModelStore::setFailure(QMap<QString, DownloadFailure>& map, const QString& 
     emit downloadFailuresChanged();
 }
 
+namespace {
+
+std::optional<DownloadFailure> failureOf(const QMap<QString, DownloadFailure>& map, const QString& id)
+{
+    const auto found = map.constFind(id);
+    return found == map.constEnd() ? std::nullopt : std::optional(*found);
+}
+
+} // namespace
+
 std::optional<DownloadFailure> ModelStore::downloadFailure(const QString& id) const
 {
-    const auto found = downloadFailures_.constFind(id);
-    return found == downloadFailures_.constEnd() ? std::nullopt : std::optional(*found);
+    return failureOf(downloadFailures_, id);
 }
 
 std::optional<DownloadFailure> ModelStore::coreMLDownloadFailure(const QString& id) const
 {
-    const auto found = coreMLDownloadFailures_.constFind(id);
-    return found == coreMLDownloadFailures_.constEnd() ? std::nullopt : std::optional(*found);
+    return failureOf(coreMLDownloadFailures_, id);
 }
 
 QList<WhisperModel> ModelStore::installedModels() const
