@@ -4,6 +4,22 @@
 <context>
     <name>Parlenta</name>
     <message>
+        <source>%@ ausgewählt</source>
+        <translation>%@ selected</translation>
+    </message>
+    <message>
+        <source>%@ laden</source>
+        <translation>Load %@</translation>
+    </message>
+    <message>
+        <source>%@ löschen</source>
+        <translation>Delete %@</translation>
+    </message>
+    <message>
+        <source>%@ nicht ausgewählt</source>
+        <translation>%@ not selected</translation>
+    </message>
+    <message>
         <source>%@ · %lld MB</source>
         <translation>%@ · %lld MB</translation>
     </message>
@@ -40,6 +56,10 @@
         <translation>Playback position</translation>
     </message>
     <message>
+        <source>Adresse abgelehnt</source>
+        <translation>address refused</translation>
+    </message>
+    <message>
         <source>Aktives Modell</source>
         <translation>Active model</translation>
     </message>
@@ -60,6 +80,10 @@
         <translation>App language</translation>
     </message>
     <message>
+        <source>Archiv konnte nicht entpackt werden</source>
+        <translation>the archive could not be unpacked</translation>
+    </message>
+    <message>
         <source>Audio- oder Videodatei hierher ziehen</source>
         <translation>Drag an audio or video file here</translation>
     </message>
@@ -72,12 +96,20 @@
         <translation>Audio file not found.</translation>
     </message>
     <message>
+        <source>Beste Qualität, braucht einen schnellen Prozessor.</source>
+        <translation>Best quality, needs a fast processor.</translation>
+    </message>
+    <message>
         <source>Das Transkript konnte nicht gespeichert werden: %@</source>
         <translation>The transcript could not be saved: %@</translation>
     </message>
     <message>
         <source>Das Transkript konnte nicht gelöscht werden: %@</source>
         <translation>The transcript could not be deleted: %@</translation>
+    </message>
+    <message>
+        <source>Datei unvollständig</source>
+        <translation>file incomplete</translation>
     </message>
     <message>
         <source>Die Änderung konnte nicht gespeichert werden: %@</source>
@@ -188,6 +220,10 @@
         <translation>Delete this transcription</translation>
     </message>
     <message>
+        <source>Download fehlgeschlagen: %@</source>
+        <translation>Download failed: %@</translation>
+    </message>
+    <message>
         <source>Einstellungen</source>
         <translation>Settings</translation>
     </message>
@@ -242,6 +278,10 @@
     <message>
         <source>Für die Transkription – lokal, einmalig herunterladen. Größere Modelle sind genauer, aber langsamer. Optional die Neural Engine pro Modell laden.</source>
         <translation>For transcription – local, downloaded once. Larger models are more accurate but slower. Optionally load the Neural Engine per model.</translation>
+    </message>
+    <message>
+        <source>Für die macOS-Version: Die Neural Engine beschleunigt dort den Encoder. Unter Linux bleibt er ungenutzt.</source>
+        <translation>For the macOS version: there the Neural Engine speeds up the encoder. On Linux it stays unused.</translation>
     </message>
     <message>
         <source>Für die optionale Textüberarbeitung und Sprechernamen kannst du einen Key von **Anthropic** und/oder **OpenAI** hinterlegen und das aktive Modell wählen. Transkribieren funktioniert auch ganz ohne KI.</source>
@@ -408,6 +448,10 @@
         <translation>Neural Engine loading…</translation>
     </message>
     <message>
+        <source>Neural Engine von %@ entfernen</source>
+        <translation>Remove the Neural Engine of %@</translation>
+    </message>
+    <message>
         <source>Nur ganze Wörter</source>
         <translation>Whole words only</translation>
     </message>
@@ -462,6 +506,10 @@
     <message>
         <source>Speichern</source>
         <translation>Save</translation>
+    </message>
+    <message>
+        <source>Speichern fehlgeschlagen (%@)</source>
+        <translation>saving failed (%@)</translation>
     </message>
     <message>
         <source>Sprache</source>
@@ -592,12 +640,20 @@
         <translation>selected</translation>
     </message>
     <message>
+        <source>der Server antwortet mit Status %lld</source>
+        <translation>the server replied with status %lld</translation>
+    </message>
+    <message>
         <source>entfernen</source>
         <translation>remove</translation>
     </message>
     <message>
         <source>hinterlegt</source>
         <translation>stored</translation>
+    </message>
+    <message>
+        <source>keine Verbindung zum Server</source>
+        <translation>no connection to the server</translation>
     </message>
     <message>
         <source>wird zu</source>
@@ -614,6 +670,10 @@
     <message>
         <source>Überarbeiteter Text</source>
         <translation>Refined text</translation>
+    </message>
+    <message>
+        <source>Übertragung abgebrochen</source>
+        <translation>transfer broken off</translation>
     </message>
 </context>
 </TS>

@@ -4,6 +4,22 @@
 <context>
     <name>Parlenta</name>
     <message>
+        <source>%@ ausgewählt</source>
+        <translation>%@ sélectionné</translation>
+    </message>
+    <message>
+        <source>%@ laden</source>
+        <translation>Charger %@</translation>
+    </message>
+    <message>
+        <source>%@ löschen</source>
+        <translation>Supprimer %@</translation>
+    </message>
+    <message>
+        <source>%@ nicht ausgewählt</source>
+        <translation>%@ non sélectionné</translation>
+    </message>
+    <message>
         <source>%@ · %lld MB</source>
         <translation>%@ · %lld Mo</translation>
     </message>
@@ -40,6 +56,10 @@
         <translation>Position de lecture</translation>
     </message>
     <message>
+        <source>Adresse abgelehnt</source>
+        <translation>adresse refusée</translation>
+    </message>
+    <message>
         <source>Aktives Modell</source>
         <translation>Modèle actif</translation>
     </message>
@@ -60,6 +80,10 @@
         <translation>Langue de l’app</translation>
     </message>
     <message>
+        <source>Archiv konnte nicht entpackt werden</source>
+        <translation>impossible de décompresser l’archive</translation>
+    </message>
+    <message>
         <source>Audio- oder Videodatei hierher ziehen</source>
         <translation>Faites glisser un fichier audio ou vidéo ici</translation>
     </message>
@@ -72,12 +96,20 @@
         <translation>Fichier audio introuvable.</translation>
     </message>
     <message>
+        <source>Beste Qualität, braucht einen schnellen Prozessor.</source>
+        <translation>Meilleure qualité, demande un processeur rapide.</translation>
+    </message>
+    <message>
         <source>Das Transkript konnte nicht gespeichert werden: %@</source>
         <translation>Impossible d’enregistrer la transcription : %@</translation>
     </message>
     <message>
         <source>Das Transkript konnte nicht gelöscht werden: %@</source>
         <translation>Impossible de supprimer la transcription : %@</translation>
+    </message>
+    <message>
+        <source>Datei unvollständig</source>
+        <translation>fichier incomplet</translation>
     </message>
     <message>
         <source>Die Änderung konnte nicht gespeichert werden: %@</source>
@@ -188,6 +220,10 @@
         <translation>Supprimer cette transcription</translation>
     </message>
     <message>
+        <source>Download fehlgeschlagen: %@</source>
+        <translation>Échec du téléchargement : %@</translation>
+    </message>
+    <message>
         <source>Einstellungen</source>
         <translation>Réglages</translation>
     </message>
@@ -242,6 +278,10 @@
     <message>
         <source>Für die Transkription – lokal, einmalig herunterladen. Größere Modelle sind genauer, aber langsamer. Optional die Neural Engine pro Modell laden.</source>
         <translation>Pour la transcription – en local, à télécharger une seule fois. Les modèles plus grands sont plus précis, mais plus lents. En option, chargez le Neural Engine pour chaque modèle.</translation>
+    </message>
+    <message>
+        <source>Für die macOS-Version: Die Neural Engine beschleunigt dort den Encoder. Unter Linux bleibt er ungenutzt.</source>
+        <translation>Pour la version macOS : le Neural Engine y accélère l’encodeur. Sous Linux, il reste inutilisé.</translation>
     </message>
     <message>
         <source>Für die optionale Textüberarbeitung und Sprechernamen kannst du einen Key von **Anthropic** und/oder **OpenAI** hinterlegen und das aktive Modell wählen. Transkribieren funktioniert auch ganz ohne KI.</source>
@@ -408,6 +448,10 @@
         <translation>Chargement du Neural Engine…</translation>
     </message>
     <message>
+        <source>Neural Engine von %@ entfernen</source>
+        <translation>Retirer le Neural Engine de %@</translation>
+    </message>
+    <message>
         <source>Nur ganze Wörter</source>
         <translation>Mots entiers uniquement</translation>
     </message>
@@ -462,6 +506,10 @@
     <message>
         <source>Speichern</source>
         <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Speichern fehlgeschlagen (%@)</source>
+        <translation>échec de l’enregistrement (%@)</translation>
     </message>
     <message>
         <source>Sprache</source>
@@ -592,12 +640,20 @@
         <translation>sélectionné</translation>
     </message>
     <message>
+        <source>der Server antwortet mit Status %lld</source>
+        <translation>le serveur a répondu avec le statut %lld</translation>
+    </message>
+    <message>
         <source>entfernen</source>
         <translation>retirer</translation>
     </message>
     <message>
         <source>hinterlegt</source>
         <translation>enregistrée</translation>
+    </message>
+    <message>
+        <source>keine Verbindung zum Server</source>
+        <translation>pas de connexion au serveur</translation>
     </message>
     <message>
         <source>wird zu</source>
@@ -614,6 +670,10 @@
     <message>
         <source>Überarbeiteter Text</source>
         <translation>Texte retravaillé</translation>
+    </message>
+    <message>
+        <source>Übertragung abgebrochen</source>
+        <translation>transfert interrompu</translation>
     </message>
 </context>
 </TS>

@@ -4,6 +4,22 @@
 <context>
     <name>Parlenta</name>
     <message>
+        <source>%@ ausgewählt</source>
+        <translation>%@ vald</translation>
+    </message>
+    <message>
+        <source>%@ laden</source>
+        <translation>Hämta %@</translation>
+    </message>
+    <message>
+        <source>%@ löschen</source>
+        <translation>Ta bort %@</translation>
+    </message>
+    <message>
+        <source>%@ nicht ausgewählt</source>
+        <translation>%@ inte vald</translation>
+    </message>
+    <message>
         <source>%@ · %lld MB</source>
         <translation>%@ · %lld MB</translation>
     </message>
@@ -40,6 +56,10 @@
         <translation>Uppspelningsposition</translation>
     </message>
     <message>
+        <source>Adresse abgelehnt</source>
+        <translation>adressen avvisades</translation>
+    </message>
+    <message>
         <source>Aktives Modell</source>
         <translation>Aktiv modell</translation>
     </message>
@@ -60,6 +80,10 @@
         <translation>Appens språk</translation>
     </message>
     <message>
+        <source>Archiv konnte nicht entpackt werden</source>
+        <translation>arkivet kunde inte packas upp</translation>
+    </message>
+    <message>
         <source>Audio- oder Videodatei hierher ziehen</source>
         <translation>Dra en ljud- eller videofil hit</translation>
     </message>
@@ -72,12 +96,20 @@
         <translation>Ljudfilen hittades inte.</translation>
     </message>
     <message>
+        <source>Beste Qualität, braucht einen schnellen Prozessor.</source>
+        <translation>Bästa kvalitet, kräver en snabb processor.</translation>
+    </message>
+    <message>
         <source>Das Transkript konnte nicht gespeichert werden: %@</source>
         <translation>Transkriptionen kunde inte sparas: %@</translation>
     </message>
     <message>
         <source>Das Transkript konnte nicht gelöscht werden: %@</source>
         <translation>Transkriptionen kunde inte raderas: %@</translation>
+    </message>
+    <message>
+        <source>Datei unvollständig</source>
+        <translation>filen är ofullständig</translation>
     </message>
     <message>
         <source>Die Änderung konnte nicht gespeichert werden: %@</source>
@@ -188,6 +220,10 @@
         <translation>Radera den här transkriptionen</translation>
     </message>
     <message>
+        <source>Download fehlgeschlagen: %@</source>
+        <translation>Nedladdningen misslyckades: %@</translation>
+    </message>
+    <message>
         <source>Einstellungen</source>
         <translation>Inställningar</translation>
     </message>
@@ -242,6 +278,10 @@
     <message>
         <source>Für die Transkription – lokal, einmalig herunterladen. Größere Modelle sind genauer, aber langsamer. Optional die Neural Engine pro Modell laden.</source>
         <translation>För transkribering – lokalt, laddas ner en gång. Större modeller är noggrannare men långsammare. Ladda valfritt Neural Engine per modell.</translation>
+    </message>
+    <message>
+        <source>Für die macOS-Version: Die Neural Engine beschleunigt dort den Encoder. Unter Linux bleibt er ungenutzt.</source>
+        <translation>För macOS-versionen: där snabbar Neural Engine upp kodaren. På Linux används den inte.</translation>
     </message>
     <message>
         <source>Für die optionale Textüberarbeitung und Sprechernamen kannst du einen Key von **Anthropic** und/oder **OpenAI** hinterlegen und das aktive Modell wählen. Transkribieren funktioniert auch ganz ohne KI.</source>
@@ -408,6 +448,10 @@
         <translation>Neural Engine laddas…</translation>
     </message>
     <message>
+        <source>Neural Engine von %@ entfernen</source>
+        <translation>Ta bort Neural Engine för %@</translation>
+    </message>
+    <message>
         <source>Nur ganze Wörter</source>
         <translation>Endast hela ord</translation>
     </message>
@@ -462,6 +506,10 @@
     <message>
         <source>Speichern</source>
         <translation>Spara</translation>
+    </message>
+    <message>
+        <source>Speichern fehlgeschlagen (%@)</source>
+        <translation>det gick inte att spara (%@)</translation>
     </message>
     <message>
         <source>Sprache</source>
@@ -592,12 +640,20 @@
         <translation>vald</translation>
     </message>
     <message>
+        <source>der Server antwortet mit Status %lld</source>
+        <translation>servern svarade med status %lld</translation>
+    </message>
+    <message>
         <source>entfernen</source>
         <translation>ta bort</translation>
     </message>
     <message>
         <source>hinterlegt</source>
         <translation>sparad</translation>
+    </message>
+    <message>
+        <source>keine Verbindung zum Server</source>
+        <translation>ingen anslutning till servern</translation>
     </message>
     <message>
         <source>wird zu</source>
@@ -614,6 +670,10 @@
     <message>
         <source>Überarbeiteter Text</source>
         <translation>Bearbetad text</translation>
+    </message>
+    <message>
+        <source>Übertragung abgebrochen</source>
+        <translation>överföringen avbröts</translation>
     </message>
 </context>
 </TS>

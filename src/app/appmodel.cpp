@@ -6,7 +6,6 @@
 #include "languagemanager.h"
 #include "localized.h"
 #include "modelstore.h"
-#include "transcribecontrol.h"
 
 #include <QMetaType>
 
@@ -116,14 +115,12 @@ AppModel::AppModel(const Services& services, QObject* parent)
         busyElapsed_ += 0.1;
         emit busyElapsedChanged();
     });
-    workers_.setMaxThreadCount(1);
     storage_.setMaxThreadCount(1);
 }
 
 AppModel::~AppModel()
 {
-    if (control_)
-        control_->cancel();
+    workers_.cancelAll();
     workers_.waitForDone();
     storage_.waitForDone(); // every change the user made reaches its bundle
 }
@@ -386,14 +383,9 @@ void AppModel::saveOpenAIKey(const QString& text)
 void AppModel::finishOnboarding()
 {
     writeSetting(kOnboardingDone, true);
-    const QSet<QString> installed = services_.modelStore->installed();
-    if (!installed.contains(selectedModelId_)) {
-        for (const WhisperModel& model : WhisperModel::all()) {
-            if (installed.contains(model.id)) {
-                setSelectedModelId(model.id);
-                break;
-            }
-        }
+    if (!services_.modelStore->installed().contains(selectedModelId_)) {
+        if (const std::optional<WhisperModel> first = services_.modelStore->firstInstalled())
+            setSelectedModelId(first->id);
     }
     setShowOnboarding(false);
 }

@@ -5,7 +5,8 @@
 // and call its operations; they keep no settings or files of their own.
 //
 // Lives on the GUI thread; every property is read and written there. Background
-// work (the transcription run) posts each change back to the GUI thread. Every
+// work (the transcription run) goes through a TaskRunner, which hands its
+// progress and its one result back to the GUI thread. Every
 // setter notifies, also when the value does not change; the settings setters
 // write their key at every assignment after construction, and construction
 // writes nothing.
@@ -19,6 +20,7 @@
 // removal goes through one storage queue that runs them in order. A write
 // that fails keeps the change in memory and sets the error message.
 
+#include "backgroundtask.h"
 #include "fileops.h"
 #include "historyitem.h"
 #include "pendingitem.h"
@@ -40,7 +42,6 @@ class KeychainStore;
 class ModelStore;
 class OpenFileChooser;
 class SaveDestinationChooser;
-class TranscribeControl;
 struct ExportOutcome;
 
 class AppModel : public QObject {
@@ -243,6 +244,14 @@ private:
     void showExportOutcome(const ExportOutcome& outcome);
     void runFailed(const QString& message, bool cancelled);
 
+    // What the transcription's worker hands back: the new entry, or the failure.
+    struct RunOutcome {
+        std::optional<HistoryItem> item;       // set on success
+        std::optional<QString> storeError;     // the bundle could not be written
+        QString message;                       // the failure's description
+        bool cancelled = false;
+    };
+
     Services services_;
     QString selectedModelId_;
     QString language_;
@@ -274,7 +283,7 @@ private:
 
     QSet<QString> savedAccounts_;               // keychain accounts the user saved or removed since start
     QTimer busyClock_;                          // 0.1 s while a transcription runs
-    std::shared_ptr<TranscribeControl> control_; // the running transcription's
-    QThreadPool workers_;                       // the transcription's background task
+    TaskRunner workers_{1};                     // the transcription run
+    TaskHandle transcribeTask_;                 // the running transcription, empty outside a run
     QThreadPool storage_;                       // bundle writes and removals, one at a time, in order
 };

@@ -13,7 +13,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QMetaObject>
 
 namespace {
 
@@ -117,55 +116,43 @@ void AppModel::transcribe(const QString& url, const std::optional<QString>& disp
     emit busyProgressChanged();
     busyClock_.start();
 
-    auto control = std::make_shared<TranscribeControl>();
-    control_ = control;
-
-    // The worker posts to this object; queued calls to it are dropped once it
-    // is gone, and the destructor waits for the worker.
-    QPointer<AppModel> self(this);
+    // Cancelling the task reaches the engine through the run's control.
     const QString bundleRoot = services_.bundleRoot;
     const auto createBundle = services_.createBundle;
-    workers_.start([self, url, modelFile, language, name, startedAt, control, bundleRoot, createBundle] {
-        // Runs `step` on the GUI thread, unless the model is gone by then.
-        const auto post = [self](auto step) {
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, step = std::move(step)] {
-                    if (self)
-                        step(*self);
-                },
-                Qt::QueuedConnection);
-        };
-        const auto progress = [post](double value) {
-            post([value](AppModel& app) {
-                app.busyProgress_ = value;
-                emit app.busyProgressChanged();
-            });
-        };
-        QString message;
-        bool cancelled = false;
-        try {
-            const TranscriptionResult result = Engine::transcribe(url, modelFile, language, control, progress);
-            // Stored here, off the GUI thread: the result appears once it is
-            // in its bundle, or as an unsaved entry with the reason shown.
-            std::optional<QString> storeError;
-            HistoryItem item;
+    transcribeTask_ = workers_.start(
+        [url, modelFile, language, name, startedAt, bundleRoot, createBundle](TaskContext<double>& task) {
+            RunOutcome outcome;
+            auto control = std::make_shared<TranscribeControl>();
+            const TaskControl::Hook stop = task.onCancel([control] { control->cancel(); });
             try {
-                item = HistoryItem::fromBundle(createBundle(bundleRoot, name, startedAt, url, result));
+                const TranscriptionResult result = Engine::transcribe(
+                    url, modelFile, language, control, [&task](double value) { task.report(value); });
+                // Stored here, off the GUI thread: the result appears once it is
+                // in its bundle, or as an unsaved entry with the reason shown.
+                try {
+                    outcome.item = HistoryItem::fromBundle(createBundle(bundleRoot, name, startedAt, url, result));
+                } catch (const std::exception& error) {
+                    outcome.storeError = QString::fromUtf8(error.what());
+                    outcome.item = HistoryItem::unsaved(name, startedAt, result);
+                }
+            } catch (const EngineError& error) {
+                outcome.message = error.description();
+                outcome.cancelled = error.isCancelled();
             } catch (const std::exception& error) {
-                storeError = QString::fromUtf8(error.what());
-                item = HistoryItem::unsaved(name, startedAt, result);
+                outcome.message = QString::fromLocal8Bit(error.what());
             }
-            post([item = std::move(item), storeError](AppModel& app) { app.runFinished(item, storeError); });
-            return;
-        } catch (const EngineError& error) {
-            message = error.description();
-            cancelled = error.isCancelled();
-        } catch (const std::exception& error) {
-            message = QString::fromLocal8Bit(error.what());
-        }
-        post([message, cancelled](AppModel& app) { app.runFailed(message, cancelled); });
-    });
+            return outcome;
+        },
+        [this](const RunOutcome& outcome) {
+            if (outcome.item)
+                runFinished(*outcome.item, outcome.storeError);
+            else
+                runFailed(outcome.message, outcome.cancelled);
+        },
+        [this](double value) {
+            busyProgress_ = value;
+            emit busyProgressChanged();
+        });
 }
 
 void AppModel::runFinished(const HistoryItem& item, const std::optional<QString>& storeError)
@@ -194,11 +181,10 @@ void AppModel::finishBusy()
     busyProgress_ = 0.0;
     emit busyProgressChanged();
     busyClock_.stop();
-    control_.reset();
+    transcribeTask_ = {};
 }
 
 void AppModel::cancelTranscription()
 {
-    if (control_)
-        control_->cancel();
+    transcribeTask_.cancel();
 }

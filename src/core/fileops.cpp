@@ -10,6 +10,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,7 +30,7 @@ void splitPath(const QString& path, QString& parent, QString& name)
 }
 
 // Writes all of bytes, retrying short writes and interruptions.
-bool writeAll(int fd, const char* data, qsizetype size)
+bool writeBytes(int fd, const char* data, qsizetype size)
 {
     while (size > 0) {
         const ssize_t count = ::write(fd, data, static_cast<size_t>(size));
@@ -93,7 +94,7 @@ bool copyContents(int in, int out)
         }
         if (count == 0)
             return true;
-        if (!writeAll(out, buffer.constData(), count))
+        if (!writeBytes(out, buffer.constData(), count))
             return false;
     }
 }
@@ -123,6 +124,16 @@ QString finalTarget(const QString& path)
         }
     }
     return current;
+}
+
+// Takes the exclusive lock of fd, waiting for it (wait) or not.
+bool lockFd(int fd, bool wait)
+{
+    while (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -166,6 +177,16 @@ QString systemReason(int errorNumber)
     return QString::fromStdString(std::error_code(errorNumber, std::generic_category()).message());
 }
 
+Result writeAll(int fd, const QByteArray& bytes)
+{
+    return writeBytes(fd, bytes.constData(), bytes.size()) ? Result::success() : Result::failure(errno);
+}
+
+Result syncFile(int fd)
+{
+    return syncFd(fd) ? Result::success() : Result::failure(errno);
+}
+
 bool entryExists(const QString& path)
 {
     struct stat info {};
@@ -202,7 +223,7 @@ Result writeAtomically(const QString& requested, const QByteArray& bytes, LinkAt
     if (::fstatat(dir.get(), target.constData(), &existing, 0) == 0 && S_ISREG(existing.st_mode))
         ::fchmod(file.get(), existing.st_mode & 07777);
 
-    if (!writeAll(file.get(), bytes.constData(), bytes.size()))
+    if (!writeBytes(file.get(), bytes.constData(), bytes.size()))
         return fail(errno);
     if (!syncFd(file.get()))
         return fail(errno);
@@ -286,19 +307,93 @@ int removeEntry(int dirFd, const char* name)
     return first;
 }
 
-Result removeTree(const QString& path)
+namespace {
+
+// The open folder that holds path, and the entry's name in it; invalid for a
+// path whose last component is empty, "." or "..".
+UniqueFd openFolderOf(const QString& path, QByteArray& entry)
 {
     QString parent;
     QString name;
     splitPath(path, parent, name);
-    const QByteArray entry = encoded(name);
-    if (entry.isEmpty() || entry == "." || entry == "..")
-        return Result::failure(EINVAL);
-    const UniqueFd dir(::open(encoded(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    entry = encoded(name);
+    if (entry.isEmpty() || entry == "." || entry == "..") {
+        errno = EINVAL;
+        return {};
+    }
+    return UniqueFd(::open(encoded(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+} // namespace
+
+Result removeTree(const QString& path)
+{
+    QByteArray entry;
+    const UniqueFd dir = openFolderOf(path, entry);
     if (!dir.valid())
         return errno == ENOENT ? Result::success() : Result::failure(errno);
     const int number = removeEntry(dir.get(), entry.constData());
     return number == 0 ? Result::success() : Result::failure(number);
+}
+
+Result createHeld(const QString& path, bool folder, UniqueFd& held)
+{
+    const QByteArray name = encoded(path);
+    // A clean-up may remove the new entry between its creation and the lock;
+    // then the name is free again and the entry is made anew.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        UniqueFd fd;
+        if (folder) {
+            if (::mkdir(name.constData(), 0700) != 0)
+                return Result::failure(errno);
+            fd.reset(::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!fd.valid()) {
+                if (errno == ENOENT)
+                    continue;
+                return Result::failure(errno);
+            }
+        } else {
+            fd.reset(::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            if (!fd.valid())
+                return Result::failure(errno);
+        }
+        if (!lockFd(fd.get(), true))
+            return Result::failure(errno);
+        struct stat info {};
+        if (::fstat(fd.get(), &info) != 0)
+            return Result::failure(errno);
+        if (info.st_nlink == 0)
+            continue; // removed before the lock was ours
+        held = std::move(fd);
+        return Result::success();
+    }
+    return Result::failure(EAGAIN);
+}
+
+bool removeUnheld(const QString& path)
+{
+    QByteArray entry;
+    const UniqueFd dir = openFolderOf(path, entry);
+    if (!dir.valid())
+        return false;
+    struct stat before {};
+    if (::fstatat(dir.get(), entry.constData(), &before, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (!S_ISREG(before.st_mode) && !S_ISDIR(before.st_mode)) {
+        removeEntry(dir.get(), entry.constData());
+        return true;
+    }
+    const UniqueFd fd(::openat(dir.get(), entry.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid() || !lockFd(fd.get(), false))
+        return false; // held, or its lock cannot be checked: it stays
+    // Still the entry that was locked, not one made since under that name.
+    struct stat locked {};
+    struct stat now {};
+    if (::fstat(fd.get(), &locked) != 0 || ::fstatat(dir.get(), entry.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0
+        || locked.st_dev != now.st_dev || locked.st_ino != now.st_ino)
+        return false;
+    removeEntry(dir.get(), entry.constData());
+    return true;
 }
 
 } // namespace FileOps

@@ -1,7 +1,8 @@
 #pragma once
 // Small file operations that the stores share: an owned file descriptor, the
-// checked atomic write of a whole file, a checked copy, and removing a tree
-// without following symbolic links. POSIX (Linux and macOS); any thread.
+// checked atomic write of a whole file, a checked copy, removing a tree
+// without following symbolic links, and entries held while a running program
+// works on them. POSIX (Linux and macOS); any thread.
 //
 // Every write here is checked at each step (write, sync, close, rename), so a
 // full disk or a failing device is reported with the system's reason instead
@@ -46,6 +47,11 @@ private:
 // The system's text for an errno value ("No space left on device").
 QString systemReason(int errorNumber);
 
+// Writes all of bytes to fd, retrying short writes and interruptions.
+Result writeAll(int fd, const QByteArray& bytes);
+// Syncs an open file to disk.
+Result syncFile(int fd);
+
 // Whether anything, a dangling symbolic link included, has this path.
 bool entryExists(const QString& path);
 
@@ -80,5 +86,22 @@ int removeEntry(int dirFd, const char* name);
 // following a symbolic link at path or inside it. Fails with the first
 // reason when something could not be removed; nothing at path counts as done.
 Result removeTree(const QString& path);
+
+// Held entries. Work in progress that lies in a shared folder (a download's
+// partial file, an unpacking folder) is held by the program doing it: its
+// open descriptor carries an exclusive flock for as long as the work runs,
+// and the lock ends with the descriptor (closed, or the program gone). A
+// clean-up at start-up removes such entries with removeUnheld(), which takes
+// the lock first, so another running copy's work is never removed, only what
+// a crash left behind.
+
+// Creates path as a new empty file (mode 0600), or with folder a new folder
+// (mode 0700), opens it and holds it in held. Fails when anything is at path.
+Result createHeld(const QString& path, bool folder, UniqueFd& held);
+
+// Removes path (as removeTree does) unless a running program holds it; an
+// entry that is neither a file nor a folder is never held and simply goes.
+// Returns whether it was removed.
+bool removeUnheld(const QString& path);
 
 } // namespace FileOps

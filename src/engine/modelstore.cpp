@@ -1,28 +1,27 @@
 #include "modelstore.h"
 
 #include "apppaths.h"
+#include "fileops.h"
+#include "localized.h"
 #include "processrunner.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFuture>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPromise>
 #include <QScopeGuard>
 #include <QStandardPaths>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUuid>
 
 #include <zip.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -45,33 +44,41 @@ bool isSuccess(const QNetworkReply* reply)
     return status >= 200 && status <= 299;
 }
 
-bool pathExists(const QString& path)
+// Why a reply failed, or none when it succeeded. Without any status the
+// server never answered; a redirect that ends the reply was not followed.
+std::optional<DownloadFailure> replyFailure(const QNetworkReply* reply)
 {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 300 && status <= 399)
+        return DownloadFailure{DownloadFailure::Reason::RefusedAddress, 0, {}};
+    if (status != 0 && (status < 200 || status > 299))
+        return DownloadFailure{DownloadFailure::Reason::Status, status, {}};
+    if (reply->error() == QNetworkReply::NoError)
+        return std::nullopt;
+    return DownloadFailure{status == 0 ? DownloadFailure::Reason::NoConnection : DownloadFailure::Reason::BrokenOff,
+                           0, {}};
 }
 
-// Removes a file, a link (never its target) or a folder with its contents.
-void removeEntry(const QString& path)
+DownloadFailure diskFailure(const QString& reason)
 {
-    const QFileInfo info(path);
-    if (info.isDir() && !info.isSymLink())
-        QDir(path).removeRecursively();
-    else
-        QFile::remove(path);
+    return {DownloadFailure::Reason::Disk, 0, reason};
 }
 
-// One streaming download into a file that this download created. The file is
-// removed unless the download ended complete and handed it over.
+// One streaming download into a file that this download created and holds
+// (so that another running copy's clean-up leaves it alone). The file is
+// removed unless the download ended complete and handed it over, still held.
 class Download {
 public:
+    struct Outcome {
+        std::optional<DownloadFailure> failure; // none: complete
+        FileOps::UniqueFd held;                 // the complete file's descriptor, holding it
+    };
     using Progress = std::function<void(double)>;
-    using Finish = std::function<void(bool ok)>;
+    using Finish = std::function<void(Outcome)>;
 
     Download(const QString& path, qint64 minimumBytes, Progress progress, Finish finish)
-        : minimumBytes_(minimumBytes), progress_(std::move(progress)), finish_(std::move(finish))
+        : path_(path), minimumBytes_(minimumBytes), progress_(std::move(progress)), finish_(std::move(finish))
     {
-        file_.setFileName(path);
     }
     Download(const Download&) = delete;
     Download& operator=(const Download&) = delete;
@@ -81,9 +88,15 @@ public:
                       Progress progress, Finish finish)
     {
         auto download = std::make_shared<Download>(path, minimumBytes, std::move(progress), std::move(finish));
-        if (!isWebScheme(url) || !download->file_.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        std::optional<DownloadFailure> refused;
+        if (!isWebScheme(url)) {
+            refused = DownloadFailure{DownloadFailure::Reason::RefusedAddress, 0, {}};
+        } else if (const FileOps::Result created = FileOps::createHeld(path, false, download->held_); !created.ok()) {
+            refused = diskFailure(created.error);
+        }
+        if (refused) {
             // Reported on the next turn of the event loop, like every other end.
-            QTimer::singleShot(0, &network, [download] { download->end(false); });
+            QTimer::singleShot(0, &network, [download, refused] { download->end(refused); });
             return;
         }
         download->created_ = true;
@@ -105,14 +118,14 @@ public:
             if (isWebScheme(target) && !downgrade)
                 emit reply->redirectAllowed();
             else
-                download->fail(reply);
+                download->fail(reply, {DownloadFailure::Reason::RefusedAddress, 0, {}});
         });
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [download, reply] { download->receive(reply); });
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                          [download, reply](qint64 received, qint64 total) {
                              // Only a size the server announced counts; at its end the
                              // network layer reports a total also for a body without one.
-                             if (total >= 1 && !download->failed_ && isSuccess(reply)
+                             if (total >= 1 && !download->failure_ && isSuccess(reply)
                                  && reply->header(QNetworkRequest::ContentLengthHeader).isValid())
                                  download->progress_(qBound(0.0, double(received) / double(total), 1.0));
                          });
@@ -127,56 +140,73 @@ private:
     {
         if (ended_)
             return;
-        if (failed_) {
+        if (failure_) {
             reply->readAll(); // dropped until the abort below takes effect
             return;
         }
-        if (!isSuccess(reply) || !writeAvailable(reply))
-            fail(reply);
+        if (!isSuccess(reply)) {
+            fail(reply, replyFailure(reply).value_or(DownloadFailure{}));
+        } else if (const FileOps::Result written = writeAvailable(reply); !written.ok()) {
+            fail(reply, diskFailure(written.error));
+        }
     }
 
-    void fail(QNetworkReply* reply)
+    void fail(QNetworkReply* reply, const DownloadFailure& failure)
     {
-        failed_ = true;
+        if (!failure_)
+            failure_ = failure;
         // Aborting from inside the network layer's own signal confuses it; the
         // transfer stops on the next turn of the event loop.
         QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
     }
 
-    bool writeAvailable(QNetworkReply* reply)
+    FileOps::Result writeAvailable(QNetworkReply* reply)
     {
         const QByteArray data = reply->readAll();
-        return file_.write(data) == data.size();
+        const FileOps::Result written = FileOps::writeAll(held_.get(), data);
+        if (written.ok())
+            written_ += data.size();
+        return written;
     }
 
     void complete(QNetworkReply* reply)
     {
         if (ended_)
             return;
-        bool ok = !failed_ && reply->error() == QNetworkReply::NoError && isSuccess(reply) && writeAvailable(reply)
-            && file_.flush() && ::fsync(file_.handle()) == 0;
-        const qint64 size = file_.size();
-        file_.close();
-        if (ok) {
+        std::optional<DownloadFailure> failure = failure_ ? failure_ : replyFailure(reply);
+        if (!failure) {
+            FileOps::Result stored = writeAvailable(reply);
+            if (stored.ok())
+                stored = FileOps::syncFile(held_.get());
+            if (!stored.ok())
+                failure = diskFailure(stored.error);
+        }
+        if (!failure) {
             // A body cut short by a closed connection must not pass as whole.
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (length.isValid() && length.toLongLong() != size)
-                ok = false;
+            if (length.isValid() && length.toLongLong() != written_)
+                failure = DownloadFailure{DownloadFailure::Reason::BrokenOff, 0, {}};
+            else if (written_ <= minimumBytes_)
+                failure = DownloadFailure{DownloadFailure::Reason::TooSmall, 0, {}};
         }
-        end(ok && size > minimumBytes_);
+        end(failure);
     }
 
-    void end(bool ok)
+    void end(const std::optional<DownloadFailure>& failure)
     {
         ended_ = true;
-        if (ok)
-            handedOver_ = true;
-        else
+        Outcome outcome;
+        outcome.failure = failure;
+        if (failure) {
             discard();
+        } else {
+            handedOver_ = true;
+            outcome.held = std::move(held_);
+        }
         if (finish_) {
             const Finish finish = std::move(finish_);
             finish_ = {};
-            finish(ok);
+            finish(std::move(outcome));
         }
     }
 
@@ -184,17 +214,20 @@ private:
     {
         if (!created_ || handedOver_)
             return;
-        file_.close();
-        QFile::remove(file_.fileName());
+        // Removed while still held, then let go.
+        QFile::remove(path_);
+        held_.reset();
         created_ = false;
     }
 
-    QFile file_;
+    QString path_;
+    FileOps::UniqueFd held_;
+    qint64 written_ = 0;
     qint64 minimumBytes_;
     Progress progress_;
     Finish finish_;
+    std::optional<DownloadFailure> failure_;
     bool created_ = false;
-    bool failed_ = false;
     bool ended_ = false;
     bool handedOver_ = false;
 };
@@ -296,7 +329,7 @@ bool moveIntoPlace(const QString& staging, const QString& modelsDir, const QStri
     const QString target = modelsDir + u'/' + packageName;
     const QString fresh = staging + u'/' + packageName;
     const QString previous = staging + QStringLiteral("/.previous");
-    const bool hadPrevious = pathExists(target);
+    const bool hadPrevious = FileOps::entryExists(target);
     if (hadPrevious && !renamePath(target, previous))
         return false;
     if (!renamePath(fresh, target)) {
@@ -307,20 +340,25 @@ bool moveIntoPlace(const QString& staging, const QString& modelsDir, const QStri
     return true;
 }
 
-// Runs on a worker thread. The archive stays; the caller removes it.
-bool unpackEncoder(const QString& archivePath, const QString& modelsDir, const QString& packageName)
+// Runs on a worker thread; a cancellation terminates unzip. The archive
+// stays; the caller removes it.
+bool unpackEncoder(const QString& archivePath, const QString& modelsDir, const QString& packageName,
+                   TaskContext<double>& task)
 {
     if (!archiveIsSafe(archivePath, packageName))
         return false;
     const QString staging =
         modelsDir + u'/' + kStagingPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (::mkdir(QFile::encodeName(staging).constData(), 0700) != 0)
+    FileOps::UniqueFd held;
+    if (!FileOps::createHeld(staging, true, held).ok())
         return false;
-    const auto removeStaging = qScopeGuard([&staging] { QDir(staging).removeRecursively(); });
+    const auto removeStaging = qScopeGuard([&staging] { FileOps::removeTree(staging); });
+    auto control = std::make_shared<TranscribeControl>();
+    const TaskControl::Hook stop = task.onCancel([control] { control->cancel(); });
     try {
         Engine::runProcess(QStringLiteral("/usr/bin/unzip"),
                            {QStringLiteral("-o"), QStringLiteral("-q"), archivePath, QStringLiteral("-d"), staging},
-                           nullptr, &EngineError::convertFailed);
+                           control, &EngineError::convertFailed);
     } catch (const EngineError&) {
         return false;
     }
@@ -409,66 +447,75 @@ void ModelStore::download(const WhisperModel& model)
 {
     if (downloading_.contains(model.id))
         return;
+    setFailure(downloadFailures_, model.id, std::nullopt);
     setProgress(downloading_, model.id, 0.0, false);
     QDir().mkpath(modelsDir_);
     const QString partial = newPartialPath(QStringLiteral("part"));
     Download::start(
         network_, model.url, partial, model.installedThresholdBytes(),
         [this, id = model.id](double fraction) { setProgress(downloading_, id, fraction, false); },
-        [this, model, partial](bool ok) {
-            if (ok)
-                finishModelDownload(model, partial);
+        [this, model, partial](Download::Outcome outcome) {
+            std::optional<DownloadFailure> failure = outcome.failure;
+            if (!failure)
+                failure = finishModelDownload(model, partial);
+            setFailure(downloadFailures_, model.id, failure);
             endProgress(downloading_, model.id, false);
         });
 }
 
-void ModelStore::finishModelDownload(const WhisperModel& model, const QString& partialPath)
+std::optional<DownloadFailure> ModelStore::finishModelDownload(const WhisperModel& model, const QString& partialPath)
 {
-    // One rename replaces an older file only by the complete new one.
+    // One rename replaces an older file only by the complete new one. The
+    // partial file is still held, so no clean-up takes it meanwhile.
     if (!renamePath(partialPath, modelPath(model))) {
+        const DownloadFailure failure = diskFailure(FileOps::systemReason(errno));
         QFile::remove(partialPath);
-        return;
+        return failure;
     }
     refresh();
+    return std::nullopt;
 }
 
 void ModelStore::downloadCoreML(const WhisperModel& model)
 {
     if (coreMLDownloading_.contains(model.id))
         return;
+    setFailure(coreMLDownloadFailures_, model.id, std::nullopt);
     setProgress(coreMLDownloading_, model.id, 0.0, true);
     QDir().mkpath(modelsDir_);
     const QString archive = newPartialPath(QStringLiteral("zip"));
     Download::start(
         network_, model.coreMLURL, archive, 0,
         [this, id = model.id](double fraction) { setProgress(coreMLDownloading_, id, fraction, true); },
-        [this, model, archive](bool ok) {
-            if (ok)
-                finishCoreMLDownload(model, archive);
-            else
+        [this, model, archive](Download::Outcome outcome) {
+            if (outcome.failure) {
+                setFailure(coreMLDownloadFailures_, model.id, outcome.failure);
                 endProgress(coreMLDownloading_, model.id, true);
+                return;
+            }
+            finishCoreMLDownload(model, archive, std::move(outcome.held));
         });
 }
 
-void ModelStore::finishCoreMLDownload(const WhisperModel& model, const QString& archivePath)
+void ModelStore::finishCoreMLDownload(const WhisperModel& model, const QString& archivePath, FileOps::UniqueFd held)
 {
-    // Unpacking a large archive takes a while; it runs on a worker and reports
-    // back here. Should the store be gone by then, the result is dropped.
-    auto promise = std::make_shared<QPromise<bool>>();
-    QFuture<bool> unpacked = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start(
-        [promise, archivePath, folder = modelsDir_, package = model.coreMLName] {
-            const bool ok = unpackEncoder(archivePath, folder, package);
+    // Unpacking a large archive takes a while; it runs on a worker, which
+    // holds the archive until it has removed it.
+    auto archive = std::make_shared<FileOps::UniqueFd>(std::move(held));
+    unpacking_.start(
+        [archive, archivePath, folder = modelsDir_, package = model.coreMLName](TaskContext<double>& task) {
+            const bool ok = unpackEncoder(archivePath, folder, package, task);
             QFile::remove(archivePath);
-            promise->addResult(ok);
-            promise->finish();
+            archive->reset();
+            return ok;
+        },
+        [this, id = model.id](bool ok) {
+            if (ok)
+                refresh();
+            else
+                setFailure(coreMLDownloadFailures_, id, DownloadFailure{DownloadFailure::Reason::Unpack, 0, {}});
+            endProgress(coreMLDownloading_, id, true);
         });
-    unpacked.then(this, [this, id = model.id](bool ok) {
-        if (ok)
-            refresh();
-        endProgress(coreMLDownloading_, id, true);
-    });
 }
 
 void ModelStore::deleteModel(const WhisperModel& model)
@@ -479,7 +526,7 @@ void ModelStore::deleteModel(const WhisperModel& model)
 
 void ModelStore::deleteCoreML(const WhisperModel& model)
 {
-    removeEntry(coreMLPath(model));
+    FileOps::removeTree(coreMLPath(model));
     refresh();
 }
 
@@ -489,7 +536,7 @@ void ModelStore::importBundledOrDevModel()
     if (devModelSource_.isEmpty() || !small)
         return;
     const QString target = modelPath(*small);
-    if (pathExists(target) || !QFileInfo(devModelSource_).isFile())
+    if (FileOps::entryExists(target) || !QFileInfo(devModelSource_).isFile())
         return;
     QFile::copy(devModelSource_, target);
     refresh();
@@ -498,11 +545,12 @@ void ModelStore::importBundledOrDevModel()
 void ModelStore::removeLeftovers()
 {
     // Temporary files and staging folders of downloads cut off by a crash.
-    const QFileInfoList entries =
-        QDir(modelsDir_).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo& entry : entries) {
-        if (entry.fileName().startsWith(kPartialPrefix) || entry.fileName().startsWith(kStagingPrefix))
-            removeEntry(entry.filePath());
+    // Those another running copy is working on are held and stay.
+    const QStringList names =
+        QDir(modelsDir_).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        if (name.startsWith(kPartialPrefix) || name.startsWith(kStagingPrefix))
+            FileOps::removeUnheld(modelsDir_ + u'/' + name);
     }
 }
 
@@ -532,4 +580,83 @@ void ModelStore::endProgress(QMap<QString, double>& map, const QString& id, bool
         emit coreMLDownloadingChanged();
     else
         emit downloadingChanged();
+}
+
+void ModelStore::setFailure(QMap<QString, DownloadFailure>& map, const QString& id,
+                            const std::optional<DownloadFailure>& failure)
+{
+    const auto found = map.constFind(id);
+    const bool had = found != map.constEnd();
+    if (failure ? had && *found == *failure : !had)
+        return;
+    if (failure)
+        map.insert(id, *failure);
+    else
+        map.remove(id);
+    emit downloadFailuresChanged();
+}
+
+namespace {
+
+std::optional<DownloadFailure> failureOf(const QMap<QString, DownloadFailure>& map, const QString& id)
+{
+    const auto found = map.constFind(id);
+    return found == map.constEnd() ? std::nullopt : std::optional(*found);
+}
+
+} // namespace
+
+std::optional<DownloadFailure> ModelStore::downloadFailure(const QString& id) const
+{
+    return failureOf(downloadFailures_, id);
+}
+
+std::optional<DownloadFailure> ModelStore::coreMLDownloadFailure(const QString& id) const
+{
+    return failureOf(coreMLDownloadFailures_, id);
+}
+
+QList<WhisperModel> ModelStore::installedModels() const
+{
+    QList<WhisperModel> models;
+    for (const WhisperModel& model : WhisperModel::all()) {
+        if (installed_.contains(model.id))
+            models.append(model);
+    }
+    return models;
+}
+
+std::optional<WhisperModel> ModelStore::firstInstalled() const
+{
+    const QList<WhisperModel> models = installedModels();
+    return models.isEmpty() ? std::nullopt : std::optional(models.first());
+}
+
+QString DownloadFailure::text() const
+{
+    QString why;
+    switch (reason) {
+    case Reason::NoConnection:
+        why = loc::tr("keine Verbindung zum Server");
+        break;
+    case Reason::Status:
+        why = loc::format("der Server antwortet mit Status %lld", {status});
+        break;
+    case Reason::BrokenOff:
+        why = loc::tr("Übertragung abgebrochen");
+        break;
+    case Reason::TooSmall:
+        why = loc::tr("Datei unvollständig");
+        break;
+    case Reason::RefusedAddress:
+        why = loc::tr("Adresse abgelehnt");
+        break;
+    case Reason::Disk:
+        why = loc::format("Speichern fehlgeschlagen (%@)", {detail});
+        break;
+    case Reason::Unpack:
+        why = loc::tr("Archiv konnte nicht entpackt werden");
+        break;
+    }
+    return loc::format("Download fehlgeschlagen: %@", {why});
 }

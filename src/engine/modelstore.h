@@ -13,15 +13,23 @@
 // same file system. A download that is not 2xx, breaks off, delivers less than
 // its Content-Length, or (for a model) does not reach the installed size fails:
 // its temporary file is deleted and an existing file stays untouched. Redirects
-// are followed only to http and https. None of this reaches the user; the model
-// simply returns to "not installed".
+// are followed only to http and https. The model returns to "not installed",
+// and the store keeps why its last download failed until the next one starts.
+//
+// A download's temporary file and an unpacking folder are held (FileOps'
+// createHeld) for as long as the work runs, so another running copy of the
+// program, which clears leftovers of crashed downloads at its start, leaves
+// them alone.
 //
 // An encoder archive is checked before it is unpacked (no absolute paths, no
 // "..", no links or special files, everything inside the one expected package
 // folder), unpacked by "/usr/bin/unzip" into a fresh staging folder inside the
 // models folder on a worker thread, checked again on disk, and only then moved
-// into place. The entry in coreMLDownloading stays until that has ended.
+// into place. The entry in coreMLDownloading stays until that has ended. A
+// store that goes while it unpacks terminates unzip and waits for the worker.
 
+#include "backgroundtask.h"
+#include "fileops.h"
 #include "whispermodels.h"
 
 #include <QMap>
@@ -29,6 +37,28 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+
+#include <optional>
+
+// Why a download (or an encoder's unpacking) failed.
+struct DownloadFailure {
+    enum class Reason {
+        NoConnection,   // the server never answered: refused, no such host, no network
+        Status,         // the server answered with a status other than 2xx
+        BrokenOff,      // the transfer broke off or delivered less than it announced
+        TooSmall,       // a complete reply too small to be the model
+        RefusedAddress, // an address or a redirect that is not http or https
+        Disk,           // the file could not be written or moved into place
+        Unpack,         // the encoder archive was refused or could not be unpacked
+    };
+    Reason reason = Reason::BrokenOff;
+    int status = 0; // Status: the HTTP status
+    QString detail; // Disk: the system's reason
+
+    // "Download fehlgeschlagen: <reason>" in the app language at the time of the call.
+    QString text() const;
+    bool operator==(const DownloadFailure&) const = default;
+};
 
 class ModelStore : public QObject {
     Q_OBJECT
@@ -58,6 +88,14 @@ public:
     QSet<QString> coreMLInstalled() const { return coreMLInstalled_; }
     QMap<QString, double> coreMLDownloading() const { return coreMLDownloading_; }
     QString modelsDir() const { return modelsDir_; }
+    // Why the model's last download, or its encoder's, failed; none once the
+    // next one starts, and none after success.
+    std::optional<DownloadFailure> downloadFailure(const QString& id) const;
+    std::optional<DownloadFailure> coreMLDownloadFailure(const QString& id) const;
+
+    // The installed rows in catalog order, and the first of them.
+    QList<WhisperModel> installedModels() const;
+    std::optional<WhisperModel> firstInstalled() const;
 
     // modelsDir joined with the model's file name.
     QString modelPath(const WhisperModel& model) const;
@@ -84,6 +122,7 @@ signals:
     void downloadingChanged();
     void coreMLInstalledChanged();
     void coreMLDownloadingChanged();
+    void downloadFailuresChanged(); // either kind
 
 private:
     void importBundledOrDevModel();
@@ -91,8 +130,10 @@ private:
     void setProgress(QMap<QString, double>& map, const QString& id, double fraction, bool coreML);
     void endProgress(QMap<QString, double>& map, const QString& id, bool coreML);
     QString newPartialPath(const QString& extension) const;
-    void finishModelDownload(const WhisperModel& model, const QString& partialPath);
-    void finishCoreMLDownload(const WhisperModel& model, const QString& archivePath);
+    void setFailure(QMap<QString, DownloadFailure>& map, const QString& id,
+                    const std::optional<DownloadFailure>& failure);
+    std::optional<DownloadFailure> finishModelDownload(const WhisperModel& model, const QString& partialPath);
+    void finishCoreMLDownload(const WhisperModel& model, const QString& archivePath, FileOps::UniqueFd held);
 
     QString modelsDir_;
     QString devModelSource_;
@@ -100,5 +141,8 @@ private:
     QMap<QString, double> downloading_;
     QSet<QString> coreMLInstalled_;
     QMap<QString, double> coreMLDownloading_;
+    QMap<QString, DownloadFailure> downloadFailures_;
+    QMap<QString, DownloadFailure> coreMLDownloadFailures_;
     QNetworkAccessManager network_;
+    TaskRunner unpacking_{2}; // last: it goes first, ending its jobs
 };

@@ -4,6 +4,8 @@
 
 #include "processrunner.h"
 
+#include "fileops.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -23,24 +25,6 @@ namespace {
 
 // Kept of a child's standard error; the rest is read and dropped.
 constexpr qsizetype kMaxErrorBytes = 1 << 20;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    ~FileDescriptor() { reset(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    void reset(int fd = -1)
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
 
 class SpawnActions {
 public:
@@ -133,8 +117,8 @@ void runProcess(const QString& program, const QStringList& arguments, const Tran
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
         throw failure(QString::fromLocal8Bit(std::strerror(errno)));
-    FileDescriptor readEnd(pipeEnds[0]);
-    FileDescriptor writeEnd(pipeEnds[1]);
+    FileOps::UniqueFd readEnd(pipeEnds[0]);
+    FileOps::UniqueFd writeEnd(pipeEnds[1]);
 
     // Standard input and output are /dev/null, standard error is the pipe. The
     // pipe's own descriptors close on exec, so no other child inherits them.

@@ -19,6 +19,13 @@ struct Row {
     int coreMLSizeMB;
 };
 
+// The large model is quick on Apple silicon; on Linux it runs on the processor.
+#ifdef Q_OS_MACOS
+constexpr const char* kLargeNote = "Beste Qualität, auf Apple Silicon flott.";
+#else
+constexpr const char* kLargeNote = "Beste Qualität, braucht einen schnellen Prozessor.";
+#endif
+
 // File names follow from the id ("ggml-<id>.bin"); the encoder name is the id
 // without its quantisation suffix. Both are spelled out, as whisper.cpp looks
 // for exactly these names.
@@ -26,8 +33,7 @@ constexpr Row kRows[] = {
     {"base-q5_1", "Base", 57, "Schnell, für Deutsch grob.", "ggml-base-encoder.mlmodelc", 37},
     {"small-q5_1", "Small", 181, "Guter Standard.", "ggml-small-encoder.mlmodelc", 163},
     {"medium-q5_0", "Medium", 514, "Deutlich genauer.", "ggml-medium-encoder.mlmodelc", 567},
-    {"large-v3-turbo-q5_0", "Large v3 Turbo", 547, "Beste Qualität, auf Apple Silicon flott.",
-     "ggml-large-v3-turbo-encoder.mlmodelc", 1173},
+    {"large-v3-turbo-q5_0", "Large v3 Turbo", 547, kLargeNote, "ggml-large-v3-turbo-encoder.mlmodelc", 1173},
 };
 
 QMutex catalogLock;
@@ -80,8 +86,13 @@ QString WhisperModel::localizedNote() const
         return loc::tr("Guter Standard.");
     if (id == u"medium-q5_0")
         return loc::tr("Deutlich genauer.");
-    if (id == u"large-v3-turbo-q5_0")
+    if (id == u"large-v3-turbo-q5_0") {
+#ifdef Q_OS_MACOS
         return loc::tr("Beste Qualität, auf Apple Silicon flott.");
+#else
+        return loc::tr("Beste Qualität, braucht einen schnellen Prozessor.");
+#endif
+    }
     return note;
 }
 

@@ -370,8 +370,7 @@ bool renameNoReplace(const QString& from, const QString& to)
         return false;
     // A file system without RENAME_NOREPLACE: check, then rename.
 #endif
-    struct stat info {};
-    if (::lstat(target.constData(), &info) == 0) {
+    if (FileOps::entryExists(to)) {
         errno = EEXIST;
         return false;
     }

@@ -49,6 +49,11 @@ TEST_F(Catalog, FourRowsInOrderFollowingTheNamingRules)
     EXPECT_EQ(rows.at(3).approxSizeMB, 547);
     EXPECT_EQ(rows.at(3).coreMLSizeMB, 1173);
     EXPECT_EQ(rows.at(0).note, QStringLiteral("Schnell, für Deutsch grob."));
+#ifdef Q_OS_MACOS
+    EXPECT_EQ(rows.at(3).note, QStringLiteral("Beste Qualität, auf Apple Silicon flott."));
+#else
+    EXPECT_EQ(rows.at(3).note, QStringLiteral("Beste Qualität, braucht einen schnellen Prozessor."));
+#endif
 
     const QString base = WhisperModel::defaultRepositoryBaseURL().toString();
     const QRegularExpression quantisation(QStringLiteral("-q\\d_\\d$"));

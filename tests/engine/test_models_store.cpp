@@ -182,28 +182,36 @@ TEST_F(ModelStoreTest, StoreEndingMidDownloadLeavesNoFile)
 }
 
 // Each broken reply is served for the base model (not installed) and for the
-// small model (installed, with a good file that must survive).
-TEST_F(ModelStoreTest, FailedDownloadsLeaveNoFileAndKeepTheInstalledOne)
+// small model (installed, with a good file that must survive); both say why
+// they failed.
+TEST_F(ModelStoreTest, FailedDownloadsLeaveNoFileKeepTheInstalledOneAndSayWhy)
 {
     const QByteArray& body = baseModelBody();
+    using Reason = DownloadFailure::Reason;
     struct Case {
         const char* name;
         FakeHttpResponse response;
+        DownloadFailure failure;
         bool noServer = false;
     };
     const Case cases[] = {
-        {"404 with a model-sized body", FakeHttpResponse::withStatus(404, body)},
-        {"500", FakeHttpResponse::withStatus(500, "Internal error")},
-        {"reset mid-body", FakeHttpResponse::ok(body).cutAfter(1024 * 1024, Cut::Reset)},
-        {"whole body then reset", FakeHttpResponse::ok(body).cutAfter(body.size() - 1, Cut::Reset)},
+        {"404 with a model-sized body", FakeHttpResponse::withStatus(404, body), {Reason::Status, 404, {}}},
+        {"500", FakeHttpResponse::withStatus(500, "Internal error"), {Reason::Status, 500, {}}},
+        {"reset mid-body", FakeHttpResponse::ok(body).cutAfter(1024 * 1024, Cut::Reset), {Reason::BrokenOff, 0, {}}},
+        {"whole body then reset", FakeHttpResponse::ok(body).cutAfter(body.size() - 1, Cut::Reset),
+         {Reason::BrokenOff, 0, {}}},
         {"closed short of Content-Length",
-         FakeHttpResponse::ok(body).announcing(body.size() + 1000).cutAfter(body.size(), Cut::Close)},
-        {"chunked body closed before its end", FakeHttpResponse::ok(body).framed(Framing::Chunked).cutAfter(
-                                                   body.size(), Cut::Close)},
-        {"complete 200 below the installed size", FakeHttpResponse::ok("<html>Too many requests</html>", "text/html")},
-        {"redirect to ftp", FakeHttpResponse::redirect("ftp://127.0.0.1/ggml-base-q5_1.bin")},
-        {"redirect to file", FakeHttpResponse::redirect("file:///etc/passwd")},
-        {"nothing listening", FakeHttpResponse(), true},
+         FakeHttpResponse::ok(body).announcing(body.size() + 1000).cutAfter(body.size(), Cut::Close),
+         {Reason::BrokenOff, 0, {}}},
+        {"chunked body closed before its end",
+         FakeHttpResponse::ok(body).framed(Framing::Chunked).cutAfter(body.size(), Cut::Close),
+         {Reason::BrokenOff, 0, {}}},
+        {"complete 200 below the installed size", FakeHttpResponse::ok("<html>Too many requests</html>", "text/html"),
+         {Reason::TooSmall, 0, {}}},
+        {"redirect to ftp", FakeHttpResponse::redirect("ftp://127.0.0.1/ggml-base-q5_1.bin"),
+         {Reason::RefusedAddress, 0, {}}},
+        {"redirect to file", FakeHttpResponse::redirect("file:///etc/passwd"), {Reason::RefusedAddress, 0, {}}},
+        {"nothing listening", FakeHttpResponse(), {Reason::NoConnection, 0, {}}, true},
     };
 
     const QString smallPath = modelsDir() + QStringLiteral("/ggml-small-q5_1.bin");
@@ -233,7 +241,86 @@ TEST_F(ModelStoreTest, FailedDownloadsLeaveNoFileAndKeepTheInstalledOne)
         EXPECT_EQ(FileIdentity::of(smallPath), good);
         EXPECT_EQ(text(tree(modelsDir())), text(before));
         EXPECT_EQ(text(tree(path(QStringLiteral("tmp")))), "");
+        for (const QString& id : {kBase, kSmall}) {
+            const std::optional<DownloadFailure> failure = store.downloadFailure(id);
+            ASSERT_TRUE(failure.has_value()) << id.toStdString();
+            EXPECT_EQ(failure->text().toStdString(), c.failure.text().toStdString());
+            EXPECT_EQ(failure->status, c.failure.status);
+        }
     }
+}
+
+TEST_F(ModelStoreTest, AFailureIsClearedWhenTheNextDownloadStartsAndItsTextNamesTheReason)
+{
+    server_.route(repoPath(base().fileName), FakeHttpResponse::withStatus(503));
+    ModelStore& store = makeStore();
+    QSignalSpy failures(&store, &ModelStore::downloadFailuresChanged);
+    store.download(base());
+    ASSERT_TRUE(waitUntilIdle(store));
+    ASSERT_TRUE(store.downloadFailure(kBase).has_value());
+    EXPECT_EQ(store.downloadFailure(kBase)->text(),
+              QStringLiteral("Download fehlgeschlagen: der Server antwortet mit Status 503"));
+    EXPECT_FALSE(store.downloadFailure(kSmall).has_value());
+    EXPECT_EQ(failures.count(), 1);
+
+    server_.route(repoPath(base().fileName), FakeHttpResponse::ok(baseModelBody()).inPieces(1024 * 1024, 20));
+    store.download(base());
+    EXPECT_FALSE(store.downloadFailure(kBase).has_value()) << "cleared as the new download starts";
+    EXPECT_EQ(failures.count(), 2);
+    ASSERT_TRUE(waitUntilIdle(store));
+    EXPECT_TRUE(store.installed().contains(kBase));
+    EXPECT_FALSE(store.downloadFailure(kBase).has_value());
+    EXPECT_EQ(failures.count(), 2);
+
+    // Each reason in the looked-up words the row shows.
+    using Reason = DownloadFailure::Reason;
+    const std::pair<DownloadFailure, const char*> texts[] = {
+        {{Reason::NoConnection, 0, {}}, "Download fehlgeschlagen: keine Verbindung zum Server"},
+        {{Reason::BrokenOff, 0, {}}, "Download fehlgeschlagen: Übertragung abgebrochen"},
+        {{Reason::TooSmall, 0, {}}, "Download fehlgeschlagen: Datei unvollständig"},
+        {{Reason::RefusedAddress, 0, {}}, "Download fehlgeschlagen: Adresse abgelehnt"},
+        {{Reason::Disk, 0, QStringLiteral("No space left on device")},
+         "Download fehlgeschlagen: Speichern fehlgeschlagen (No space left on device)"},
+        {{Reason::Unpack, 0, {}}, "Download fehlgeschlagen: Archiv konnte nicht entpackt werden"},
+    };
+    for (const auto& [failure, expected] : texts)
+        EXPECT_EQ(failure.text().toStdString(), expected);
+}
+
+// Another copy of the program starting on the same models folder clears only
+// what crashed downloads left, never the running work of this one.
+TEST_F(ModelStoreTest, AnotherRunningCopyLeavesRunningDownloadsAndUnpackingAlone)
+{
+    server_.route(repoPath(base().fileName),
+                  FakeHttpResponse::ok(baseModelBody()).inPieces(baseModelBody().size() / 8 + 1, 100));
+    ModelStore& first = makeStore();
+    first.download(base());
+    ASSERT_TRUE(QTest::qWaitFor([&first] { return first.downloading().value(kBase) > 0; }, 60000));
+    // An unpacking of the first copy, and what a crash left behind.
+    FileOps::UniqueFd unpacking;
+    ASSERT_TRUE(FileOps::createHeld(modelsDir() + QStringLiteral("/.unpack-running"), true, unpacking).ok());
+    writeFile(modelsDir() + QStringLiteral("/.unpack-running/ggml-base-encoder.mlmodelc/x"), 10);
+    writeFile(modelsDir() + QStringLiteral("/.download-crashed.part"), 1000);
+    writeFile(modelsDir() + QStringLiteral("/.unpack-crashed/ggml-base-encoder.mlmodelc/x"), 10);
+    const QStringList running = tree(modelsDir()).filter(QRegularExpression(QStringLiteral("^\\.download-(?!crashed)")));
+    ASSERT_EQ(running.size(), 1);
+
+    const ModelStore second(modelsDir(), QString());
+    const QStringList after = tree(modelsDir());
+    EXPECT_TRUE(after.filter(QStringLiteral("crashed")).isEmpty()) << text(after);
+    EXPECT_EQ(after.filter(QRegularExpression(QStringLiteral("^\\.download-"))).size(), 1) << text(after);
+    EXPECT_TRUE(after.contains(QStringLiteral(".unpack-running/ggml-base-encoder.mlmodelc/x 10"))) << text(after);
+
+    ASSERT_TRUE(waitUntilIdle(first));
+    EXPECT_FALSE(first.downloadFailure(kBase).has_value());
+    EXPECT_EQ(ids(first.installed()), ids({kBase}));
+    EXPECT_EQ(QFileInfo(first.modelPath(base())).size(), baseModelBody().size());
+
+    // Once the work ends, its leftovers are no longer held.
+    unpacking.reset();
+    const ModelStore third(modelsDir(), QString());
+    EXPECT_EQ(text(tree(modelsDir())),
+              text({QStringLiteral("ggml-base-q5_1.bin %1").arg(baseModelBody().size())}));
 }
 
 TEST_F(ModelStoreTest, InstalledTestIsTheFileSizeAloneAndEncodersAnyEntry)
@@ -250,6 +337,7 @@ TEST_F(ModelStoreTest, InstalledTestIsTheFileSizeAloneAndEncodersAnyEntry)
     ModelStore& store = makeStore();
 
     EXPECT_EQ(ids(store.installed()), ids({kSmall}));
+    EXPECT_EQ(store.firstInstalled().value_or(WhisperModel()).id, kSmall);
     // Encoders count whatever the model files are.
     EXPECT_EQ(ids(store.coreMLInstalled()), ids({kBase, QStringLiteral("large-v3-turbo-q5_0")}));
     EXPECT_FALSE(store.isInstalled(model("large-v3-turbo-q5_0")));
@@ -260,6 +348,18 @@ TEST_F(ModelStoreTest, InstalledTestIsTheFileSizeAloneAndEncodersAnyEntry)
     EXPECT_EQ(ids(store.installed()), ids({kBase, kSmall}));
     store.refresh();
     EXPECT_EQ(installedChanges.count(), 1);
+
+    // The installed rows in catalog order, whatever order the set keeps.
+    writeFile(store.modelPath(model("large-v3-turbo-q5_0")), model("large-v3-turbo-q5_0").installedThresholdBytes() + 1);
+    store.deleteModel(base());
+    QStringList order;
+    for (const WhisperModel& installed : store.installedModels())
+        order << installed.id;
+    EXPECT_EQ(text(order), text({kSmall, QStringLiteral("large-v3-turbo-q5_0")}));
+    EXPECT_EQ(store.firstInstalled().value_or(WhisperModel()).id, kSmall);
+    store.deleteModel(small());
+    store.deleteModel(model("large-v3-turbo-q5_0"));
+    EXPECT_FALSE(store.firstInstalled().has_value());
 }
 
 TEST_F(ModelStoreTest, DeletingRemovesExactlyThatModelsFiles)

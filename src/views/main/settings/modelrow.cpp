@@ -122,6 +122,7 @@ ModelRow::ModelRow(AppModel& model, const WhisperModel& whisperModel, QWidget* p
     connect(store, &ModelStore::downloadingChanged, this, &ModelRow::refresh);
     connect(store, &ModelStore::coreMLInstalledChanged, this, &ModelRow::refresh);
     connect(store, &ModelStore::coreMLDownloadingChanged, this, &ModelRow::refresh);
+    connect(store, &ModelStore::downloadFailuresChanged, this, &ModelRow::refresh);
     connect(&model_, &AppModel::selectedModelIdChanged, this, &ModelRow::refresh);
 
     retranslate();
@@ -144,12 +145,8 @@ bool ModelRow::isSelected() const
 
 QString ModelRow::firstInstalled() const
 {
-    const QSet<QString> installed = model_.modelStore()->installed();
-    for (const WhisperModel& m : WhisperModel::all()) {
-        if (installed.contains(m.id))
-            return m.id;
-    }
-    return QStringLiteral("small-q5_1");
+    const std::optional<WhisperModel> first = model_.modelStore()->firstInstalled();
+    return first ? first->id : QStringLiteral("small-q5_1");
 }
 
 void ModelRow::select()
@@ -202,24 +199,43 @@ void ModelRow::changeEvent(QEvent* event)
         retranslate();
 }
 
+namespace {
+
+// What the Neural Engine download offers; on Linux the encoder serves only
+// the macOS build, which says so.
+QString neuralEngineHelp()
+{
+#ifdef Q_OS_MACOS
+    return loc::tr("Beschleunigt den Encoder über die Neural Engine und spart Strom.");
+#else
+    return loc::tr("Für die macOS-Version: Die Neural Engine beschleunigt dort den Encoder. Unter Linux bleibt er ungenutzt.");
+#endif
+}
+
+} // namespace
+
 void ModelRow::retranslate()
 {
     Parts& p = *parts_;
     const QString title = loc::format("%@ · %lld MB", {whisperModel_.name, whisperModel_.approxSizeMB});
     p.title->setText(title);
     setAccessibleName(title);
-    p.note->setText(whisperModel_.localizedNote());
+    // The buttons of the four rows read alike; their names say which model.
+    const QString& name = whisperModel_.name;
     p.trash->setToolTip(loc::tr("Modell löschen"));
-    p.trash->setAccessibleName(loc::tr("Modell löschen"));
+    p.trash->setAccessibleName(loc::format("%@ löschen", {name}));
     p.load->setText(loc::tr("Laden"));
-    p.load->setAccessibleName(loc::tr("Laden"));
+    p.load->setAccessibleName(loc::format("%@ laden", {name}));
     p.progress->setAccessibleName(title);
     p.engineRemove->setText(loc::tr("entfernen"));
-    p.engineRemove->setAccessibleName(loc::tr("entfernen"));
+    p.engineRemove->setAccessibleName(loc::format("Neural Engine von %@ entfernen", {name}));
     const QString engineLoad = loc::format("Neural Engine laden (%lld MB)", {whisperModel_.coreMLSizeMB});
     p.engineLoad->setText(engineLoad);
     p.engineLoad->setAccessibleName(engineLoad);
-    p.engineLoad->setToolTip(loc::tr("Beschleunigt den Encoder über die Neural Engine und spart Strom."));
+    p.engineLoad->setToolTip(neuralEngineHelp());
+#ifndef Q_OS_MACOS
+    p.engineLine->setToolTip(neuralEngineHelp());
+#endif
     p.engineProgress->setAccessibleName(loc::tr("Neural Engine lädt…"));
     refresh();
 }
@@ -229,37 +245,46 @@ void ModelRow::refresh()
     Parts& p = *parts_;
     const ModelStore& store = *model_.modelStore();
     const bool installed = isInstalled();
-    const std::optional<double> progress =
-        store.downloading().contains(whisperModel_.id) ? std::optional(store.downloading().value(whisperModel_.id))
-                                                       : std::nullopt;
+    const QMap<QString, double> downloads = store.downloading();
+    const QMap<QString, double> encoderDownloads = store.coreMLDownloading();
+    const bool downloading = downloads.contains(whisperModel_.id);
     const bool encoderInstalled = store.coreMLInstalled().contains(whisperModel_.id);
-    const std::optional<double> encoderProgress =
-        store.coreMLDownloading().contains(whisperModel_.id)
-            ? std::optional(store.coreMLDownloading().value(whisperModel_.id))
-            : std::nullopt;
+    const bool encoderDownloading = encoderDownloads.contains(whisperModel_.id);
 
     p.selection->setSymbol(isSelected() ? Icon::LargeCircleFillCircle : Icon::Circle);
+    p.selection->setAccessibleName(isSelected() ? loc::format("%@ ausgewählt", {whisperModel_.name})
+                                                : loc::format("%@ nicht ausgewählt", {whisperModel_.name}));
     p.selection->setTone(installed ? Tone::Accent : Tone::Secondary);
     p.trash->setIcon(WorkflowIcons::icon(Icon::Trash, colour(Tone::Secondary, palette()), 16, devicePixelRatioF()));
 
-    p.note->setVisible(!progress);
-    p.progress->setVisible(progress.has_value());
-    if (progress)
-        p.progress->setFraction(*progress);
-    p.trash->setVisible(!progress && installed);
-    p.load->setVisible(!progress && !installed);
+    // A failed download says why in place of the note until the next one.
+    const std::optional<DownloadFailure> failure =
+        installed || downloading ? std::nullopt : store.downloadFailure(whisperModel_.id);
+    p.note->setText(failure ? failure->text() : whisperModel_.localizedNote());
+    p.note->setTone(failure ? Tone::Orange : Tone::Secondary);
+    p.note->setVisible(!downloading);
+    p.progress->setVisible(downloading);
+    if (downloading)
+        p.progress->setFraction(downloads.value(whisperModel_.id));
+    p.trash->setVisible(!downloading && installed);
+    p.load->setVisible(!downloading && !installed);
 
     p.engineLine->setVisible(installed);
     p.engineSymbol->setTone(encoderInstalled ? Tone::Accent : Tone::Secondary);
-    p.engineProgress->setVisible(encoderProgress.has_value());
-    p.engineRemove->setVisible(!encoderProgress && encoderInstalled);
-    p.engineLoad->setVisible(!encoderProgress && !encoderInstalled);
-    p.engineText->setVisible(encoderProgress || encoderInstalled);
-    if (encoderProgress) {
+    p.engineProgress->setVisible(encoderDownloading);
+    p.engineRemove->setVisible(!encoderDownloading && encoderInstalled);
+    p.engineLoad->setVisible(!encoderDownloading && !encoderInstalled);
+    const std::optional<DownloadFailure> encoderFailure =
+        encoderInstalled || encoderDownloading ? std::nullopt : store.coreMLDownloadFailure(whisperModel_.id);
+    p.engineText->setVisible(encoderDownloading || encoderInstalled || encoderFailure.has_value());
+    applyTone(p.engineText, encoderFailure ? Tone::Orange : Tone::Secondary);
+    if (encoderDownloading) {
         p.engineText->setText(loc::tr("Neural Engine lädt…"));
-        p.engineProgress->setFraction(*encoderProgress);
+        p.engineProgress->setFraction(encoderDownloads.value(whisperModel_.id));
     } else if (encoderInstalled) {
         p.engineText->setText(loc::tr("Neural Engine aktiv"));
+    } else if (encoderFailure) {
+        p.engineText->setText(encoderFailure->text());
     }
 
     setCursor(installed ? Qt::PointingHandCursor : Qt::ArrowCursor);

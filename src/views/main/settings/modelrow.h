@@ -1,10 +1,13 @@
 #pragma once
 // One speech model of the catalog in a list: a selection mark, name and size,
-// its note or its download progress, and the action that fits its state in
-// the model store ("Laden", or delete for an installed model), plus a line for
-// the model's Neural Engine encoder while the model is installed. Clicking an
-// installed row (or Space while it has focus) selects it. All state comes
-// from the application model and its model store. Lives on the GUI thread.
+// its note, its download progress or why its last download failed, and the
+// action that fits its state in the model store ("Laden", or delete for an
+// installed model), plus a line for the model's Neural Engine encoder while
+// the model is installed (on Linux its tooltip says the encoder serves the
+// macOS build). Clicking an installed row (or Space while it has focus)
+// selects it. Every control's accessible name says which model it belongs to.
+// All state comes from the application model and its model store. Lives on
+// the GUI thread.
 
 #include "whispermodels.h"
 
@@ -23,7 +26,7 @@ public:
     bool isInstalled() const;
     bool isSelected() const;
 
-    // The first installed model of the catalog, "small-q5_1" when none is.
+    // The store's first installed model, "small-q5_1" when none is.
     QString firstInstalled() const;
 
 protected:

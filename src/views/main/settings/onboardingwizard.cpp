@@ -33,6 +33,17 @@ QString welcomeSubtitle()
 #endif
 }
 
+// The feature line on where recognition runs (not looked up, like the other
+// feature lines): GPU and Neural Engine on a Mac, the processor on Linux.
+QString processorFeature()
+{
+#ifdef Q_OS_MACOS
+    return QStringLiteral("Läuft über GPU/Neural Engine – nichts wird hochgeladen.");
+#else
+    return QStringLiteral("Läuft lokal auf dem Prozessor – nichts wird hochgeladen.");
+#endif
+}
+
 // One feature line of the welcome step: symbol in a 22 wide frame, the text.
 QWidget* bullet(Icon icon, const QString& text, QWidget* parent)
 {
@@ -138,8 +149,7 @@ OnboardingWizard::OnboardingWizard(AppModel& model, QWidget* parent)
         list->addWidget(bullet(Icon::MicFill,
                                QStringLiteral("Aufnehmen oder Dateien ziehen – auch WhatsApp-Sprachnachrichten."),
                                features));
-        list->addWidget(bullet(Icon::Cpu, QStringLiteral("Läuft über GPU/Neural Engine – nichts wird hochgeladen."),
-                               features));
+        list->addWidget(bullet(Icon::Cpu, processorFeature(), features));
         list->addWidget(bullet(Icon::PersonsWave, QStringLiteral("Sprechererkennung und mitlaufender Wort-Cursor."),
                                features));
         list->addWidget(bullet(Icon::WandAndStars, QStringLiteral("Optionale KI-Textüberarbeitung."), features));

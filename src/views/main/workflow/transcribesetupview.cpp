@@ -266,25 +266,13 @@ TranscribeSetupView::~TranscribeSetupView()
     delete parts_;
 }
 
-QList<WhisperModel> TranscribeSetupView::installedModels() const
-{
-    QList<WhisperModel> models;
-    const QSet<QString> installed = model_.modelStore()->installed();
-    for (const WhisperModel& m : WhisperModel::all()) {
-        if (installed.contains(m.id))
-            models.append(m);
-    }
-    return models;
-}
-
 void TranscribeSetupView::ensureValidModel()
 {
-    if (model_.modelStore()->installed().contains(model_.selectedModelId()))
+    const ModelStore& store = *model_.modelStore();
+    if (store.installed().contains(model_.selectedModelId()))
         return;
-    const QList<WhisperModel> models = installedModels();
-    if (models.isEmpty())
-        return;
-    model_.setSelectedModelId(models.first().id);
+    if (const std::optional<WhisperModel> first = store.firstInstalled())
+        model_.setSelectedModelId(first->id);
 }
 
 void TranscribeSetupView::start()
@@ -380,7 +368,7 @@ void TranscribeSetupView::retranslate()
 void TranscribeSetupView::refresh()
 {
     Parts& p = *parts_;
-    const QList<WhisperModel> models = installedModels();
+    const QList<WhisperModel> models = model_.modelStore()->installedModels();
 
     // Model picker: one entry per installed model, in catalog order.
     p.modelPicker->clear();

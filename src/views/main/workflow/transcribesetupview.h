@@ -6,9 +6,7 @@
 // shows. Lives on the GUI thread.
 
 #include "pendingitem.h"
-#include "whispermodels.h"
 
-#include <QList>
 #include <QWidget>
 
 class AppModel;
@@ -19,8 +17,6 @@ public:
     TranscribeSetupView(AppModel& model, const PendingItem& pending, QWidget* parent = nullptr);
     ~TranscribeSetupView() override;
 
-    // The catalog rows that are installed, in catalog order.
-    QList<WhisperModel> installedModels() const;
     // Selects the first installed model when the selected one is not
     // installed; with nothing installed the selection stays as it is.
     void ensureValidModel();

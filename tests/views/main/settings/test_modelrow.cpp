@@ -1,6 +1,7 @@
 // The model row: its states (not installed, downloading with the fraction,
-// installed with its Neural Engine line), the download and delete buttons
-// calling the store, and selecting by clicking an installed row.
+// installed with its Neural Engine line, a failed download with its reason),
+// the download and delete buttons calling the store, selecting by clicking an
+// installed row, and names that tell the four rows' controls apart.
 #include "workflowfixture.h"
 
 #include "fakehttpserver.h"
@@ -8,6 +9,7 @@
 #include "modelstore.h"
 #include "workflowstyle.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,6 +56,8 @@ protected:
         return child<T>(row, QString::fromLatin1(name));
     }
     static bool shows(ModelRow* row, const char* name) { return part<QWidget>(row, name)->isVisibleTo(row); }
+    // Readable failure messages: one line each.
+    static std::string text(const QStringList& lines) { return lines.join(u'\n').toStdString(); }
 
     std::unique_ptr<QWidget> list;
     QMap<QString, ModelRow*> rows;
@@ -77,7 +81,7 @@ TEST_F(ModelRowTest, ADownloadShowsItsFractionThenTheInstalledState)
     EXPECT_FALSE(shows(row, "deleteButton"));
     EXPECT_FALSE(shows(row, "neuralEngineLine"));
     auto* load = part<QPushButton>(row, "downloadButton");
-    EXPECT_EQ(load->accessibleName(), QStringLiteral("Laden"));
+    EXPECT_EQ(load->text(), QStringLiteral("Laden"));
 
     click(load);
     EXPECT_TRUE(model.modelStore()->downloading().contains(base.id));
@@ -101,7 +105,7 @@ TEST_F(ModelRowTest, ADownloadShowsItsFractionThenTheInstalledState)
     EXPECT_FALSE(shows(row, "downloadProgress"));
     EXPECT_FALSE(shows(row, "downloadButton"));
     EXPECT_TRUE(shows(row, "deleteButton"));
-    EXPECT_EQ(part<QToolButton>(row, "deleteButton")->accessibleName(), QStringLiteral("Modell löschen"));
+    EXPECT_EQ(part<QToolButton>(row, "deleteButton")->toolTip(), QStringLiteral("Modell löschen"));
     EXPECT_TRUE(shows(row, "neuralEngineLine"));
     EXPECT_EQ(part<QPushButton>(row, "neuralEngineDownloadButton")->text(),
               QStringLiteral("Neural Engine laden (%1 MB)").arg(base.coreMLSizeMB));
@@ -149,16 +153,20 @@ TEST_F(ModelRowTest, NeuralEngineLineFollowsTheEncoder)
     EXPECT_TRUE(shows(row, "neuralEngineLine"));
     EXPECT_EQ(part<QLabel>(row, "neuralEngineText")->text(), QStringLiteral("Neural Engine aktiv"));
     auto* remove = part<QPushButton>(row, "neuralEngineRemoveButton");
-    EXPECT_EQ(remove->accessibleName(), QStringLiteral("entfernen"));
+    EXPECT_EQ(remove->text(), QStringLiteral("entfernen"));
     click(remove);
     EXPECT_FALSE(QFileInfo::exists(harness.modelsDir() + QStringLiteral("/") + small.coreMLName));
     EXPECT_FALSE(shows(row, "neuralEngineText"));
     auto* download = part<QPushButton>(row, "neuralEngineDownloadButton");
     EXPECT_EQ(download->text(), QStringLiteral("Neural Engine laden (163 MB)"));
-    EXPECT_EQ(download->toolTip(), QStringLiteral("Beschleunigt den Encoder über die Neural Engine und spart Strom."));
+    // The encoder serves the macOS build; on Linux the line says so.
+    const QString help = QStringLiteral(
+        "Für die macOS-Version: Die Neural Engine beschleunigt dort den Encoder. Unter Linux bleibt er ungenutzt.");
+    EXPECT_EQ(download->toolTip(), help);
+    EXPECT_EQ(part<QWidget>(row, "neuralEngineLine")->toolTip(), help);
 
     // Its download shows the small progress line; an archive that cannot be
-    // unpacked returns the line to the download button without a message.
+    // unpacked returns the line to the download button, saying why.
     server.route(QByteArray("/repo/") + small.coreMLName.toUtf8() + ".zip",
                  FakeHttpResponse::ok(QByteArray(4000, 'z')).inPieces(1000, 250));
     click(download);
@@ -172,6 +180,80 @@ TEST_F(ModelRowTest, NeuralEngineLineFollowsTheEncoder)
     EXPECT_FALSE(model.modelStore()->coreMLInstalled().contains(small.id));
     EXPECT_TRUE(shows(row, "neuralEngineDownloadButton"));
     EXPECT_FALSE(shows(row, "neuralEngineProgress"));
+    EXPECT_TRUE(shows(row, "neuralEngineText"));
+    EXPECT_EQ(part<QLabel>(row, "neuralEngineText")->text(),
+              QStringLiteral("Download fehlgeschlagen: Archiv konnte nicht entpackt werden"));
+}
+
+TEST_F(ModelRowTest, AFailedDownloadSaysWhyUntilTheNextOneStarts)
+{
+    AppModel& model = harness.start();
+    const WhisperModel base = *WhisperModel::byId(QStringLiteral("base-q5_1"));
+    server.route("/repo/ggml-base-q5_1.bin", FakeHttpResponse::withStatus(404, "Not Found"));
+    showRows();
+    ModelRow* row = rows.value(base.id);
+    auto* note = part<ElidingLabel>(row, "modelNote");
+    EXPECT_EQ(note->text(), QStringLiteral("Schnell, für Deutsch grob."));
+
+    click(part<QPushButton>(row, "downloadButton"));
+    ASSERT_TRUE(waitUntil([&] { return model.modelStore()->downloading().isEmpty(); }));
+    EXPECT_TRUE(shows(row, "modelNote"));
+    EXPECT_EQ(note->text(), QStringLiteral("Download fehlgeschlagen: der Server antwortet mit Status 404"));
+    EXPECT_EQ(note->accessibleName(), note->text());
+    EXPECT_TRUE(shows(row, "downloadButton")) << "the download can be tried again";
+    // The other rows keep their notes.
+    EXPECT_EQ(part<ElidingLabel>(rows.value(QStringLiteral("small-q5_1")), "modelNote")->text(),
+              QStringLiteral("Guter Standard."));
+
+    // Trying again clears the reason; a download that succeeds shows the note.
+    const QByteArray body(base.installedThresholdBytes() + 1000, '\0');
+    server.route("/repo/ggml-base-q5_1.bin", FakeHttpResponse::ok(body).inPieces(body.size() / 4 + 1, 50));
+    click(part<QPushButton>(row, "downloadButton"));
+    EXPECT_FALSE(model.modelStore()->downloadFailure(base.id).has_value());
+    ASSERT_TRUE(waitUntil([&] { return model.modelStore()->installed().contains(base.id); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return model.modelStore()->downloading().isEmpty(); }));
+    EXPECT_EQ(note->text(), QStringLiteral("Schnell, für Deutsch grob."));
+}
+
+// A screen reader moving through the list hears which model each control
+// belongs to, and which model is selected.
+TEST_F(ModelRowTest, ControlsOfTheFourRowsAreNamedApartAndTheMarkSaysWhichIsSelected)
+{
+    harness.installFakeModel(QStringLiteral("small-q5_1"));
+    harness.installFakeModel(QStringLiteral("medium-q5_0"));
+    ASSERT_TRUE(QDir().mkpath(harness.modelsDir() + QStringLiteral("/ggml-medium-encoder.mlmodelc")));
+    AppModel& model = harness.start();
+    model.setSelectedModelId(QStringLiteral("small-q5_1"));
+    showRows();
+    expectNamedControls(list.get());
+
+    const auto accessibleName = [](QWidget* widget) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+        return face ? face->text(QAccessible::Name) : QString();
+    };
+    QStringList names;
+    for (QAbstractButton* button : list->findChildren<QAbstractButton*>()) {
+        if (button->isVisibleTo(list.get()))
+            names << accessibleName(button);
+    }
+    names.sort();
+    EXPECT_EQ(text(names), text({QStringLiteral("Base laden"), QStringLiteral("Large v3 Turbo laden"),
+                                 QStringLiteral("Medium löschen"), QStringLiteral("Neural Engine laden (163 MB)"),
+                                 QStringLiteral("Neural Engine von Medium entfernen"), QStringLiteral("Small löschen")}));
+
+    const auto marks = [&] {
+        QStringList found;
+        for (const WhisperModel& m : WhisperModel::all())
+            found << accessibleName(part<QWidget>(rows.value(m.id), "selectionSymbol"));
+        return found;
+    };
+    EXPECT_EQ(text(marks()), text({QStringLiteral("Base nicht ausgewählt"), QStringLiteral("Small ausgewählt"),
+                                   QStringLiteral("Medium nicht ausgewählt"),
+                                   QStringLiteral("Large v3 Turbo nicht ausgewählt")}));
+    QTest::mouseClick(rows.value(QStringLiteral("medium-q5_0")), Qt::LeftButton);
+    EXPECT_EQ(text(marks()), text({QStringLiteral("Base nicht ausgewählt"), QStringLiteral("Small nicht ausgewählt"),
+                                   QStringLiteral("Medium ausgewählt"),
+                                   QStringLiteral("Large v3 Turbo nicht ausgewählt")}));
 }
 
 } // namespace

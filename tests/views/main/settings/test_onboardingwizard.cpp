@@ -54,6 +54,18 @@ TEST_F(OnboardingWizardTest, WalksThroughAllStepsAndFinishes)
     auto wizard = openWizard();
     expectNamedControls(wizard.get());
     EXPECT_EQ(wizard->step(), 0);
+    // The welcome promises only what this build does: on Linux recognition
+    // runs on the processor.
+    QStringList features;
+    for (const QLabel* line : child<QWidget>(wizard.get(), QStringLiteral("featureList"))->findChildren<QLabel*>()) {
+        if (!line->text().isEmpty())
+            features << line->text();
+    }
+#ifndef Q_OS_MACOS
+    EXPECT_TRUE(features.contains(QStringLiteral("Läuft lokal auf dem Prozessor – nichts wird hochgeladen.")))
+        << features.join(u'\n').toStdString();
+    EXPECT_TRUE(features.filter(QRegularExpression(QStringLiteral("GPU|Neural Engine"))).isEmpty());
+#endif
     EXPECT_FALSE(back(wizard.get())->isVisible());
     EXPECT_EQ(next(wizard.get())->text(), QStringLiteral("Los geht's"));
     click(next(wizard.get()));
