@@ -3,6 +3,7 @@
 #include "appmodel.h"
 #include "localized.h"
 #include "modelstore.h"
+#include "picker.h"
 #include "keyfield.h"
 #include "workflowstyle.h"
 
@@ -198,7 +199,7 @@ OnboardingWizard::OnboardingWizard(AppModel& model, QWidget* parent)
         stack->addWidget(p.openai);
         auto* active = WorkflowStyle::row(10, QMargins(0, 4, 0, 0));
         p.activeLabel = makeLabel(TextRole::Subheadline, Tone::Primary, page, false, true);
-        p.aiPicker = new QComboBox(page);
+        p.aiPicker = new Picker(page);
         p.aiPicker->setObjectName(QStringLiteral("aiModelPicker"));
         p.aiPicker->setMaximumWidth(300);
         p.aiPicker->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -1,6 +1,7 @@
 #include "busyview.h"
 
 #include "appmodel.h"
+#include "format.h"
 #include "localized.h"
 #include "modelstore.h"
 #include "processingvisualizer.h"
@@ -80,7 +81,7 @@ QString BusyView::statusText(double progress, double elapsedSeconds)
     // always a point, whatever the app language.
     const double seconds = std::isfinite(elapsedSeconds) ? elapsedSeconds : 0.0;
     return loc::format("Transkribiere… %lld %%  ·  %@ s",
-                       {wholePercent(progress), QString::number(seconds, 'f', 1)});
+                       {wholePercent(progress), Format::fixed(seconds, 1)});
 }
 
 struct BusyView::Parts {

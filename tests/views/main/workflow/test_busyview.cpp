@@ -30,6 +30,7 @@ TEST(BusyViewStatus, PercentRoundsHalvesAwayFromZeroAndSecondsKeepAPoint)
         {0.005, 0.0, "Transkribiere… 1 %  ·  0.0 s"},
         {1.0, 61.0, "Transkribiere… 100 %  ·  61.0 s"},
         {0.0, 0.1, "Transkribiere… 0 %  ·  0.1 s"},
+        {0.0, 0.25, "Transkribiere… 0 %  ·  0.2 s"}, // like printf's "%.1f"
         {std::nan(""), std::nan(""), "Transkribiere… 0 %  ·  0.0 s"},
     };
     const QLocale before;
