@@ -115,7 +115,6 @@ AppModel::AppModel(const Services& services, QObject* parent)
         busyElapsed_ += 0.1;
         emit busyElapsedChanged();
     });
-    storage_.setMaxThreadCount(1);
 }
 
 AppModel::~AppModel()

@@ -27,11 +27,9 @@
 #include "whispermodels.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QSettings>
 #include <QString>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
@@ -285,5 +283,5 @@ private:
     QTimer busyClock_;                          // 0.1 s while a transcription runs
     TaskRunner workers_{1};                     // the transcription run
     TaskHandle transcribeTask_;                 // the running transcription, empty outside a run
-    QThreadPool storage_;                       // bundle writes and removals, one at a time, in order
+    TaskRunner storage_{1};                     // bundle writes and removals, one at a time, in order
 };

@@ -8,7 +8,6 @@
 #include "localized.h"
 #include "textexport.h"
 
-#include <QMetaObject>
 
 void AppModel::deleteItem(const HistoryItem& item)
 {
@@ -74,19 +73,13 @@ QString AppModel::changeNotStored(const QString& reason)
 
 void AppModel::storeInBundle(std::function<FileOps::Result()> write, std::function<QString(const QString&)> message)
 {
-    QPointer<AppModel> self(this);
-    storage_.start([self, write = std::move(write), message = std::move(message)] {
-        const FileOps::Result result = write();
-        if (result.ok())
-            return;
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, message, reason = result.error] {
-                if (self)
-                    self->setErrorMessage(message(reason));
-            },
-            Qt::QueuedConnection);
-    });
+    // A write never looks at cancellation: what the user changed reaches its
+    // bundle also while the model closes (the runner then waits for it).
+    storage_.start([write = std::move(write)](TaskContext<double>&) { return write(); },
+                   [this, message = std::move(message)](const FileOps::Result& result) {
+                       if (!result.ok())
+                           setErrorMessage(message(result.error));
+                   });
 }
 
 void AppModel::showExportOutcome(const ExportOutcome& outcome)
