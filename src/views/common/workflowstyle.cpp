@@ -194,19 +194,19 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
 
 // --- SymbolLabel ---
 
-SymbolLabel::SymbolLabel(WorkflowIcons::Icon icon, int size, Tone tone, QWidget* parent)
-    : QLabel(parent), icon_(icon), size_(size), tone_(tone)
+SymbolLabel::SymbolLabel(const QString& symbol, int size, Tone tone, QWidget* parent)
+    : QLabel(parent), symbol_(symbol), size_(size), tone_(tone)
 {
     setFixedSize(size, size);
     setAlignment(Qt::AlignCenter);
     render();
 }
 
-void SymbolLabel::setSymbol(WorkflowIcons::Icon icon)
+void SymbolLabel::setSymbol(const QString& symbol)
 {
-    if (icon_ == icon)
+    if (symbol_ == symbol)
         return;
-    icon_ = icon;
+    symbol_ = symbol;
     render();
 }
 
@@ -233,18 +233,18 @@ void SymbolLabel::showEvent(QShowEvent* event)
 
 void SymbolLabel::render()
 {
-    setPixmap(WorkflowIcons::pixmap(icon_, size_, colour(tone_, QApplication::palette(this)), devicePixelRatioF()));
+    setPixmap(Symbols::pixmap(symbol_, QSize(size_, size_), colour(tone_, QApplication::palette(this)), devicePixelRatioF()));
 }
 
 // --- SymbolText ---
 
-SymbolText::SymbolText(WorkflowIcons::Icon icon, TextRole role, Tone tone, QWidget* parent, bool bold)
+SymbolText::SymbolText(const QString& symbol, TextRole role, Tone tone, QWidget* parent, bool bold)
     : QWidget(parent), tone_(tone)
 {
     const QFont f = WorkflowStyle::font(role, bold);
     const int iconSize = qRound(QFontMetricsF(f).height() * 1.05);
     auto* layout = row(6);
-    symbol_ = new SymbolLabel(icon, iconSize, tone, this);
+    symbol_ = new SymbolLabel(symbol, iconSize, tone, this);
     label_ = new QLabel(this);
     label_->setTextFormat(Qt::PlainText);
     label_->setFont(f);
@@ -262,7 +262,7 @@ void SymbolText::setText(const QString& text)
 
 QString SymbolText::text() const { return label_->text(); }
 
-void SymbolText::setSymbol(WorkflowIcons::Icon icon) { symbol_->setSymbol(icon); }
+void SymbolText::setSymbol(const QString& symbol) { symbol_->setSymbol(symbol); }
 
 void SymbolText::setTone(Tone tone)
 {

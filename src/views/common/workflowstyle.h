@@ -6,7 +6,7 @@
 // label that shortens its text, a slim progress bar, a divider).
 // GUI thread only.
 
-#include "workflowicons.h"
+#include "symbols.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -79,13 +79,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// An icon of WorkflowIcons in a tone, redrawn when the palette or the screen
+// A bundled symbol in a tone, redrawn when the palette or the screen
 // changes.
 class SymbolLabel : public QLabel {
     Q_OBJECT
 public:
-    SymbolLabel(WorkflowIcons::Icon icon, int size, WorkflowStyle::Tone tone, QWidget* parent = nullptr);
-    void setSymbol(WorkflowIcons::Icon icon);
+    SymbolLabel(const QString& symbol, int size, WorkflowStyle::Tone tone, QWidget* parent = nullptr);
+    void setSymbol(const QString& symbol);
     void setTone(WorkflowStyle::Tone tone);
 
 protected:
@@ -94,7 +94,7 @@ protected:
 
 private:
     void render();
-    WorkflowIcons::Icon icon_;
+    QString symbol_;
     int size_;
     WorkflowStyle::Tone tone_;
 };
@@ -103,11 +103,11 @@ private:
 class SymbolText : public QWidget {
     Q_OBJECT
 public:
-    SymbolText(WorkflowIcons::Icon icon, WorkflowStyle::TextRole role, WorkflowStyle::Tone tone,
+    SymbolText(const QString& symbol, WorkflowStyle::TextRole role, WorkflowStyle::Tone tone,
                QWidget* parent = nullptr, bool bold = false);
     void setText(const QString& text);
     QString text() const;
-    void setSymbol(WorkflowIcons::Icon icon);
+    void setSymbol(const QString& symbol);
     void setTone(WorkflowStyle::Tone tone);
     QLabel* label() const { return label_; }
 

@@ -1,8 +1,8 @@
 #include "correctionchip.h"
 
 #include "localized.h"
-#include "resulticons.h"
 #include "resultstyle.h"
+#include "symbols.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -59,9 +59,9 @@ void CorrectionChip::updateLook()
     ResultStyle::makeSecondary(m_from);
     const QColor secondary = ResultStyle::secondary(palette());
     const int arrowSize = QFontMetrics(ResultStyle::caption2(font())).height() - 2;
-    m_arrow->setPixmap(ResultIcons::pixmap(ResultIcons::Symbol::ArrowForward, std::max(8, arrowSize), secondary,
-                                           devicePixelRatioF()));
-    m_remove->setIcon(ResultIcons::icon(ResultIcons::Symbol::XmarkCircleFill, secondary, 13));
+    const int arrowSide = std::max(8, arrowSize);
+    m_arrow->setPixmap(Symbols::pixmap(Symbol::ArrowForward, QSize(arrowSide, arrowSide), secondary, devicePixelRatioF()));
+    m_remove->setIcon(Symbols::tintedIcon(Symbol::XmarkCircleFill, secondary));
 }
 
 void CorrectionChip::retranslate()

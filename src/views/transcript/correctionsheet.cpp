@@ -3,8 +3,8 @@
 #include "elidedlabel.h"
 #include "graphemes.h"
 #include "localized.h"
-#include "resulticons.h"
 #include "resultstyle.h"
+#include "symbols.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -229,7 +229,7 @@ void CorrectionSheet::refresh()
     textPalette.setColor(QPalette::WindowText, colour);
     m_matchText->setPalette(textPalette);
     m_matchText->setText(CorrectionPreviews::matchCountText(found.size()));
-    m_matchIcon->setPixmap(ResultIcons::pixmap(ResultIcons::Symbol::TextMagnifyingGlass, 15, colour, devicePixelRatioF()));
+    m_matchIcon->setPixmap(Symbols::pixmap(Symbol::TextMagnifyingglass, QSize(15, 15), colour, devicePixelRatioF()));
 
     while (QLayoutItem* item = m_previewLines->takeAt(0)) {
         delete item->widget();

@@ -3,13 +3,12 @@
 #include "audioplayer.h"
 #include "format.h"
 #include "localized.h"
+#include "symbols.h"
 
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QSignalBlocker>
 #include <QMouseEvent>
 #include <QSlider>
@@ -23,47 +22,6 @@
 namespace {
 
 constexpr int kButtonSize = 28;
-
-// A filled circle in the accent colour with the play triangle or the two
-// pause bars cut out in the window colour.
-QPixmap symbolPixmap(bool pauseSymbol, const QColor& fill, const QColor& glyph, int side)
-{
-    QPixmap pixmap(side, side);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    const qreal s = side;
-    painter.drawEllipse(QRectF(0.5, 0.5, s - 1.0, s - 1.0));
-    painter.setBrush(glyph);
-    if (pauseSymbol) {
-        const qreal w = s * 0.11;
-        const qreal h = s * 0.38;
-        const qreal top = (s - h) / 2.0;
-        painter.drawRoundedRect(QRectF(s * 0.5 - w * 1.6, top, w, h), w * 0.3, w * 0.3);
-        painter.drawRoundedRect(QRectF(s * 0.5 + w * 0.6, top, w, h), w * 0.3, w * 0.3);
-    } else {
-        QPainterPath triangle;
-        triangle.moveTo(s * 0.39, s * 0.29);
-        triangle.lineTo(s * 0.73, s * 0.5);
-        triangle.lineTo(s * 0.39, s * 0.71);
-        triangle.closeSubpath();
-        painter.drawPath(triangle);
-    }
-    return pixmap;
-}
-
-QIcon symbolIcon(bool pauseSymbol, const QColor& fill, const QColor& glyph)
-{
-    QIcon icon;
-    for (int scale : {1, 2, 3}) {
-        QPixmap pixmap = symbolPixmap(pauseSymbol, fill, glyph, kButtonSize * scale);
-        pixmap.setDevicePixelRatio(scale);
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
 
 QColor secondaryColor(const QPalette& palette)
 {
@@ -198,9 +156,10 @@ void PlayerBar::retranslate()
 
 void PlayerBar::updateIcons()
 {
-    const QPalette& p = palette();
-    m_playIcon = symbolIcon(false, p.color(QPalette::Highlight), p.color(QPalette::Base));
-    m_pauseIcon = symbolIcon(true, p.color(QPalette::Highlight), p.color(QPalette::Base));
+    // Accent discs; the triangle and the bars are cut out of them.
+    const QColor accent = palette().color(QPalette::Highlight);
+    m_playIcon = Symbols::tintedIcon(Symbol::PlayCircleFill, accent);
+    m_pauseIcon = Symbols::tintedIcon(Symbol::PauseCircleFill, accent);
     updatePlaying();
 }
 

@@ -9,9 +9,9 @@
 #include "menubutton.h"
 #include "playerbar.h"
 #include "resultcontent.h"
-#include "resulticons.h"
 #include "resultstyle.h"
 #include "segmentedpicker.h"
+#include "symbols.h"
 #include "transcripttextview.h"
 
 #include <QAction>
@@ -491,8 +491,8 @@ void ResultView::refreshActions()
     const QString copyLabel = m_copied ? loc::tr("Kopiert") : loc::tr("Kopieren");
     m_copy->setText(copyLabel);
     m_copy->setAccessibleName(copyLabel);
-    m_copy->setIcon(ResultIcons::icon(m_copied ? ResultIcons::Symbol::Checkmark : ResultIcons::Symbol::DocOnDoc,
-                                      palette().color(QPalette::ButtonText), kIconSize));
+    m_copy->setIcon(
+        Symbols::tintedIcon(m_copied ? Symbol::Checkmark : Symbol::DocOnDoc, palette().color(QPalette::ButtonText)));
 
     m_exportSrt->setEnabled(!entry.result.segments.isEmpty());
     m_revealSeparator->setVisible(entry.bundlePath.has_value());
@@ -636,15 +636,14 @@ void ResultView::retranslate()
 void ResultView::updateIcons()
 {
     const QColor ink = palette().color(QPalette::ButtonText);
-    using ResultIcons::Symbol;
-    m_reTranscribe->setIcon(ResultIcons::icon(Symbol::ArrowClockwise, ink, kIconSize));
-    m_correct->setIcon(ResultIcons::icon(Symbol::PencilAndOutline, ink, kIconSize));
-    m_export->setIcon(ResultIcons::icon(Symbol::SquareAndArrowUp, ink, kIconSize));
-    m_exportTxt->setIcon(ResultIcons::icon(Symbol::DocText, ink, kIconSize));
-    m_exportPdf->setIcon(ResultIcons::icon(Symbol::DocRichtext, ink, kIconSize));
-    m_exportDocx->setIcon(ResultIcons::icon(Symbol::Doc, ink, kIconSize));
-    m_exportSrt->setIcon(ResultIcons::icon(Symbol::CaptionsBubble, ink, kIconSize));
-    m_reveal->setIcon(ResultIcons::icon(Symbol::Folder, ink, kIconSize));
+    m_reTranscribe->setIcon(Symbols::tintedIcon(Symbol::ArrowClockwise, ink));
+    m_correct->setIcon(Symbols::tintedIcon(Symbol::PencilAndOutline, ink));
+    m_export->setIcon(Symbols::tintedIcon(Symbol::SquareAndArrowUp, ink));
+    m_exportTxt->setIcon(Symbols::tintedIcon(Symbol::DocText, ink));
+    m_exportPdf->setIcon(Symbols::tintedIcon(Symbol::DocRichtext, ink));
+    m_exportDocx->setIcon(Symbols::tintedIcon(Symbol::Doc, ink));
+    m_exportSrt->setIcon(Symbols::tintedIcon(Symbol::CaptionsBubble, ink));
+    m_reveal->setIcon(Symbols::tintedIcon(Symbol::Folder, ink));
     refreshActions();
 }
 

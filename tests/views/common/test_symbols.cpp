@@ -12,8 +12,7 @@
 
 namespace {
 
-// The symbols the workflow views, the settings, the first-run wizard and the
-// result view ask for by name.
+// The symbols the views ask for by name.
 const char* const kSymbols[] = {
     "waveform.circle.fill",
     "mic.circle.fill",
@@ -46,6 +45,16 @@ const char* const kSymbols[] = {
     "doc",
     "captions.bubble",
     "folder",
+    "play.circle.fill",
+    "pause.circle.fill",
+    "waveform",
+    "brain",
+    "square.and.pencil",
+    "mic",
+    "mic.circle",
+    "gearshape",
+    "questionmark.circle",
+    "link",
 };
 
 // The filled discs among them, whose inner mark is cut out of the disc.
@@ -54,6 +63,8 @@ const char* const kFilledWithCutOut[] = {
     "mic.circle.fill",
     "checkmark.circle.fill",
     "xmark.circle.fill",
+    "play.circle.fill",
+    "pause.circle.fill",
 };
 
 std::string testName(const ::testing::TestParamInfo<const char*>& info)
@@ -133,6 +144,43 @@ TEST_P(FilledSymbol, ShowsItsInnerMarkAsAHole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Symbols, FilledSymbol, ::testing::ValuesIn(kFilledWithCutOut), testName);
+
+// The strongest pixel of a drawing: its colour where the lines are opaque.
+QColor strongestPixel(const QImage& image)
+{
+    QColor strongest(0, 0, 0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() > strongest.alpha())
+                strongest = pixel;
+        }
+    }
+    return strongest;
+}
+
+TEST(TintedSymbol, KeepsItsToneAndIsDimmedWhenDisabled)
+{
+    const QColor tone(0xd0, 0x40, 0x20);
+    const QIcon icon = Symbols::tintedIcon(Symbol::Trash, tone);
+    ASSERT_FALSE(icon.isNull());
+    for (const int side : {16, 24, 40}) {
+        SCOPED_TRACE(side);
+        const QImage normal = icon.pixmap(QSize(side, side), QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage disabled =
+            icon.pixmap(QSize(side, side), QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(normal.size(), QSize(side, side));
+        const QColor shown = strongestPixel(normal);
+        const QColor dimmed = strongestPixel(disabled);
+        EXPECT_EQ(shown.alpha(), 255);
+        EXPECT_EQ(shown.rgb(), tone.rgb());
+        EXPECT_NEAR(dimmed.alpha(), 0.4 * 255, 2);
+        EXPECT_NEAR(dimmed.red(), tone.red(), 4);
+        EXPECT_NEAR(dimmed.green(), tone.green(), 4);
+        EXPECT_NEAR(dimmed.blue(), tone.blue(), 4);
+    }
+    EXPECT_TRUE(Symbols::tintedIcon(QStringLiteral("no.such.symbol"), tone).isNull());
+}
 
 // The symbol name a resource file stands for, with the separators and the
 // letter case that could tell two spellings of one name apart taken out.

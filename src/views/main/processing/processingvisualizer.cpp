@@ -1,6 +1,7 @@
 #include "processingvisualizer.h"
 
 #include "localized.h"
+#include "symbols.h"
 #include "visualeffects.h"
 
 #include <QEvent>
@@ -190,92 +191,6 @@ double fitScale(QSizeF natural, QSizeF available)
     return std::max(0.0, std::min({1.0, width / natural.width(), height / natural.height()}));
 }
 
-void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QColor& colour)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(box.topLeft());
-    painter.scale(box.width() / 24.0, box.height() / 24.0);
-    QPen pen(colour, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-
-    switch (symbol) {
-    case Symbol::Cpu: {
-        painter.drawRoundedRect(QRectF(5, 5, 14, 14), 2.5, 2.5);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour);
-        painter.drawRoundedRect(QRectF(9, 9, 6, 6), 1, 1);
-        painter.setPen(pen);
-        for (const double p : {9.0, 12.0, 15.0}) {
-            painter.drawLine(QPointF(p, 1.8), QPointF(p, 5));
-            painter.drawLine(QPointF(p, 19), QPointF(p, 22.2));
-            painter.drawLine(QPointF(1.8, p), QPointF(5, p));
-            painter.drawLine(QPointF(19, p), QPointF(22.2, p));
-        }
-        break;
-    }
-    case Symbol::Waveform: {
-        pen.setWidthF(2.0);
-        painter.setPen(pen);
-        const double halfHeights[] = {2, 5, 8.5, 4.5, 7, 3.5, 1.5};
-        for (int i = 0; i < 7; ++i) {
-            const double x = 3.0 + 3.0 * i;
-            painter.drawLine(QPointF(x, 12 - halfHeights[i]), QPointF(x, 12 + halfHeights[i]));
-        }
-        break;
-    }
-    case Symbol::DocText: {
-        QPainterPath page;
-        page.moveTo(6, 2.5);
-        page.lineTo(14, 2.5);
-        page.lineTo(19, 7.5);
-        page.lineTo(19, 21.5);
-        page.lineTo(6, 21.5);
-        page.closeSubpath();
-        painter.drawPath(page);
-        painter.drawPolyline(QPolygonF({QPointF(14, 2.5), QPointF(14, 7.5), QPointF(19, 7.5)}));
-        painter.drawLine(QPointF(9, 12), QPointF(16, 12));
-        painter.drawLine(QPointF(9, 15), QPointF(16, 15));
-        painter.drawLine(QPointF(9, 18), QPointF(13.5, 18));
-        break;
-    }
-    case Symbol::Brain: {
-        // Two hemispheres with a bumpy outline and a few folds.
-        const QPointF outline[] = {{12, 4.5}, {8, 3.2}, {4.4, 6.2}, {2.8, 11}, {3.6, 15.8},
-                                   {6.6, 19.6}, {10.4, 20.8}, {12, 19.8}};
-        const QPointF centre(12, 12);
-        for (const double side : {1.0, -1.0}) {
-            auto mirror = [side](QPointF p) { return side > 0 ? p : QPointF(24 - p.x(), p.y()); };
-            QPainterPath half;
-            half.moveTo(mirror(outline[0]));
-            for (size_t i = 1; i < std::size(outline); ++i) {
-                const QPointF a = outline[i - 1];
-                const QPointF b = outline[i];
-                const QPointF mid = (a + b) / 2;
-                QPointF out = mid - centre;
-                const double length = std::hypot(out.x(), out.y());
-                if (length > 0)
-                    out /= length;
-                half.quadTo(mirror(mid + out * 1.6), mirror(b));
-            }
-            painter.drawPath(half);
-            QPainterPath folds;
-            folds.moveTo(mirror({6.5, 8.5}));
-            folds.quadTo(mirror({9, 8.2}), mirror({9.6, 10.8}));
-            folds.moveTo(mirror({5.2, 13.6}));
-            folds.quadTo(mirror({8, 12.6}), mirror({9.6, 14.6}));
-            folds.moveTo(mirror({8, 17.8}));
-            folds.quadTo(mirror({9.4, 16.8}), mirror({10.2, 18}));
-            painter.drawPath(folds);
-        }
-        painter.drawLine(QPointF(12, 4.5), QPointF(12, 19.8));
-        break;
-    }
-    }
-    painter.restore();
-}
-
 namespace {
 
 // Loads are drawn in steps of 1/32, so that the pictures of chips and badges
@@ -302,11 +217,11 @@ void paintText(QPainter& painter, const QRectF& rect, int flags, const QString& 
     });
 }
 
-void paintStageLabel(QPainter& painter, const QRectF& rect, Symbol symbol, const QString& title, const Style& style)
+void paintStageLabel(QPainter& painter, const QRectF& rect, const QString& symbol, const QString& title,
+                     const Style& style)
 {
     const QString key = QStringLiteral("stage-label/%1/%2/%3/%4")
-                            .arg(int(symbol))
-                            .arg(style.caption.key(), colourKey(style.secondary), title);
+                            .arg(symbol, style.caption.key(), colourKey(style.secondary), title);
     PaintCache::paint(painter, key, rect, [&](QPainter& g) {
         const QFontMetricsF fm(style.caption);
         const double iconSize = std::round(fm.height() * 0.9);
@@ -314,7 +229,7 @@ void paintStageLabel(QPainter& painter, const QRectF& rect, Symbol symbol, const
         const QString text = fm.elidedText(title, Qt::ElideRight, rect.width() - iconSize - gap);
         const double width = iconSize + gap + fm.horizontalAdvance(text);
         const double left = rect.center().x() - width / 2;
-        paintSymbol(g, symbol, QRectF(left, rect.center().y() - iconSize / 2, iconSize, iconSize), style.secondary);
+        Symbols::paint(g, symbol, QRectF(left, rect.center().y() - iconSize / 2, iconSize, iconSize), style.secondary);
         g.setFont(style.caption);
         g.setPen(style.secondary);
         g.drawText(QRectF(left + iconSize + gap, rect.top(), width - iconSize - gap + 1, rect.height()),
@@ -324,23 +239,22 @@ void paintStageLabel(QPainter& painter, const QRectF& rect, Symbol symbol, const
 
 // An icon with a glow behind it, scaled around its centre. Both are rendered
 // together once per look and then copied.
-void paintGlowingSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QColor& colour, double opacity,
+void paintGlowingSymbol(QPainter& painter, const QString& symbol, const QRectF& box, const QColor& colour, double opacity,
                         double scale, double glowRadius, double glowOpacity)
 {
     const double pad = 2.0 * glowRadius;
     const QString key = QStringLiteral("glowing-symbol/%1/%2/%3/%4/%5")
-                            .arg(int(symbol))
-                            .arg(colourKey(colour))
+                            .arg(symbol, colourKey(colour))
                             .arg(opacity)
                             .arg(glowRadius)
                             .arg(glowOpacity);
     PaintCache::paint(
         painter, key, box.adjusted(-pad, -pad, pad, pad),
         [&](QPainter& g) {
-            Glow::paint(g, QStringLiteral("symbol%1").arg(int(symbol)), box, glowRadius, colour, glowOpacity * opacity,
-                        [&](QPainter& s) { paintSymbol(s, symbol, box, Qt::black); });
+            Glow::paint(g, QStringLiteral("symbol/") + symbol, box, glowRadius, colour, glowOpacity * opacity,
+                        [&](QPainter& s) { Symbols::paint(s, symbol, box, Qt::black); });
             g.setOpacity(opacity);
-            paintSymbol(g, symbol, box, colour);
+            Symbols::paint(g, symbol, box, colour);
         },
         scale);
 }

@@ -11,6 +11,7 @@
 
 #include "animatedwidget.h"
 #include "liquidjars.h"
+#include "symbols.h"
 
 #include <QColor>
 #include <QFont>
@@ -31,9 +32,6 @@ struct Inputs {
     bool aneActive = false; // a Neural Engine encoder is installed for the selected model
     double phase = 0;      // animation time in seconds
 };
-
-// The icons the picture draws (equivalents of the system symbols named).
-enum class Symbol { Waveform, DocText, Cpu, Brain };
 
 // Hue (1 - load) x 0.33 (green at idle, red at full load), saturation 0.85,
 // brightness 0.95; the load is limited to 0..1.
@@ -63,7 +61,7 @@ ChipLook chipLook(double load, double phase);
 struct EngineBadge {
     QString title;     // shown as is
     QString subtitle;  // shown as is (already localized where wanted)
-    Symbol icon = Symbol::Cpu;
+    QString icon = Symbol::Cpu; // a bundled symbol's name
     double activity = 0;
     double phase = 0;
     bool dim = false;  // the engine is inactive
@@ -123,9 +121,6 @@ struct Style {
     QFont caption;
     QFont caption2;
 };
-
-// Draws one icon into `box` (square) in `colour`.
-void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QColor& colour);
 
 // Paints the whole picture laid out by `layout` at the painter's origin.
 void paint(QPainter& painter, const Layout& layout, const Inputs& inputs, const Style& style);

@@ -88,7 +88,7 @@ KeyField::KeyField(const QString& title, const QString& placeholder, bool remova
     titleLabel->setTextFormat(Qt::PlainText);
     applyFont(titleLabel, TextRole::Subheadline, true);
     header->addWidget(titleLabel, 0, Qt::AlignVCenter);
-    badge_ = new SymbolText(WorkflowIcons::Icon::CheckmarkSeal, TextRole::Caption, Tone::Green, this);
+    badge_ = new SymbolText(Symbol::CheckmarkSeal, TextRole::Caption, Tone::Green, this);
     badge_->setObjectName(QStringLiteral("storedBadge"));
     badge_->hide();
     header->addWidget(badge_, 0, Qt::AlignVCenter);

@@ -15,7 +15,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using WorkflowIcons::Icon;
 using namespace WorkflowStyle;
 
 struct ModelRow::Parts {
@@ -46,7 +45,7 @@ ModelRow::ModelRow(AppModel& model, const WhisperModel& whisperModel, QWidget* p
 
     // The model line.
     auto* modelLine = WorkflowStyle::row(8);
-    p.selection = new SymbolLabel(Icon::Circle, 18, Tone::Secondary, this);
+    p.selection = new SymbolLabel(Symbol::Circle, 18, Tone::Secondary, this);
     p.selection->setObjectName(QStringLiteral("selectionSymbol"));
     modelLine->addWidget(p.selection, 0, Qt::AlignVCenter);
 
@@ -85,7 +84,7 @@ ModelRow::ModelRow(AppModel& model, const WhisperModel& whisperModel, QWidget* p
     p.engineLine->setObjectName(QStringLiteral("neuralEngineLine"));
     auto* engine = WorkflowStyle::row(6, QMargins(22 + 4, 0, 0, 0));
     const QFont caption2 = WorkflowStyle::font(TextRole::Caption2);
-    p.engineSymbol = new SymbolLabel(Icon::Cpu, qRound(QFontMetricsF(caption2).height()), Tone::Secondary,
+    p.engineSymbol = new SymbolLabel(Symbol::Cpu, qRound(QFontMetricsF(caption2).height()), Tone::Secondary,
                                      p.engineLine);
     engine->addWidget(p.engineSymbol, 0, Qt::AlignVCenter);
     p.engineText = new QLabel(p.engineLine);
@@ -251,11 +250,11 @@ void ModelRow::refresh()
     const bool encoderInstalled = store.coreMLInstalled().contains(whisperModel_.id);
     const bool encoderDownloading = encoderDownloads.contains(whisperModel_.id);
 
-    p.selection->setSymbol(isSelected() ? Icon::LargeCircleFillCircle : Icon::Circle);
+    p.selection->setSymbol(isSelected() ? Symbol::LargecircleFillCircle : Symbol::Circle);
     p.selection->setAccessibleName(isSelected() ? loc::format("%@ ausgewählt", {whisperModel_.name})
                                                 : loc::format("%@ nicht ausgewählt", {whisperModel_.name}));
     p.selection->setTone(installed ? Tone::Accent : Tone::Secondary);
-    p.trash->setIcon(WorkflowIcons::icon(Icon::Trash, colour(Tone::Secondary, palette()), 16, devicePixelRatioF()));
+    p.trash->setIcon(Symbols::tintedIcon(Symbol::Trash, colour(Tone::Secondary, palette())));
 
     // A failed download says why in place of the note until the next one.
     const std::optional<DownloadFailure> failure =

@@ -17,7 +17,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-using WorkflowIcons::Icon;
 using namespace WorkflowStyle;
 
 namespace {
@@ -46,11 +45,11 @@ QString processorFeature()
 }
 
 // One feature line of the welcome step: symbol in a 22 wide frame, the text.
-QWidget* bullet(Icon icon, const QString& text, QWidget* parent)
+QWidget* bullet(const QString& symbolName, const QString& text, QWidget* parent)
 {
     auto* line = new QWidget(parent);
     auto* layout = WorkflowStyle::row(10);
-    auto* symbol = new SymbolLabel(icon, 18, Tone::Accent, line);
+    auto* symbol = new SymbolLabel(symbolName, 18, Tone::Accent, line);
     auto* frame = new QWidget(line);
     frame->setFixedWidth(22);
     auto* frameLayout = new QVBoxLayout(frame);
@@ -136,7 +135,7 @@ OnboardingWizard::OnboardingWizard(AppModel& model, QWidget* parent)
     {
         auto* page = new QWidget(p.steps);
         auto* stack = stepStack(page, 16);
-        stack->addWidget(new SymbolLabel(Icon::WaveformCircleFill, 64, Tone::Accent, page), 0, Qt::AlignHCenter);
+        stack->addWidget(new SymbolLabel(Symbol::WaveformCircleFill, 64, Tone::Accent, page), 0, Qt::AlignHCenter);
         const Heading heading = addHeading(stack, page, TextRole::LargeTitle, TextRole::Title3);
         p.welcomeTitle = heading.title;
         p.welcomeTitle->setAlignment(Qt::AlignCenter);
@@ -147,13 +146,13 @@ OnboardingWizard::OnboardingWizard(AppModel& model, QWidget* parent)
         auto* list = new QVBoxLayout(features);
         list->setContentsMargins(0, 4, 0, 0);
         list->setSpacing(8);
-        list->addWidget(bullet(Icon::MicFill,
+        list->addWidget(bullet(Symbol::MicFill,
                                QStringLiteral("Aufnehmen oder Dateien ziehen – auch WhatsApp-Sprachnachrichten."),
                                features));
-        list->addWidget(bullet(Icon::Cpu, processorFeature(), features));
-        list->addWidget(bullet(Icon::PersonsWave, QStringLiteral("Sprechererkennung und mitlaufender Wort-Cursor."),
+        list->addWidget(bullet(Symbol::Cpu, processorFeature(), features));
+        list->addWidget(bullet(Symbol::Person2Wave2, QStringLiteral("Sprechererkennung und mitlaufender Wort-Cursor."),
                                features));
-        list->addWidget(bullet(Icon::WandAndStars, QStringLiteral("Optionale KI-Textüberarbeitung."), features));
+        list->addWidget(bullet(Symbol::WandAndStars, QStringLiteral("Optionale KI-Textüberarbeitung."), features));
         stack->addWidget(features, 0, Qt::AlignHCenter);
         stack->addStretch(1);
         p.steps->addWidget(page);
@@ -176,7 +175,7 @@ OnboardingWizard::OnboardingWizard(AppModel& model, QWidget* parent)
         holderLayout->addStretch(1);
         scroll->setWidget(holder);
         stack->addWidget(scroll, 1);
-        p.modelsStatus = new SymbolText(Icon::ArrowDownCircle, TextRole::Body, Tone::Secondary, page);
+        p.modelsStatus = new SymbolText(Symbol::ArrowDownCircle, TextRole::Body, Tone::Secondary, page);
         p.modelsStatus->setObjectName(QStringLiteral("modelStatus"));
         stack->addWidget(p.modelsStatus);
         p.steps->addWidget(page);
@@ -215,7 +214,7 @@ OnboardingWizard::OnboardingWizard(AppModel& model, QWidget* parent)
     {
         auto* page = new QWidget(p.steps);
         auto* stack = stepStack(page, 16);
-        stack->addWidget(new SymbolLabel(Icon::CheckmarkCircleFill, 64, Tone::Green, page), 0, Qt::AlignHCenter);
+        stack->addWidget(new SymbolLabel(Symbol::CheckmarkCircleFill, 64, Tone::Green, page), 0, Qt::AlignHCenter);
         const Heading heading = addHeading(stack, page, TextRole::LargeTitle, TextRole::Title3);
         p.doneTitle = heading.title;
         p.doneTitle->setAlignment(Qt::AlignCenter);
@@ -354,11 +353,11 @@ void OnboardingWizard::refresh()
     const bool hasModel = !model_.modelStore()->installed().isEmpty();
 
     if (hasModel) {
-        p.modelsStatus->setSymbol(Icon::CheckmarkCircleFill);
+        p.modelsStatus->setSymbol(Symbol::CheckmarkCircleFill);
         p.modelsStatus->setTone(Tone::Green);
         p.modelsStatus->setText(loc::tr("Bereit – du kannst fortfahren."));
     } else {
-        p.modelsStatus->setSymbol(Icon::ArrowDownCircle);
+        p.modelsStatus->setSymbol(Symbol::ArrowDownCircle);
         p.modelsStatus->setTone(Tone::Secondary);
         p.modelsStatus->setText(loc::tr("Lade mindestens ein Modell, um fortzufahren."));
     }

@@ -50,18 +50,18 @@ DetailPane::DetailPane(AppModel& model, QWidget* parent)
     toolBar_->setContentsMargins(6, 2, 6, 2);
 
     // Navigation: at the leading edge.
-    newAction_ = makeAction(toolBar_, QStringLiteral("square.and.pencil"));
-    deleteAction_ = makeAction(toolBar_, QStringLiteral("trash"));
+    newAction_ = makeAction(toolBar_, Symbol::SquareAndPencil);
+    deleteAction_ = makeAction(toolBar_, Symbol::Trash);
     auto* gap = new QWidget(toolBar_);
     gap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolBar_->addWidget(gap);
     // Primary actions, with their texts.
-    interviewAction_ = makeAction(toolBar_, QStringLiteral("person.2.wave.2"));
-    recordAction_ = makeAction(toolBar_, QStringLiteral("mic.circle"));
-    openAction_ = makeAction(toolBar_, QStringLiteral("folder"));
+    interviewAction_ = makeAction(toolBar_, Symbol::Person2Wave2);
+    recordAction_ = makeAction(toolBar_, Symbol::MicCircle);
+    openAction_ = makeAction(toolBar_, Symbol::Folder);
     toolBar_->addSeparator();
-    settingsAction_ = makeAction(toolBar_, QStringLiteral("gearshape"));
-    helpAction_ = makeAction(toolBar_, QStringLiteral("questionmark.circle"));
+    settingsAction_ = makeAction(toolBar_, Symbol::Gearshape);
+    helpAction_ = makeAction(toolBar_, Symbol::QuestionmarkCircle);
     for (QAction* action : {interviewAction_, recordAction_, openAction_}) {
         if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(action)))
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

@@ -3,6 +3,7 @@
 #include "appmodel.h"
 #include "format.h"
 #include "resultstyle.h"
+#include "symbols.h"
 
 #include <QSet>
 
@@ -46,7 +47,7 @@ QVariant HistoryListModel::data(const QModelIndex& index, int role) const
         return entry->id;
     case SymbolRole:
         // Whether or not the file is still there.
-        return entry->audioPath ? QStringLiteral("waveform") : QString();
+        return entry->audioPath ? Symbol::Waveform : QString();
     default:
         return {};
     }

@@ -284,7 +284,7 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent)
     column->setSpacing(1);
 
     settingsButton_ = new SidebarButton(this);
-    settingsButton_->setSymbol(QStringLiteral("gearshape"));
+    settingsButton_->setSymbol(Symbol::Gearshape);
     column->addWidget(settingsButton_);
     connect(settingsButton_, &QAbstractButton::clicked, &model_, [this] { model_.setShowSettings(true); });
 
@@ -378,7 +378,7 @@ QMenu* Sidebar::makeRowMenu(int row)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     // Read out as the entry it acts on; the name stays plain text.
     menu->setAccessibleName(entry->fileName);
-    QAction* remove = menu->addAction(Symbols::icon(QStringLiteral("trash")), loc::tr("Löschen"));
+    QAction* remove = menu->addAction(Symbols::icon(Symbol::Trash), loc::tr("Löschen"));
     // Deletes at once, without asking; also while a transcription runs.
     connect(remove, &QAction::triggered, &model_, [this, id] {
         if (const HistoryItem* target = model_.item(id))

@@ -119,6 +119,7 @@ BusyView::BusyView(AppModel& model, QWidget* parent) : QWidget(parent), model_(m
     p.cancel = new QPushButton(this);
     p.cancel->setObjectName(QStringLiteral("cancelButton"));
     p.cancel->setAutoDefault(false);
+    p.cancel->setIconSize(QSize(14, 14));
     stack->addWidget(p.cancel, 0, Qt::AlignHCenter);
     stack->addStretch(1);
 
@@ -181,8 +182,7 @@ void BusyView::retranslate()
     Parts& p = *parts_;
     p.cancel->setText(loc::tr("Abbrechen"));
     p.cancel->setAccessibleName(loc::tr("Abbrechen"));
-    p.cancel->setIcon(WorkflowIcons::icon(WorkflowIcons::Icon::XmarkCircle, palette().color(QPalette::ButtonText),
-                                          14, devicePixelRatioF()));
+    p.cancel->setIcon(Symbols::tintedIcon(Symbol::XmarkCircle, palette().color(QPalette::ButtonText)));
     refreshStatus();
 }
 

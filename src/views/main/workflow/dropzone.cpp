@@ -99,9 +99,9 @@ DropZone::DropZone(AppModel& model, QWidget* parent)
     buttons->setSpacing(10);
     buttons->setContentsMargins(0, 2, 0, 0);
     buttons->addStretch(1);
-    openButton_ = largeButton(QStringLiteral("folder"), this);
-    recordButton_ = largeButton(QStringLiteral("mic"), this);
-    interviewButton_ = largeButton(QStringLiteral("person.2.wave.2"), this);
+    openButton_ = largeButton(Symbol::Folder, this);
+    recordButton_ = largeButton(Symbol::Mic, this);
+    interviewButton_ = largeButton(Symbol::Person2Wave2, this);
     buttons->addWidget(openButton_);
     buttons->addWidget(recordButton_);
     buttons->addWidget(interviewButton_);
@@ -232,10 +232,10 @@ void DropZone::updateSymbol()
     const QColor secondary = WorkflowStyle::colour(WorkflowStyle::Tone::Secondary, palette());
     const QColor color = targeted_ ? WorkflowStyle::colour(WorkflowStyle::Tone::Accent, palette()) : secondary;
     const qreal ratio = devicePixelRatioF();
-    symbol_->setPixmap(Symbols::pixmap(QStringLiteral("waveform"), QSize(symbolSize, symbolSize), color, ratio));
-    linkSymbol_->setPixmap(Symbols::pixmap(QStringLiteral("link"), QSize(16, 16), secondary, ratio));
-    modelHint_->setIcon(QIcon(Symbols::pixmap(QStringLiteral("exclamationmark.circle"), QSize(16, 16),
-                                              WorkflowStyle::colour(WorkflowStyle::Tone::Orange, palette()), ratio)));
+    symbol_->setPixmap(Symbols::pixmap(Symbol::Waveform, QSize(symbolSize, symbolSize), color, ratio));
+    linkSymbol_->setPixmap(Symbols::pixmap(Symbol::Link, QSize(16, 16), secondary, ratio));
+    modelHint_->setIcon(
+        Symbols::tintedIcon(Symbol::ExclamationmarkCircle, WorkflowStyle::colour(WorkflowStyle::Tone::Orange, palette())));
 }
 
 void DropZone::setTargeted(bool targeted)

@@ -13,7 +13,6 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-using WorkflowIcons::Icon;
 using namespace WorkflowStyle;
 
 namespace {
@@ -44,12 +43,12 @@ struct SettingRow {
     SymbolText* title = nullptr;
 };
 
-SettingRow makeSettingRow(Icon icon, QWidget* control, QWidget* parent)
+SettingRow makeSettingRow(const QString& symbol, QWidget* control, QWidget* parent)
 {
     SettingRow row;
     row.widget = new QWidget(parent);
     auto* layout = WorkflowStyle::row(10);
-    row.title = new SymbolText(icon, TextRole::Body, Tone::Primary, row.widget);
+    row.title = new SymbolText(symbol, TextRole::Body, Tone::Primary, row.widget);
     row.title->setFixedWidth(kLabelColumnWidth);
     layout->addWidget(row.title);
     layout->addSpacing(12);
@@ -109,7 +108,7 @@ TranscribeSetupView::TranscribeSetupView(AppModel& model, const PendingItem& pen
 
     // Header.
     auto* header = WorkflowStyle::row(12, QMargins(0, 0, 0, 18));
-    p.headerSymbol = new SymbolLabel(Icon::WaveformCircleFill, 40, Tone::Accent, card);
+    p.headerSymbol = new SymbolLabel(Symbol::WaveformCircleFill, 40, Tone::Accent, card);
     header->addWidget(p.headerSymbol, 0, Qt::AlignVCenter);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -145,7 +144,7 @@ TranscribeSetupView::TranscribeSetupView(AppModel& model, const PendingItem& pen
     modelControlLayout->addWidget(p.modelPicker);
     modelControlLayout->addWidget(p.noModel);
     p.modelControl->setLayout(modelControlLayout);
-    p.modelRow = makeSettingRow(Icon::Cpu, p.modelControl, panel);
+    p.modelRow = makeSettingRow(Symbol::Cpu, p.modelControl, panel);
     rows->addWidget(p.modelRow.widget);
     rows->addWidget(new Divider(panel));
 
@@ -155,13 +154,13 @@ TranscribeSetupView::TranscribeSetupView(AppModel& model, const PendingItem& pen
     p.languagePicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const AppModel::LanguageChoice& choice : AppModel::languages())
         p.languagePicker->addItem(QString(), choice.code);
-    p.languageRow = makeSettingRow(Icon::Globe, p.languagePicker, panel);
+    p.languageRow = makeSettingRow(Symbol::Globe, p.languagePicker, panel);
     rows->addWidget(p.languageRow.widget);
     rows->addWidget(new Divider(panel));
 
     p.speakerSwitch = new ToggleSwitch;
     p.speakerSwitch->setObjectName(QStringLiteral("speakerDetectionSwitch"));
-    p.speakerRow = makeSettingRow(Icon::PersonsWave, p.speakerSwitch, panel);
+    p.speakerRow = makeSettingRow(Symbol::Person2Wave2, p.speakerSwitch, panel);
     rows->addWidget(p.speakerRow.widget);
 
     p.countPicker = new Picker;
@@ -170,12 +169,12 @@ TranscribeSetupView::TranscribeSetupView(AppModel& model, const PendingItem& pen
     p.countPicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const int count : {0, 2, 3, 4, 5, 6})
         p.countPicker->addItem(QString(), count);
-    p.countRow = makeSettingRow(Icon::Number, p.countPicker, panel);
+    p.countRow = makeSettingRow(Symbol::Number, p.countPicker, panel);
     rows->addWidget(p.countRow.widget);
 
     p.liveSwitch = new ToggleSwitch;
     p.liveSwitch->setObjectName(QStringLiteral("liveSpeakersSwitch"));
-    p.liveRow = makeSettingRow(Icon::PersonsWave, p.liveSwitch, panel);
+    p.liveRow = makeSettingRow(Symbol::Person2Wave2, p.liveSwitch, panel);
     rows->addWidget(p.liveRow.widget);
     stack->addWidget(panel);
 
@@ -190,8 +189,7 @@ TranscribeSetupView::TranscribeSetupView(AppModel& model, const PendingItem& pen
     p.hint->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; color: %1; }"
                                          "QPushButton:hover { text-decoration: underline; }")
                               .arg(colour(Tone::Orange, palette()).name()));
-    p.hint->setIcon(WorkflowIcons::icon(Icon::ExclamationCircle, colour(Tone::Orange, palette()), 16,
-                                        devicePixelRatioF()));
+    p.hint->setIcon(Symbols::tintedIcon(Symbol::ExclamationmarkCircle, colour(Tone::Orange, palette())));
     hintLayout->addWidget(p.hint);
     hintLayout->addStretch(1);
     p.hintBox->setLayout(hintLayout);
@@ -208,6 +206,7 @@ TranscribeSetupView::TranscribeSetupView(AppModel& model, const PendingItem& pen
     p.start = new QPushButton(card);
     p.start->setObjectName(QStringLiteral("startButton"));
     p.start->setDefault(true);
+    p.start->setIconSize(QSize(14, 14));
     buttons->addWidget(p.cancel);
     buttons->addStretch(1);
     buttons->addWidget(p.start);
@@ -305,8 +304,8 @@ void TranscribeSetupView::changeEvent(QEvent* event)
 void TranscribeSetupView::retranslate()
 {
     Parts& p = *parts_;
-    Icon headerIcon = Icon::WaveformCircleFill;
-    Icon startIcon = Icon::PlayFill;
+    QString headerIcon = Symbol::WaveformCircleFill;
+    QString startIcon = Symbol::PlayFill;
     QString title;
     QString subtitle;
     QString startText;
@@ -317,15 +316,15 @@ void TranscribeSetupView::retranslate()
         startText = loc::tr("Transkription starten");
         break;
     case PendingItem::Kind::Recording:
-        headerIcon = Icon::MicCircleFill;
-        startIcon = Icon::RecordCircle;
+        headerIcon = Symbol::MicCircleFill;
+        startIcon = Symbol::RecordCircle;
         title = loc::tr("Aufnahme vorbereiten");
         subtitle = loc::tr("Neue Aufnahme über das Mikrofon.");
         startText = loc::tr("Aufnahme starten");
         break;
     case PendingItem::Kind::Interview:
-        headerIcon = Icon::PersonsWave;
-        startIcon = Icon::RecordCircle;
+        headerIcon = Symbol::Person2Wave2;
+        startIcon = Symbol::RecordCircle;
         title = loc::tr("Interview vorbereiten");
         subtitle = loc::tr("Live-Transkription während der Aufnahme.");
         startText = loc::tr("Interview starten");
@@ -336,7 +335,7 @@ void TranscribeSetupView::retranslate()
     p.subtitle->setText(subtitle);
     p.start->setText(startText);
     p.start->setAccessibleName(startText);
-    p.start->setIcon(WorkflowIcons::icon(startIcon, palette().color(QPalette::ButtonText), 14, devicePixelRatioF()));
+    p.start->setIcon(Symbols::tintedIcon(startIcon, palette().color(QPalette::ButtonText)));
 
     p.modelRow.title->setText(loc::tr("Modell"));
     p.modelPicker->setAccessibleName(loc::tr("Modell"));
