@@ -1,7 +1,7 @@
 #include "correctionchip.h"
 
 #include "localized.h"
-#include "resultstyle.h"
+#include "style.h"
 #include "symbols.h"
 
 #include <QEvent>
@@ -25,7 +25,7 @@ CorrectionChip::CorrectionChip(const Correction& rule, QWidget* parent)
     row->setContentsMargins(8, 3, 6, 3);
     row->setSpacing(4);
 
-    const QFont caption = ResultStyle::caption(font());
+    const QFont caption = Style::font(Style::TextRole::Caption);
     QFont struck = caption;
     struck.setStrikeOut(true);
     m_from->setFont(struck);
@@ -56,9 +56,9 @@ CorrectionChip::CorrectionChip(const Correction& rule, QWidget* parent)
 
 void CorrectionChip::updateLook()
 {
-    ResultStyle::makeSecondary(m_from);
-    const QColor secondary = ResultStyle::secondary(palette());
-    const int arrowSize = QFontMetrics(ResultStyle::caption2(font())).height() - 2;
+    Style::applyTone(m_from, Style::Tone::Secondary);
+    const QColor secondary = Style::colour(Style::Tone::Secondary, palette());
+    const int arrowSize = QFontMetrics(Style::font(Style::TextRole::Caption2)).height() - 2;
     const int arrowSide = std::max(8, arrowSize);
     m_arrow->setPixmap(Symbols::pixmap(Symbol::ArrowForward, QSize(arrowSide, arrowSide), secondary, devicePixelRatioF()));
     m_remove->setIcon(Symbols::tintedIcon(Symbol::XmarkCircleFill, secondary));
@@ -76,8 +76,7 @@ void CorrectionChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = ResultStyle::correctionGreen();
-    fill.setAlphaF(0.14f);
+    const QColor fill = Style::colour(Style::Tone::CorrectionMark, palette());
     const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath capsule;
     capsule.addRoundedRect(area, area.height() / 2, area.height() / 2);

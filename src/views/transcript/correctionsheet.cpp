@@ -1,10 +1,11 @@
 #include "correctionsheet.h"
 
-#include "elidedlabel.h"
+#include "elidinglabel.h"
 #include "graphemes.h"
 #include "localized.h"
-#include "resultstyle.h"
+#include "style.h"
 #include "symbols.h"
+#include "tintedpanel.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -12,8 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -70,31 +69,7 @@ constexpr int kMargin = 22;
 constexpr int kRowSpacing = 14;
 constexpr int kPreviewMaxHeight = 96;
 constexpr int kPreviewPadding = 8;
-
-// The rounded, faintly filled box behind the previews.
-class PreviewPanel final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = ResultStyle::secondary(palette());
-        fill.setAlphaF(0.08f);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        painter.fillPath(path, fill);
-    }
-};
-
-QFont callout(const QFont& base)
-{
-    QFont font = base;
-    font.setPointSizeF(std::max(7.0, (base.pointSizeF() > 0 ? base.pointSizeF() : 10.0) * 0.92));
-    return font;
-}
+constexpr double kPreviewRadius = 8;
 
 } // namespace
 
@@ -110,7 +85,7 @@ CorrectionSheet::CorrectionSheet(const QString& searchBase, const QString& from,
     , m_wholeWord(new QCheckBox(this))
     , m_matchIcon(new QLabel(this))
     , m_matchText(new QLabel(this))
-    , m_previewBox(new PreviewPanel(this))
+    , m_previewBox(new TintedPanel(kPreviewRadius, this))
     , m_previewScroll(new QScrollArea(m_previewBox))
     , m_previewLines(nullptr)
     , m_cancel(new QPushButton(this))
@@ -123,13 +98,13 @@ CorrectionSheet::CorrectionSheet(const QString& searchBase, const QString& from,
     column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     column->setSpacing(kRowSpacing);
 
-    m_title->setFont(ResultStyle::title2(font()));
+    m_title->setFont(Style::font(Style::TextRole::Title2, true));
     column->addWidget(m_title);
 
     for (auto [label, field] : {std::pair{m_fromLabel, m_fromField}, std::pair{m_toLabel, m_toField}}) {
         auto* group = new QVBoxLayout;
         group->setSpacing(4);
-        label->setFont(ResultStyle::headline(font()));
+        label->setFont(Style::font(Style::TextRole::Headline));
         label->setBuddy(field);
         field->setClearButtonEnabled(false);
         group->addWidget(label);
@@ -149,7 +124,7 @@ CorrectionSheet::CorrectionSheet(const QString& searchBase, const QString& from,
 
     auto* matchRow = new QHBoxLayout;
     matchRow->setSpacing(6);
-    m_matchText->setFont(callout(font()));
+    m_matchText->setFont(Style::font(Style::TextRole::Callout));
     m_matchText->setTextFormat(Qt::PlainText);
     matchRow->addWidget(m_matchIcon, 0, Qt::AlignVCenter);
     matchRow->addWidget(m_matchText, 1, Qt::AlignVCenter);
@@ -224,7 +199,7 @@ void CorrectionSheet::refresh()
     const QList<TextSpan> found = ranges();
     const QStringList lines = CorrectionPreviews::previews(m_searchBase, found);
 
-    const QColor colour = found.isEmpty() ? ResultStyle::attention() : ResultStyle::secondary(palette());
+    const QColor colour = Style::colour(found.isEmpty() ? Style::Tone::Orange : Style::Tone::Secondary, palette());
     QPalette textPalette = m_matchText->palette();
     textPalette.setColor(QPalette::WindowText, colour);
     m_matchText->setPalette(textPalette);
@@ -236,14 +211,13 @@ void CorrectionSheet::refresh()
         delete item;
     }
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(ResultStyle::caption(font()).pointSizeF());
+    mono.setPointSizeF(Style::font(Style::TextRole::Caption).pointSizeF());
     int height = 2 * kPreviewPadding;
     for (const QString& line : lines) {
-        auto* label = new ElidedLabel(Qt::ElideRight);
+        auto* label = new ElidingLabel(Qt::ElideRight);
         label->setFont(mono);
         label->setText(line);
-        label->setAccessibleName(line);
-        ResultStyle::makeSecondary(label);
+        label->setTone(Style::Tone::Secondary);
         m_previewLines->addWidget(label);
         height += label->sizeHint().height();
     }

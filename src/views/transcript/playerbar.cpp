@@ -3,6 +3,7 @@
 #include "audioplayer.h"
 #include "format.h"
 #include "localized.h"
+#include "style.h"
 #include "symbols.h"
 
 #include <QEvent>
@@ -22,13 +23,6 @@
 namespace {
 
 constexpr int kButtonSize = 28;
-
-QColor secondaryColor(const QPalette& palette)
-{
-    QColor color = palette.color(QPalette::WindowText);
-    color.setAlphaF(0.6f);
-    return color;
-}
 
 // The text also as the description, which screen readers read after the
 // label's name.
@@ -91,17 +85,13 @@ PlayerBar::PlayerBar(AudioPlayer* player, QWidget* parent)
     m_playButton->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0px; }"));
     m_playButton->setCursor(Qt::PointingHandCursor);
 
-    QFont caption = font();
-    caption.setPointSizeF(std::max(7.0, caption.pointSizeF() * 0.85));
-    caption.setStyleHint(QFont::SansSerif);
+    const QFont caption = Style::font(Style::TextRole::Caption);
     const int labelWidth = std::max(40, QFontMetrics(caption).horizontalAdvance(QStringLiteral("000:00")) + 2);
     for (QLabel* label : {m_elapsed, m_total}) {
         label->setFont(caption);
         label->setFixedWidth(labelWidth);
         label->setTextFormat(Qt::PlainText);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, secondaryColor(palette));
-        label->setPalette(palette);
+        Style::applyTone(label, Style::Tone::Secondary);
     }
     m_elapsed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_total->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -138,10 +128,13 @@ QString PlayerBar::timeText(double seconds)
 
 void PlayerBar::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         retranslate();
-    else if (event->type() == QEvent::PaletteChange)
+    } else if (event->type() == QEvent::PaletteChange) {
+        for (QLabel* label : {m_elapsed, m_total})
+            Style::applyTone(label, Style::Tone::Secondary);
         updateIcons();
+    }
     QWidget::changeEvent(event);
 }
 
@@ -157,7 +150,7 @@ void PlayerBar::retranslate()
 void PlayerBar::updateIcons()
 {
     // Accent discs; the triangle and the bars are cut out of them.
-    const QColor accent = palette().color(QPalette::Highlight);
+    const QColor accent = Style::colour(Style::Tone::Accent, palette());
     m_playIcon = Symbols::tintedIcon(Symbol::PlayCircleFill, accent);
     m_pauseIcon = Symbols::tintedIcon(Symbol::PauseCircleFill, accent);
     updatePlaying();

@@ -3,14 +3,15 @@
 #include "appmodel.h"
 #include "audioplayer.h"
 #include "correctionchip.h"
-#include "elidedlabel.h"
+#include "divider.h"
+#include "elidinglabel.h"
 #include "localized.h"
 #include "mediaplaybackdevice.h"
 #include "menubutton.h"
 #include "playerbar.h"
 #include "resultcontent.h"
-#include "resultstyle.h"
 #include "segmentedpicker.h"
+#include "style.h"
 #include "symbols.h"
 #include "transcripttextview.h"
 
@@ -27,7 +28,6 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -47,24 +47,6 @@ constexpr int kMargin = 20;
 constexpr int kRowSpacing = 12;
 constexpr int kChipRowHeight = 26;
 constexpr int kIconSize = 16;
-
-// A hairline across the view.
-class Divider final : public QWidget {
-public:
-    explicit Divider(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), ResultStyle::divider(palette()));
-    }
-};
 
 template <class Button = QPushButton>
 Button* actionButton(QWidget* parent)
@@ -128,13 +110,11 @@ void ResultView::build()
     // Header: the name, then the facts, sharing the first baseline.
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
-    m_title = new ElidedLabel(Qt::ElideMiddle, this);
-    m_title->setFont(ResultStyle::headline(font()));
-    m_meta = new QLabel(this);
-    m_meta->setTextFormat(Qt::PlainText);
-    m_meta->setFont(ResultStyle::caption(font()));
+    m_title = new ElidingLabel(Qt::ElideMiddle, this);
+    m_title->setFont(Style::font(Style::TextRole::Headline));
+    m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_meta = Style::makeLabel(Style::TextRole::Caption, Style::Tone::Secondary, this);
     m_meta->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    ResultStyle::makeSecondary(m_meta);
     const int descentGap = QFontMetrics(m_title->font()).descent() - QFontMetrics(m_meta->font()).descent();
     m_meta->setContentsMargins(0, 0, 0, std::max(0, descentGap));
     header->addWidget(m_title, 0, Qt::AlignBottom);
@@ -395,7 +375,6 @@ void ResultView::refresh()
 {
     const HistoryItem& entry = item();
     m_title->setText(entry.fileName);
-    m_title->setAccessibleName(entry.fileName);
     m_meta->setText(metaString());
     m_meta->setAccessibleName(m_meta->text());
     m_playerBar->setVisible(hasAudio());
@@ -486,7 +465,7 @@ void ResultView::refreshActions()
     if (m_selectedText.isEmpty())
         m_correct->setToolTip(loc::tr("Zuerst ein Wort oder eine Phrase im Text markieren"));
     else
-        m_correct->setToolTip(ResultStyle::plainToolTip(u'\u201E' + m_selectedText + QStringLiteral("\" korrigieren")));
+        m_correct->setToolTip(Style::plainToolTip(u'\u201E' + m_selectedText + QStringLiteral("\" korrigieren")));
 
     const QString copyLabel = m_copied ? loc::tr("Kopiert") : loc::tr("Kopieren");
     m_copy->setText(copyLabel);
@@ -650,10 +629,12 @@ void ResultView::updateIcons()
 void ResultView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         retranslate();
-    else if (event->type() == QEvent::PaletteChange)
+    } else if (event->type() == QEvent::PaletteChange) {
+        Style::applyTone(m_meta, Style::Tone::Secondary);
         updateIcons();
+    }
 }
 
 void ResultView::hideEvent(QHideEvent* event)

@@ -32,7 +32,7 @@
 class AppModel;
 class AudioPlayer;
 class CorrectionChip;
-class ElidedLabel;
+class ElidingLabel;
 class PlayerBar;
 class QAction;
 class QCheckBox;
@@ -166,7 +166,7 @@ private:
     QList<Correction> m_chipRules; // the rules the chips show
     QList<CorrectionChip*> m_chips;
 
-    ElidedLabel* m_title = nullptr;
+    ElidingLabel* m_title = nullptr;
     QLabel* m_meta = nullptr;
     PlayerBar* m_playerBar = nullptr;
     QWidget* m_controlsRow = nullptr;

@@ -1,6 +1,7 @@
 #include "transcripttextview.h"
 
 #include "localized.h"
+#include "style.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -23,19 +24,6 @@ namespace {
 constexpr qreal kTimeStop = 44.0;
 constexpr qreal kTextStop = 54.0;
 
-const QColor kCorrectionGreen(52, 199, 89);
-
-QColor withAlpha(QColor color, float alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
-
-QColor accentColor(const QPalette& palette)
-{
-    return palette.color(QPalette::Highlight);
-}
-
 struct Typography {
     QTextCharFormat time;
     QTextCharFormat body;
@@ -49,11 +37,8 @@ Typography makeTypography(const QFont& base, const QPalette& palette)
 {
     Typography t;
 
-    QFont timeFont = base;
-    timeFont.setPointSizeF(std::max(7.0, base.pointSizeF() * 0.85));
-    timeFont.setWeight(QFont::Normal);
-    t.time.setFont(timeFont);
-    t.time.setForeground(withAlpha(palette.color(QPalette::Text), 0.55f));
+    t.time.setFont(Style::font(Style::TextRole::Caption));
+    t.time.setForeground(Style::colour(Style::Tone::Secondary, palette));
 
     t.body.setFont(base);
     t.body.setForeground(palette.color(QPalette::Text));
@@ -62,11 +47,11 @@ Typography makeTypography(const QFont& base, const QPalette& palette)
     headerFont.setPointSizeF(base.pointSizeF() + 1.0);
     headerFont.setWeight(QFont::DemiBold);
     t.header.setFont(headerFont);
-    t.header.setForeground(accentColor(palette));
+    t.header.setForeground(Style::colour(Style::Tone::Accent, palette));
 
     t.correction.setUnderlineStyle(QTextCharFormat::SingleUnderline);
-    t.correction.setUnderlineColor(kCorrectionGreen);
-    t.correction.setBackground(withAlpha(kCorrectionGreen, 0.14f));
+    t.correction.setUnderlineColor(Style::colour(Style::Tone::Green, palette));
+    t.correction.setBackground(Style::colour(Style::Tone::CorrectionMark, palette));
 
     t.bodyBlock.setTabPositions({QTextOption::Tab(kTimeStop, QTextOption::RightTab),
                                  QTextOption::Tab(kTextStop, QTextOption::LeftTab)});
@@ -237,9 +222,11 @@ void TranscriptTextView::applyHighlight(std::optional<TextRange> target, bool sc
     }
     QTextEdit::ExtraSelection selection;
     selection.cursor = rangeCursor(m_document, *target);
-    const QColor accent = accentColor(palette());
+    const QColor accent = Style::colour(Style::Tone::Accent, palette());
+    QColor wash = accent;
+    wash.setAlphaF(0.15f);
     selection.format.setForeground(accent);
-    selection.format.setBackground(withAlpha(accent, 0.15f));
+    selection.format.setBackground(wash);
     setExtraSelections({selection});
 
     if (!scroll)

@@ -1,4 +1,4 @@
-#include "workflowstyle.h"
+#include "elidinglabel.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "bundlestore.h"
 #include "correctionchip.h"
 #include "correctionsheet.h"
-#include "elidedlabel.h"
+#include "elidinglabel.h"
 #include "fakeplaybackdevice.h"
 #include "languagemanager.h"
 #include "playerbar.h"
@@ -164,7 +164,7 @@ struct ResultViewFixture : ::testing::Test {
 TEST_F(ResultViewFixture, ShowsABundleWithItsFactsAndPlayer)
 {
     ResultView& v = show(bundle);
-    EXPECT_EQ(v.findChild<ElidedLabel*>()->text(), QStringLiteral("Vortrag.final.wav"));
+    EXPECT_EQ(v.findChild<ElidingLabel*>()->text(), QStringLiteral("Vortrag.final.wav"));
     EXPECT_EQ(v.metaString(), QStringLiteral("14.03.2025 09:30  \u00B7  12 Segmente  \u00B7  in 12.3 s  \u00B7  de"));
     ASSERT_EQ(device->openedFiles.size(), 1);
     EXPECT_EQ(device->openedFiles[0], QUrl::fromLocalFile(bundle + QStringLiteral("/audio.wav")));

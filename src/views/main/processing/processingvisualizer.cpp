@@ -1,6 +1,7 @@
 #include "processingvisualizer.h"
 
 #include "localized.h"
+#include "style.h"
 #include "symbols.h"
 #include "visualeffects.h"
 
@@ -218,7 +219,7 @@ void paintText(QPainter& painter, const QRectF& rect, int flags, const QString& 
 }
 
 void paintStageLabel(QPainter& painter, const QRectF& rect, const QString& symbol, const QString& title,
-                     const Style& style)
+                     const PictureStyle& style)
 {
     const QString key = QStringLiteral("stage-label/%1/%2/%3/%4")
                             .arg(symbol, style.caption.key(), colourKey(style.secondary), title);
@@ -295,7 +296,7 @@ void paintChip(QPainter& painter, const QRectF& frame, double load, double phase
                        look.glowOpacity);
 }
 
-void paintBadge(QPainter& painter, const QRectF& frame, const EngineBadge& badge, const Style& style)
+void paintBadge(QPainter& painter, const QRectF& frame, const EngineBadge& badge, const PictureStyle& style)
 {
     const double iconScale = badgeLook(badge).iconScale;
     EngineBadge drawn = badge;
@@ -332,7 +333,7 @@ void paintBadge(QPainter& painter, const QRectF& frame, const EngineBadge& badge
 
 } // namespace
 
-void paint(QPainter& painter, const Layout& layout, const Inputs& inputs, const Style& style)
+void paint(QPainter& painter, const Layout& layout, const Inputs& inputs, const PictureStyle& style)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -468,33 +469,24 @@ void ProcessingVisualizerWidget::changeEvent(QEvent* event)
     }
 }
 
-ProcessingVisualizer::Style ProcessingVisualizerWidget::pictureStyle() const
+ProcessingVisualizer::PictureStyle ProcessingVisualizerWidget::pictureStyle() const
 {
-    ProcessingVisualizer::Style s;
+    ProcessingVisualizer::PictureStyle s;
     const QPalette pal = palette();
-    s.primary = pal.color(QPalette::WindowText);
-    const QColor window = pal.color(QPalette::Window);
-    s.secondary = QColor::fromRgbF((s.primary.redF() + window.redF()) / 2, (s.primary.greenF() + window.greenF()) / 2,
-                                   (s.primary.blueF() + window.blueF()) / 2);
-    s.accent = pal.color(QPalette::Highlight);
+    s.primary = Style::colour(Style::Tone::Primary, pal);
+    s.secondary = Style::colour(Style::Tone::Secondary, pal);
+    s.accent = Style::colour(Style::Tone::Accent, pal);
+    // The jars' liquids are the picture's own saturated colours, not text tones.
     s.blue = QColor(10, 132, 255);
     s.green = QColor(48, 209, 88);
-    const QFont base = font();
-    s.caption = base;
-    s.caption2 = base;
-    if (base.pointSizeF() > 0) {
-        s.caption.setPointSizeF(base.pointSizeF() * 0.85);
-        s.caption2.setPointSizeF(base.pointSizeF() * 0.77);
-    } else {
-        s.caption.setPixelSize(std::max(1, int(std::lround(base.pixelSize() * 0.85))));
-        s.caption2.setPixelSize(std::max(1, int(std::lround(base.pixelSize() * 0.77))));
-    }
+    s.caption = Style::font(Style::TextRole::Caption);
+    s.caption2 = Style::font(Style::TextRole::Caption2);
     return s;
 }
 
 ProcessingVisualizer::TextMetrics ProcessingVisualizerWidget::textMetrics() const
 {
-    const ProcessingVisualizer::Style s = pictureStyle();
+    const ProcessingVisualizer::PictureStyle s = pictureStyle();
     QFont bold = s.caption;
     bold.setBold(true);
     return {std::ceil(QFontMetricsF(s.caption).height()), std::ceil(QFontMetricsF(bold).height()),

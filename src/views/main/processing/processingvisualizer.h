@@ -112,7 +112,7 @@ Layout layout(int coreCount, const TextMetrics& metrics);
 double fitScale(QSizeF natural, QSizeF available);
 
 // The colours and fonts the picture takes from its widget.
-struct Style {
+struct PictureStyle {
     QColor primary;    // text and the jars' rims
     QColor secondary;  // labels, subtitles, dim badges
     QColor accent;     // flow dots
@@ -123,7 +123,7 @@ struct Style {
 };
 
 // Paints the whole picture laid out by `layout` at the painter's origin.
-void paint(QPainter& painter, const Layout& layout, const Inputs& inputs, const Style& style);
+void paint(QPainter& painter, const Layout& layout, const Inputs& inputs, const PictureStyle& style);
 
 } // namespace ProcessingVisualizer
 
@@ -166,7 +166,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    ProcessingVisualizer::Style pictureStyle() const;
+    ProcessingVisualizer::PictureStyle pictureStyle() const;
     ProcessingVisualizer::TextMetrics textMetrics() const;
     void retranslate();
 

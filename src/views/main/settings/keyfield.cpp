@@ -5,7 +5,10 @@
 #include "keychainstore.h"
 #include "localized.h"
 #include "modelrow.h"
-#include "workflowstyle.h"
+#include "style.h"
+#include "symbols.h"
+#include "symboltext.h"
+#include "tintedpanel.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -13,7 +16,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace WorkflowStyle;
+using namespace Style;
 
 namespace SettingsParts {
 
@@ -83,7 +86,7 @@ KeyField::KeyField(const QString& title, const QString& placeholder, bool remova
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(spacing);
 
-    auto* header = WorkflowStyle::row(8);
+    auto* header = Style::row(8);
     auto* titleLabel = new QLabel(title, this);
     titleLabel->setTextFormat(Qt::PlainText);
     applyFont(titleLabel, TextRole::Subheadline, true);

@@ -1,9 +1,13 @@
 #include "modelrow.h"
 
 #include "appmodel.h"
+#include "elidinglabel.h"
 #include "localized.h"
 #include "modelstore.h"
-#include "workflowstyle.h"
+#include "slimprogressbar.h"
+#include "style.h"
+#include "symbollabel.h"
+#include "symbols.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -15,7 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using namespace WorkflowStyle;
+using namespace Style;
 
 struct ModelRow::Parts {
     SymbolLabel* selection = nullptr;
@@ -44,7 +48,7 @@ ModelRow::ModelRow(AppModel& model, const WhisperModel& whisperModel, QWidget* p
     lines->setSpacing(4);
 
     // The model line.
-    auto* modelLine = WorkflowStyle::row(8);
+    auto* modelLine = Style::row(8);
     p.selection = new SymbolLabel(Symbol::Circle, 18, Tone::Secondary, this);
     p.selection->setObjectName(QStringLiteral("selectionSymbol"));
     modelLine->addWidget(p.selection, 0, Qt::AlignVCenter);
@@ -82,8 +86,8 @@ ModelRow::ModelRow(AppModel& model, const WhisperModel& whisperModel, QWidget* p
     // The Neural Engine line.
     p.engineLine = new QWidget(this);
     p.engineLine->setObjectName(QStringLiteral("neuralEngineLine"));
-    auto* engine = WorkflowStyle::row(6, QMargins(22 + 4, 0, 0, 0));
-    const QFont caption2 = WorkflowStyle::font(TextRole::Caption2);
+    auto* engine = Style::row(6, QMargins(22 + 4, 0, 0, 0));
+    const QFont caption2 = Style::font(TextRole::Caption2);
     p.engineSymbol = new SymbolLabel(Symbol::Cpu, qRound(QFontMetricsF(caption2).height()), Tone::Secondary,
                                      p.engineLine);
     engine->addWidget(p.engineSymbol, 0, Qt::AlignVCenter);

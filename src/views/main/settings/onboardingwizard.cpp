@@ -1,11 +1,15 @@
 #include "onboardingwizard.h"
 
 #include "appmodel.h"
+#include "divider.h"
+#include "keyfield.h"
 #include "localized.h"
 #include "modelstore.h"
 #include "picker.h"
-#include "keyfield.h"
-#include "workflowstyle.h"
+#include "style.h"
+#include "symbollabel.h"
+#include "symbols.h"
+#include "symboltext.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -17,7 +21,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-using namespace WorkflowStyle;
+using namespace Style;
 
 namespace {
 
@@ -48,7 +52,7 @@ QString processorFeature()
 QWidget* bullet(const QString& symbolName, const QString& text, QWidget* parent)
 {
     auto* line = new QWidget(parent);
-    auto* layout = WorkflowStyle::row(10);
+    auto* layout = Style::row(10);
     auto* symbol = new SymbolLabel(symbolName, 18, Tone::Accent, line);
     auto* frame = new QWidget(line);
     frame->setFixedWidth(22);
@@ -196,7 +200,7 @@ OnboardingWizard::OnboardingWizard(AppModel& model, QWidget* parent)
         p.openai->setObjectName(QStringLiteral("openaiKeyField"));
         stack->addWidget(p.anthropic);
         stack->addWidget(p.openai);
-        auto* active = WorkflowStyle::row(10, QMargins(0, 4, 0, 0));
+        auto* active = Style::row(10, QMargins(0, 4, 0, 0));
         p.activeLabel = makeLabel(TextRole::Subheadline, Tone::Primary, page, false, true);
         p.aiPicker = new Picker(page);
         p.aiPicker->setObjectName(QStringLiteral("aiModelPicker"));
@@ -225,7 +229,7 @@ OnboardingWizard::OnboardingWizard(AppModel& model, QWidget* parent)
     }
 
     // Footer.
-    auto* footer = WorkflowStyle::row(style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton,
+    auto* footer = Style::row(style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton,
                                                               Qt::Horizontal),
                                       QMargins(16, 16, 16, 16));
     p.back = new QPushButton(this);

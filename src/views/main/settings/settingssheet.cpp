@@ -2,10 +2,11 @@
 
 #include "aimodels.h"
 #include "appmodel.h"
-#include "localized.h"
+#include "divider.h"
 #include "keyfield.h"
+#include "localized.h"
 #include "picker.h"
-#include "workflowstyle.h"
+#include "style.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,7 +17,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-using namespace WorkflowStyle;
+using namespace Style;
 
 namespace {
 
@@ -65,7 +66,7 @@ SettingsSheet::SettingsSheet(AppModel& model, QWidget* parent)
     root->setSpacing(0);
 
     // Header.
-    auto* header = WorkflowStyle::row(0, QMargins(24, 24, 24, 12));
+    auto* header = Style::row(0, QMargins(24, 24, 24, 12));
     p.title = makeLabel(TextRole::Title2, Tone::Primary, this, false, true);
     header->addWidget(p.title);
     header->addStretch(1);
@@ -157,7 +158,7 @@ SettingsSheet::SettingsSheet(AppModel& model, QWidget* parent)
     root->addWidget(new Divider(this));
 
     // Footer.
-    auto* footer = WorkflowStyle::row(style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton,
+    auto* footer = Style::row(style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton,
                                                               Qt::Horizontal),
                                       QMargins(16, 16, 16, 16));
     footer->addStretch(1);

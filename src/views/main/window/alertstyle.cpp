@@ -1,7 +1,7 @@
 #include "alertstyle.h"
 
+#include "style.h"
 #include "symbols.h"
-#include "workflowstyle.h"
 
 #include <QGridLayout>
 #include <QMessageBox>
@@ -11,7 +11,7 @@ namespace AlertStyle {
 
 void apply(QMessageBox* box)
 {
-    const QColor colour = WorkflowStyle::colour(WorkflowStyle::Tone::Orange, box->palette());
+    const QColor colour = Style::colour(Style::Tone::Orange, box->palette());
     box->setIconPixmap(
         Symbols::pixmap(Symbol::ExclamationmarkCircle, QSize(44, 44), colour, box->devicePixelRatioF()));
     // A row of fixed width under the text widens the box.

@@ -7,9 +7,9 @@
 #include "localized.h"
 #include "placeholders.h"
 #include "resultview.h"
-#include "transcribesetupview.h"
+#include "style.h"
 #include "symbols.h"
-#include "workflowstyle.h"
+#include "transcribesetupview.h"
 
 #include <QAction>
 #include <QEvent>
@@ -125,9 +125,7 @@ void DetailPane::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const int below = toolBar_->geometry().bottom() + 1;
     painter.fillRect(QRect(0, below, width(), height() - below), palette().color(QPalette::Base));
-    QColor line = palette().color(QPalette::WindowText);
-    line.setAlphaF(0.12f);
-    painter.fillRect(QRect(0, below, width(), 1), line);
+    painter.fillRect(QRect(0, below, width(), 1), Style::colour(Style::Tone::Divider, palette()));
 }
 
 void DetailPane::updateActions()

@@ -2,7 +2,7 @@
 
 #include "appmodel.h"
 #include "format.h"
-#include "resultstyle.h"
+#include "style.h"
 #include "symbols.h"
 
 #include <QSet>
@@ -39,7 +39,7 @@ QVariant HistoryListModel::data(const QModelIndex& index, int role) const
         return entry->fileName; // shown as it is, never looked up
     case Qt::ToolTipRole:
         // The full name for a cut-off row; escaped, so a name is never read as markup.
-        return ResultStyle::plainToolTip(entry->fileName);
+        return Style::plainToolTip(entry->fileName);
     case Qt::AccessibleDescriptionRole:
     case DateLineRole:
         return Format::date(entry->date);

@@ -3,8 +3,8 @@
 #include "appmodel.h"
 #include "historylistmodel.h"
 #include "localized.h"
+#include "style.h"
 #include "symbols.h"
-#include "workflowstyle.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -27,12 +27,12 @@ constexpr int lineGap = 2;   // between title and date line
 
 QFont captionFont()
 {
-    return WorkflowStyle::font(WorkflowStyle::TextRole::Caption);
+    return Style::font(Style::TextRole::Caption);
 }
 
 QColor secondary(const QPalette& palette)
 {
-    return WorkflowStyle::colour(WorkflowStyle::Tone::Secondary, palette);
+    return Style::colour(Style::Tone::Secondary, palette);
 }
 
 // The height of a sidebar entry: its title and, for history rows, the date line.
@@ -290,9 +290,9 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent)
 
     column->addSpacing(14);
     historyHeader_ = new QLabel(this);
-    historyHeader_->setFont(WorkflowStyle::font(WorkflowStyle::TextRole::Caption, true));
+    historyHeader_->setFont(Style::font(Style::TextRole::Caption, true));
     historyHeader_->setContentsMargins(rowPaddingX, 0, 0, 4);
-    WorkflowStyle::applyTone(historyHeader_, WorkflowStyle::Tone::Secondary);
+    Style::applyTone(historyHeader_, Style::Tone::Secondary);
     column->addWidget(historyHeader_);
 
     historyModel_ = new HistoryListModel(model_, this);
@@ -343,9 +343,7 @@ void Sidebar::paintEvent(QPaintEvent*)
     const QColor window = palette().color(QPalette::Window);
     painter.fillRect(rect(), window.lightnessF() < 0.5 ? window.lighter(115) : window.darker(103));
     // A hairline towards the detail column.
-    QColor line = palette().color(QPalette::WindowText);
-    line.setAlphaF(0.12f);
-    painter.fillRect(QRect(width() - 1, 0, 1, height()), line);
+    painter.fillRect(QRect(width() - 1, 0, 1, height()), Style::colour(Style::Tone::Divider, palette()));
 }
 
 void Sidebar::openRow(int row)

@@ -5,8 +5,9 @@
 #include "localized.h"
 #include "modelstore.h"
 #include "processingvisualizer.h"
+#include "style.h"
+#include "symbols.h"
 #include "systemmonitor.h"
-#include "workflowstyle.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -18,7 +19,7 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace WorkflowStyle;
+using namespace Style;
 
 namespace {
 

@@ -4,8 +4,9 @@
 #include "appmodel.h"
 #include "localized.h"
 #include "modelstore.h"
+#include "slimprogressbar.h"
+#include "style.h"
 #include "symbols.h"
-#include "workflowstyle.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -81,7 +82,7 @@ DropZone::DropZone(AppModel& model, QWidget* parent)
     outer->addWidget(symbol_, 0, Qt::AlignHCenter);
 
     title_ = new QLabel(this);
-    QFont titleFont = WorkflowStyle::font(WorkflowStyle::TextRole::Title3);
+    QFont titleFont = Style::font(Style::TextRole::Title3);
     titleFont.setWeight(QFont::Medium);
     title_->setFont(titleFont);
     title_->setAlignment(Qt::AlignCenter);
@@ -89,10 +90,10 @@ DropZone::DropZone(AppModel& model, QWidget* parent)
     outer->addWidget(title_);
 
     subtitle_ = new QLabel(this);
-    WorkflowStyle::applyFont(subtitle_, WorkflowStyle::TextRole::Callout);
+    Style::applyFont(subtitle_, Style::TextRole::Callout);
     subtitle_->setAlignment(Qt::AlignCenter);
     subtitle_->setWordWrap(true);
-    WorkflowStyle::applyTone(subtitle_, WorkflowStyle::Tone::Secondary);
+    Style::applyTone(subtitle_, Style::Tone::Secondary);
     outer->addWidget(subtitle_);
 
     auto* buttons = new QHBoxLayout;
@@ -147,17 +148,17 @@ DropZone::DropZone(AppModel& model, QWidget* parent)
     progressBar_ = new SlimProgressBar(4, progressRow_);
     progressBar_->setFixedWidth(progressBarWidth);
     progressLayout->addWidget(progressBar_);
-    const QFont caption = WorkflowStyle::font(WorkflowStyle::TextRole::Caption);
+    const QFont caption = Style::font(Style::TextRole::Caption);
     percentLabel_ = new QLabel(progressRow_);
     percentLabel_->setFont(caption);
-    WorkflowStyle::applyTone(percentLabel_, WorkflowStyle::Tone::Secondary);
+    Style::applyTone(percentLabel_, Style::Tone::Secondary);
     progressLayout->addWidget(percentLabel_);
     progressSpinner_ = new ActivitySpinner(14, progressRow_);
     progressLayout->addWidget(progressSpinner_);
     statusLabel_ = new QLabel(progressRow_);
     statusLabel_->setFont(caption);
     statusLabel_->setTextFormat(Qt::PlainText); // a status from the link import, shown as it is
-    WorkflowStyle::applyTone(statusLabel_, WorkflowStyle::Tone::Secondary);
+    Style::applyTone(statusLabel_, Style::Tone::Secondary);
     progressLayout->addWidget(statusLabel_);
     progressLayout->addStretch(1);
     linkColumn->addWidget(progressRow_);
@@ -171,9 +172,9 @@ DropZone::DropZone(AppModel& model, QWidget* parent)
     modelHint_ = new QPushButton(this);
     modelHint_->setFlat(true);
     modelHint_->setCursor(Qt::PointingHandCursor);
-    WorkflowStyle::applyFont(modelHint_, WorkflowStyle::TextRole::Callout);
+    Style::applyFont(modelHint_, Style::TextRole::Callout);
     modelHint_->setAutoDefault(false);
-    WorkflowStyle::applyTone(modelHint_, WorkflowStyle::Tone::Orange);
+    Style::applyTone(modelHint_, Style::Tone::Orange);
     auto* hintRow = new QHBoxLayout;
     hintRow->setContentsMargins(0, 2, 0, 0);
     hintRow->addStretch(1);
@@ -229,13 +230,13 @@ void DropZone::changeEvent(QEvent* event)
 
 void DropZone::updateSymbol()
 {
-    const QColor secondary = WorkflowStyle::colour(WorkflowStyle::Tone::Secondary, palette());
-    const QColor color = targeted_ ? WorkflowStyle::colour(WorkflowStyle::Tone::Accent, palette()) : secondary;
+    const QColor secondary = Style::colour(Style::Tone::Secondary, palette());
+    const QColor color = targeted_ ? Style::colour(Style::Tone::Accent, palette()) : secondary;
     const qreal ratio = devicePixelRatioF();
     symbol_->setPixmap(Symbols::pixmap(Symbol::Waveform, QSize(symbolSize, symbolSize), color, ratio));
     linkSymbol_->setPixmap(Symbols::pixmap(Symbol::Link, QSize(16, 16), secondary, ratio));
     modelHint_->setIcon(
-        Symbols::tintedIcon(Symbol::ExclamationmarkCircle, WorkflowStyle::colour(WorkflowStyle::Tone::Orange, palette())));
+        Symbols::tintedIcon(Symbol::ExclamationmarkCircle, Style::colour(Style::Tone::Orange, palette())));
 }
 
 void DropZone::setTargeted(bool targeted)
@@ -373,10 +374,10 @@ void DropZone::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor color = WorkflowStyle::colour(WorkflowStyle::Tone::Secondary, palette());
+    QColor color = Style::colour(Style::Tone::Secondary, palette());
     color.setAlphaF(0.4f);
     if (targeted_)
-        color = WorkflowStyle::colour(WorkflowStyle::Tone::Accent, palette());
+        color = Style::colour(Style::Tone::Accent, palette());
     QPen pen(color, outlineWidth);
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);

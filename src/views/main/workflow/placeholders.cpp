@@ -2,7 +2,7 @@
 
 #include "appmodel.h"
 #include "localized.h"
-#include "workflowstyle.h"
+#include "style.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -45,7 +45,7 @@ InterviewPlaceholder::InterviewPlaceholder(AppModel& model, QWidget* parent)
     layout->addStretch(1);
     title_ = new QLabel(this);
     title_->setAlignment(Qt::AlignCenter);
-    WorkflowStyle::applyFont(title_, WorkflowStyle::TextRole::Title3);
+    Style::applyFont(title_, Style::TextRole::Title3);
     layout->addWidget(title_);
     cancel_ = new QPushButton(this);
     cancel_->setAutoDefault(false);

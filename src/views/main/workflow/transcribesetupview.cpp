@@ -1,10 +1,17 @@
 #include "transcribesetupview.h"
 
 #include "appmodel.h"
+#include "divider.h"
+#include "elidinglabel.h"
 #include "localized.h"
 #include "modelstore.h"
 #include "picker.h"
-#include "workflowstyle.h"
+#include "style.h"
+#include "symbollabel.h"
+#include "symbols.h"
+#include "symboltext.h"
+#include "tintedpanel.h"
+#include "toggleswitch.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -13,7 +20,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-using namespace WorkflowStyle;
+using namespace Style;
 
 namespace {
 
@@ -47,7 +54,7 @@ SettingRow makeSettingRow(const QString& symbol, QWidget* control, QWidget* pare
 {
     SettingRow row;
     row.widget = new QWidget(parent);
-    auto* layout = WorkflowStyle::row(10);
+    auto* layout = Style::row(10);
     row.title = new SymbolText(symbol, TextRole::Body, Tone::Primary, row.widget);
     row.title->setFixedWidth(kLabelColumnWidth);
     layout->addWidget(row.title);
@@ -107,7 +114,7 @@ TranscribeSetupView::TranscribeSetupView(AppModel& model, const PendingItem& pen
     stack->setSpacing(0);
 
     // Header.
-    auto* header = WorkflowStyle::row(12, QMargins(0, 0, 0, 18));
+    auto* header = Style::row(12, QMargins(0, 0, 0, 18));
     p.headerSymbol = new SymbolLabel(Symbol::WaveformCircleFill, 40, Tone::Accent, card);
     header->addWidget(p.headerSymbol, 0, Qt::AlignVCenter);
     auto* titles = new QVBoxLayout;
@@ -132,7 +139,7 @@ TranscribeSetupView::TranscribeSetupView(AppModel& model, const PendingItem& pen
     rows->setSpacing(12);
 
     p.modelControl = new QWidget;
-    auto* modelControlLayout = WorkflowStyle::row(0);
+    auto* modelControlLayout = Style::row(0);
     p.modelPicker = new Picker(p.modelControl);
     p.modelPicker->setObjectName(QStringLiteral("modelPicker"));
     p.modelPicker->setMaximumWidth(300);
@@ -180,7 +187,7 @@ TranscribeSetupView::TranscribeSetupView(AppModel& model, const PendingItem& pen
 
     // Model hint.
     p.hintBox = new QWidget(card);
-    auto* hintLayout = WorkflowStyle::row(0, QMargins(0, 12, 0, 0));
+    auto* hintLayout = Style::row(0, QMargins(0, 12, 0, 0));
     p.hint = new QPushButton(p.hintBox);
     p.hint->setObjectName(QStringLiteral("modelHint"));
     p.hint->setFlat(true);
@@ -198,7 +205,7 @@ TranscribeSetupView::TranscribeSetupView(AppModel& model, const PendingItem& pen
     stack->addStretch(1);
 
     // Buttons.
-    auto* buttons = WorkflowStyle::row(style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton,
+    auto* buttons = Style::row(style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton,
                                                                Qt::Horizontal),
                                        QMargins(0, 16, 0, 0));
     p.cancel = new QPushButton(card);

@@ -4,10 +4,11 @@
 // installed row, and names that tell the four rows' controls apart.
 #include "workflowfixture.h"
 
+#include "elidinglabel.h"
 #include "fakehttpserver.h"
 #include "modelrow.h"
 #include "modelstore.h"
-#include "workflowstyle.h"
+#include "slimprogressbar.h"
 
 #include <QAccessible>
 #include <QDir>

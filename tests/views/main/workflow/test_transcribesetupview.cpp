@@ -4,8 +4,8 @@
 #include "workflowfixture.h"
 
 #include "apppaths.h"
+#include "elidinglabel.h"
 #include "transcribesetupview.h"
-#include "workflowstyle.h"
 
 #include <QCoreApplication>
 #include <QDir>
