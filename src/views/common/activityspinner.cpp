@@ -1,21 +1,24 @@
 #include "activityspinner.h"
 
+#include "style.h"
+
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
-constexpr int spokeCount = 12;
-}
+
+constexpr int kSpokeCount = 12;
+constexpr double kTurnsPerSecond = 1.0;
+
+} // namespace
 
 ActivitySpinner::ActivitySpinner(int diameter, QWidget* parent)
-    : QWidget(parent), diameter_(diameter)
+    : AnimatedWidget(parent), diameter_(diameter)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    timer_.setInterval(80);
-    connect(&timer_, &QTimer::timeout, this, [this] {
-        step_ = (step_ + 1) % spokeCount;
-        update();
-    });
 }
 
 QSize ActivitySpinner::sizeHint() const
@@ -23,37 +26,41 @@ QSize ActivitySpinner::sizeHint() const
     return {diameter_, diameter_};
 }
 
-void ActivitySpinner::showEvent(QShowEvent* event)
+int ActivitySpinner::leadingSpoke(double phase)
 {
-    timer_.start();
-    QWidget::showEvent(event);
+    const double step = std::floor(phase * kTurnsPerSecond * kSpokeCount);
+    if (!std::isfinite(step))
+        return 0;
+    return int(std::fmod(std::fmod(step, kSpokeCount) + kSpokeCount, kSpokeCount));
 }
 
-void ActivitySpinner::hideEvent(QHideEvent* event)
+void ActivitySpinner::paint(QPainter& painter, const QRectF& box, double phase, const QColor& colour)
 {
-    timer_.stop();
-    QWidget::hideEvent(event);
+    const double side = std::min(box.width(), box.height());
+    const double outer = side / 2.0 - 0.5;
+    const double inner = outer * 0.45;
+    const int lead = leadingSpoke(phase);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(box.center());
+    QColor spoke = colour;
+    QPen pen(spoke, std::max(1.5, side / 9.0), Qt::SolidLine, Qt::RoundCap);
+    for (int i = 0; i < kSpokeCount; ++i) {
+        // The leading spoke is the strongest; the ones behind it fade.
+        const int age = (lead - i + kSpokeCount) % kSpokeCount;
+        spoke.setAlphaF(float(colour.alphaF() * (1.0 - 0.8 * age / double(kSpokeCount - 1))));
+        pen.setColor(spoke);
+        painter.setPen(pen);
+        painter.save();
+        painter.rotate(360.0 * i / kSpokeCount);
+        painter.drawLine(QPointF(0, -inner), QPointF(0, -outer));
+        painter.restore();
+    }
+    painter.restore();
 }
 
 void ActivitySpinner::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal side = qMin(width(), height());
-    painter.translate(width() / 2.0, height() / 2.0);
-    const qreal outer = side / 2.0 - 0.5;
-    const qreal inner = outer * 0.45;
-    QColor color = palette().color(QPalette::WindowText);
-    QPen pen(color, qMax<qreal>(1.5, side / 10.0), Qt::SolidLine, Qt::RoundCap);
-    for (int i = 0; i < spokeCount; ++i) {
-        // The spoke at the current step is darkest; the ones behind it fade.
-        const int age = (step_ - i + spokeCount) % spokeCount;
-        color.setAlphaF(1.0 - 0.8 * age / qreal(spokeCount - 1));
-        pen.setColor(color);
-        painter.setPen(pen);
-        painter.save();
-        painter.rotate(360.0 * i / spokeCount);
-        painter.drawLine(QPointF(0, -inner), QPointF(0, -outer));
-        painter.restore();
-    }
+    paint(painter, QRectF(rect()), phase(), Style::colour(Style::Tone::Secondary, palette()));
 }

@@ -1,25 +1,32 @@
 #pragma once
-// A small indeterminate spinner: twelve spokes that fade around the circle,
-// turning while the widget is visible. GUI thread only.
+// The small indeterminate spinner of every view: twelve spokes in the
+// secondary tone that fade behind the brightest one, which goes round once a
+// second. As a widget it turns while it is visible (on the frame clock of the
+// animated pictures); painted pictures draw the same spinner with paint().
+// GUI thread only.
 
-#include <QTimer>
-#include <QWidget>
+#include "animatedwidget.h"
 
-class ActivitySpinner : public QWidget {
+#include <QColor>
+#include <QRectF>
+
+class QPainter;
+
+class ActivitySpinner : public AnimatedWidget {
     Q_OBJECT
 public:
     explicit ActivitySpinner(int diameter = 16, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
-    bool isSpinning() const { return timer_.isActive(); }
+
+    // The spinner at animation time `phase` (seconds) in the square `box`.
+    static void paint(QPainter& painter, const QRectF& box, double phase, const QColor& colour);
+    // The spoke drawn brightest at that time, 0..11 clockwise from the top.
+    static int leadingSpoke(double phase);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     int diameter_;
-    int step_ = 0;
-    QTimer timer_;
 };

@@ -1,5 +1,6 @@
 #include "processingvisualizer.h"
 
+#include "activityspinner.h"
 #include "localized.h"
 #include "style.h"
 #include "symbols.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace ProcessingVisualizer {
 
@@ -260,26 +260,6 @@ void paintGlowingSymbol(QPainter& painter, const QString& symbol, const QRectF& 
         scale);
 }
 
-void paintBusyIndicator(QPainter& painter, const QRectF& box, double phase, const QColor& colour)
-{
-    // Eight spokes; the brightest one steps round ten times a second.
-    constexpr int spokes = 8;
-    const int lead = int(std::fmod(std::floor(phase * 10.0), double(spokes)) + spokes) % spokes;
-    const double outer = box.width() / 2;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(box.center());
-    for (int i = 0; i < spokes; ++i) {
-        const int age = (lead - i + spokes) % spokes;
-        QPen pen(withOpacity(colour, 1.0 - age * 0.11), 1.8, Qt::SolidLine, Qt::RoundCap);
-        painter.setPen(pen);
-        const double angle = 2.0 * std::numbers::pi * i / spokes - std::numbers::pi / 2;
-        const QPointF dir(std::cos(angle), std::sin(angle));
-        painter.drawLine(dir * outer * 0.45, dir * (outer - 1));
-    }
-    painter.restore();
-}
-
 void paintChip(QPainter& painter, const QRectF& frame, double load, double phase)
 {
     // The pulse follows the exact load and time; colour, opacity and glow the drawn load.
@@ -346,7 +326,7 @@ void paint(QPainter& painter, const Layout& layout, const Inputs& inputs, const 
     FlowDots::paint(painter, layout.leftDots, inputs.phase, activity(inputs.cores, inputs.gpu), style.accent);
 
     if (inputs.cores.isEmpty() || layout.chips.size() != inputs.cores.size()) {
-        paintBusyIndicator(painter, layout.grid, inputs.phase, style.secondary);
+        ActivitySpinner::paint(painter, layout.grid, inputs.phase, style.secondary);
     } else {
         for (int i = 0; i < inputs.cores.size(); ++i)
             paintChip(painter, layout.chips.at(i), inputs.cores.at(i), inputs.phase);
