@@ -2,6 +2,7 @@
 // derived from their tones, the text roles keep their order and follow the
 // application font, and outside text stays plain in a tool tip.
 #include "style.h"
+#include "testpalettes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,28 +14,6 @@
 #include <memory>
 
 namespace {
-
-QPalette lightPalette()
-{
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(0xef, 0xef, 0xef));
-    palette.setColor(QPalette::WindowText, Qt::black);
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Text, Qt::black);
-    palette.setColor(QPalette::Highlight, QColor(0x30, 0x8c, 0xc6));
-    return palette;
-}
-
-QPalette darkPalette()
-{
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
-    palette.setColor(QPalette::WindowText, Qt::white);
-    palette.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
-    palette.setColor(QPalette::Text, Qt::white);
-    palette.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
-    return palette;
-}
 
 double luminance(const QColor& colour)
 {
@@ -77,7 +56,7 @@ TEST(StyleTones, ReadOnLightAndDarkWindows)
         {"green", Tone::Green, 3.0},
         {"primary text", Tone::Primary, 7.0},
     };
-    for (const auto& [paletteName, palette] : {std::pair{"light", lightPalette()}, std::pair{"dark", darkPalette()}}) {
+    for (const auto& [paletteName, palette] : {std::pair{"light", TestPalettes::light()}, std::pair{"dark", TestPalettes::dark()}}) {
         for (const Row& row : rows) {
             SCOPED_TRACE(std::string(paletteName) + " " + row.name);
             const QColor colour = Style::colour(row.tone, palette);
@@ -89,20 +68,20 @@ TEST(StyleTones, ReadOnLightAndDarkWindows)
 
 TEST(StyleTones, SecondaryStepsBackBetweenTheTextAndTheWindow)
 {
-    for (const QPalette& palette : {lightPalette(), darkPalette()}) {
+    for (const QPalette& palette : {TestPalettes::light(), TestPalettes::dark()}) {
         const double text = luminance(palette.color(QPalette::WindowText));
         const double window = luminance(palette.color(QPalette::Window));
         const double secondary = luminance(Style::colour(Style::Tone::Secondary, palette));
         EXPECT_GT(secondary, std::min(text, window));
         EXPECT_LT(secondary, std::max(text, window));
     }
-    EXPECT_NE(Style::colour(Style::Tone::Secondary, lightPalette()),
-              Style::colour(Style::Tone::Secondary, darkPalette()));
+    EXPECT_NE(Style::colour(Style::Tone::Secondary, TestPalettes::light()),
+              Style::colour(Style::Tone::Secondary, TestPalettes::dark()));
 }
 
 TEST(StyleTones, MarksAreTheirTonesSeeThrough)
 {
-    for (const QPalette& palette : {lightPalette(), darkPalette()}) {
+    for (const QPalette& palette : {TestPalettes::light(), TestPalettes::dark()}) {
         const QColor divider = Style::colour(Style::Tone::Divider, palette);
         EXPECT_EQ(divider.rgb(), palette.color(QPalette::WindowText).rgb());
         EXPECT_NEAR(divider.alphaF(), 0.12, 0.005);
@@ -110,16 +89,16 @@ TEST(StyleTones, MarksAreTheirTonesSeeThrough)
         EXPECT_EQ(mark.rgb(), Style::colour(Style::Tone::Green, palette).rgb());
         EXPECT_NEAR(mark.alphaF(), 0.14, 0.005);
     }
-    EXPECT_EQ(Style::colour(Style::Tone::Accent, darkPalette()), darkPalette().color(QPalette::Highlight));
+    EXPECT_EQ(Style::colour(Style::Tone::Accent, TestPalettes::dark()), TestPalettes::dark().color(QPalette::Highlight));
 }
 
 TEST(StyleTones, ALabelTakesItsToneFromTheApplicationPalette)
 {
     const QPalette saved = QApplication::palette();
-    QApplication::setPalette(darkPalette());
+    QApplication::setPalette(TestPalettes::dark());
     const auto label = std::unique_ptr<QLabel>(
         Style::makeLabel(Style::TextRole::Caption, Style::Tone::Secondary, nullptr, true));
-    EXPECT_EQ(label->palette().color(QPalette::WindowText), Style::colour(Style::Tone::Secondary, darkPalette()));
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), Style::colour(Style::Tone::Secondary, TestPalettes::dark()));
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
     EXPECT_TRUE(label->wordWrap());
     QApplication::setPalette(saved);

@@ -14,6 +14,7 @@
 #include "settingssheet.h"
 #include "style.h"
 #include "symboltext.h"
+#include "testpalettes.h"
 #include "transcribesetupview.h"
 #include "transcripttextview.h"
 
@@ -30,26 +31,6 @@
 #include <string>
 
 namespace {
-
-QPalette lightPalette()
-{
-    QPalette palette(QColor(0xef, 0xef, 0xef));
-    palette.setColor(QPalette::WindowText, Qt::black);
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Text, Qt::black);
-    palette.setColor(QPalette::Highlight, QColor(0x30, 0x8c, 0xc6));
-    return palette;
-}
-
-QPalette darkPalette()
-{
-    QPalette palette(QColor(0x35, 0x35, 0x35));
-    palette.setColor(QPalette::WindowText, Qt::white);
-    palette.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
-    palette.setColor(QPalette::Text, Qt::white);
-    palette.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
-    return palette;
-}
 
 TranscriptSegment segment(int startMs, const QString& text)
 {
@@ -106,7 +87,7 @@ protected:
     void SetUp() override
     {
         saved = QApplication::palette();
-        QApplication::setPalette(GetParam() ? darkPalette() : lightPalette());
+        QApplication::setPalette(GetParam() ? TestPalettes::dark() : TestPalettes::light());
 
         harness.installFakeModel(QStringLiteral("small-q5_1"));
         harness.keychain.items.insert(KeychainStore::anthropicAccount(), QStringLiteral("sk-ant-look"));
