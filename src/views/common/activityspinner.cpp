@@ -15,7 +15,8 @@ constexpr double kTurnsPerSecond = 1.0;
 } // namespace
 
 ActivitySpinner::ActivitySpinner(int diameter, QWidget* parent)
-    : AnimatedWidget(parent), diameter_(diameter)
+    : AnimatedWidget(parent)
+    , diameter_(diameter)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);

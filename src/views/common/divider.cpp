@@ -4,7 +4,8 @@
 
 #include <QPainter>
 
-Divider::Divider(QWidget* parent) : QWidget(parent)
+Divider::Divider(QWidget* parent)
+    : QWidget(parent)
 {
     setFixedHeight(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -10,7 +10,9 @@ constexpr int kWidestHint = 480;
 
 } // namespace
 
-ElidingLabel::ElidingLabel(Qt::TextElideMode mode, QWidget* parent) : QWidget(parent), mode_(mode)
+ElidingLabel::ElidingLabel(Qt::TextElideMode mode, QWidget* parent)
+    : QWidget(parent)
+    , mode_(mode)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }

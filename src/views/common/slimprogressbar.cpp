@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-SlimProgressBar::SlimProgressBar(int thickness, QWidget* parent) : QProgressBar(parent), thickness_(thickness)
+SlimProgressBar::SlimProgressBar(int thickness, QWidget* parent)
+    : QProgressBar(parent)
+    , thickness_(thickness)
 {
     setRange(0, 1000);
     setValue(0);
@@ -21,8 +23,14 @@ void SlimProgressBar::setFraction(double fraction)
     setValue(int(std::lround(f * 1000)));
 }
 
-QSize SlimProgressBar::sizeHint() const { return {120, thickness_ + 4}; }
-QSize SlimProgressBar::minimumSizeHint() const { return {24, thickness_ + 4}; }
+QSize SlimProgressBar::sizeHint() const
+{
+    return {120, thickness_ + 4};
+}
+QSize SlimProgressBar::minimumSizeHint() const
+{
+    return {24, thickness_ + 4};
+}
 
 void SlimProgressBar::paintEvent(QPaintEvent*)
 {

@@ -33,15 +33,32 @@ QFont font(TextRole role, bool bold)
     double factor = 1.0;
     bool strong = bold;
     switch (role) {
-    case TextRole::LargeTitle: factor = 2.0; break;
-    case TextRole::Title2: factor = 1.38; break;
-    case TextRole::Title3: factor = 1.18; break;
-    case TextRole::Headline: strong = true; break;
-    case TextRole::Body: break;
-    case TextRole::Subheadline: factor = 0.95; break;
-    case TextRole::Callout: factor = 0.97; break;
-    case TextRole::Caption: factor = 0.88; break;
-    case TextRole::Caption2: factor = 0.82; break;
+    case TextRole::LargeTitle:
+        factor = 2.0;
+        break;
+    case TextRole::Title2:
+        factor = 1.38;
+        break;
+    case TextRole::Title3:
+        factor = 1.18;
+        break;
+    case TextRole::Headline:
+        strong = true;
+        break;
+    case TextRole::Body:
+        break;
+    case TextRole::Subheadline:
+        factor = 0.95;
+        break;
+    case TextRole::Callout:
+        factor = 0.97;
+        break;
+    case TextRole::Caption:
+        factor = 0.88;
+        break;
+    case TextRole::Caption2:
+        factor = 0.82;
+        break;
     }
     f.setPointSizeF(std::max(7.5, base * factor));
     f.setBold(strong);
@@ -56,7 +73,8 @@ void applyFont(QWidget* widget, TextRole role, bool bold)
 QColor colour(Tone tone, const QPalette& palette)
 {
     switch (tone) {
-    case Tone::Primary: return palette.color(QPalette::WindowText);
+    case Tone::Primary:
+        return palette.color(QPalette::WindowText);
     case Tone::Secondary: {
         // Opaque, so that a tone at a lower opacity (a track, a tint) stays a
         // grey and symbols drawn in it do not darken where their lines cross.
@@ -66,11 +84,16 @@ QColor colour(Tone tone, const QPalette& palette)
         return QColor::fromRgbF(text.redF() * a + back.redF() * (1 - a), text.greenF() * a + back.greenF() * (1 - a),
                                 text.blueF() * a + back.blueF() * (1 - a));
     }
-    case Tone::Accent: return palette.color(QPalette::Highlight);
-    case Tone::Orange: return isDark(palette) ? QColor(0xFF, 0xA0, 0x3C) : QColor(0xC8, 0x6A, 0x00);
-    case Tone::Green: return isDark(palette) ? QColor(0x4C, 0xC8, 0x6A) : QColor(0x24, 0x8A, 0x3D);
-    case Tone::Divider: return withAlpha(palette.color(QPalette::WindowText), 0.12f);
-    case Tone::CorrectionMark: return withAlpha(colour(Tone::Green, palette), 0.14f);
+    case Tone::Accent:
+        return palette.color(QPalette::Highlight);
+    case Tone::Orange:
+        return isDark(palette) ? QColor(0xFF, 0xA0, 0x3C) : QColor(0xC8, 0x6A, 0x00);
+    case Tone::Green:
+        return isDark(palette) ? QColor(0x4C, 0xC8, 0x6A) : QColor(0x24, 0x8A, 0x3D);
+    case Tone::Divider:
+        return withAlpha(palette.color(QPalette::WindowText), 0.12f);
+    case Tone::CorrectionMark:
+        return withAlpha(colour(Tone::Green, palette), 0.14f);
     }
     return palette.color(QPalette::WindowText);
 }

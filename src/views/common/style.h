@@ -27,12 +27,12 @@ QFont font(TextRole role, bool bold = false);
 void applyFont(QWidget* widget, TextRole role, bool bold = false);
 
 enum class Tone {
-    Primary,        // the window text
-    Secondary,      // text that steps back: the window text blended 58 % into the window colour
-    Accent,         // the palette's highlight
-    Orange,         // warnings and a search without match
-    Green,          // stored keys, a finished download, correction underlines
-    Divider,        // hairlines between sections: the window text at 12 %
+    Primary, // the window text
+    Secondary, // text that steps back: the window text blended 58 % into the window colour
+    Accent, // the palette's highlight
+    Orange, // warnings and a search without match
+    Green, // stored keys, a finished download, correction underlines
+    Divider, // hairlines between sections: the window text at 12 %
     CorrectionMark, // behind replaced text and in the correction chips: the green at 14 %
 };
 

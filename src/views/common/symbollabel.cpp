@@ -6,7 +6,10 @@
 #include <QEvent>
 
 SymbolLabel::SymbolLabel(const QString& symbol, int size, Style::Tone tone, QWidget* parent)
-    : QLabel(parent), symbol_(symbol), size_(size), tone_(tone)
+    : QLabel(parent)
+    , symbol_(symbol)
+    , size_(size)
+    , tone_(tone)
 {
     setFixedSize(size, size);
     setAlignment(Qt::AlignCenter);

@@ -74,7 +74,11 @@ QRectF square(const QRectF& rect)
 // greys out when disabled), or a fixed tone that is dimmed when disabled.
 class SymbolEngine : public QIconEngine {
 public:
-    SymbolEngine(QString name, std::optional<QColor> tone) : name_(std::move(name)), tone_(std::move(tone)) {}
+    SymbolEngine(QString name, std::optional<QColor> tone)
+        : name_(std::move(name))
+        , tone_(std::move(tone))
+    {
+    }
 
     QIconEngine* clone() const override { return new SymbolEngine(name_, tone_); }
     QString key() const override { return QStringLiteral("ParlentaSymbol"); }

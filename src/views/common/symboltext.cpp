@@ -28,9 +28,15 @@ void SymbolText::setText(const QString& text)
     setAccessibleName(text);
 }
 
-QString SymbolText::text() const { return label_->text(); }
+QString SymbolText::text() const
+{
+    return label_->text();
+}
 
-void SymbolText::setSymbol(const QString& symbol) { symbol_->setSymbol(symbol); }
+void SymbolText::setSymbol(const QString& symbol)
+{
+    symbol_->setSymbol(symbol);
+}
 
 void SymbolText::setTone(Style::Tone tone)
 {

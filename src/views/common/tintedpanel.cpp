@@ -4,7 +4,11 @@
 
 #include <QPainter>
 
-TintedPanel::TintedPanel(double radius, QWidget* parent) : QWidget(parent), radius_(radius) {}
+TintedPanel::TintedPanel(double radius, QWidget* parent)
+    : QWidget(parent)
+    , radius_(radius)
+{
+}
 
 void TintedPanel::paintEvent(QPaintEvent*)
 {

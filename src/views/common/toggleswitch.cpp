@@ -4,7 +4,8 @@
 
 #include <QPainter>
 
-ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent)
+ToggleSwitch::ToggleSwitch(QWidget* parent)
+    : QAbstractButton(parent)
 {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
@@ -12,7 +13,10 @@ ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QSize ToggleSwitch::sizeHint() const { return {40, 24}; }
+QSize ToggleSwitch::sizeHint() const
+{
+    return {40, 24};
+}
 
 void ToggleSwitch::paintEvent(QPaintEvent*)
 {

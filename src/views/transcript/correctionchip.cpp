@@ -58,9 +58,9 @@ void CorrectionChip::updateLook()
 {
     Style::applyTone(m_from, Style::Tone::Secondary);
     const QColor secondary = Style::colour(Style::Tone::Secondary, palette());
-    const int arrowSize = QFontMetrics(Style::font(Style::TextRole::Caption2)).height() - 2;
-    const int arrowSide = std::max(8, arrowSize);
-    m_arrow->setPixmap(Symbols::pixmap(Symbol::ArrowForward, QSize(arrowSide, arrowSide), secondary, devicePixelRatioF()));
+    const int arrowSide = std::max(8, QFontMetrics(Style::font(Style::TextRole::Caption2)).height() - 2);
+    m_arrow->setPixmap(
+        Symbols::pixmap(Symbol::ArrowForward, QSize(arrowSide, arrowSide), secondary, devicePixelRatioF()));
     m_remove->setIcon(Symbols::tintedIcon(Symbol::XmarkCircleFill, secondary));
 }
 

@@ -47,9 +47,15 @@ TEST(ActivitySpinner, GoesRoundOnceASecondSpokeBySpoke)
         int spoke;
     };
     const Row rows[] = {
-        {0.0, 0},         {1.0 / 12, 1},  {0.5, 6},   {11.5 / 12, 11},
-        {1.0, 0},         {7.25, 3},      {-1.0 / 24, 11},
-        {std::numeric_limits<double>::quiet_NaN(), 0}, {std::numeric_limits<double>::infinity(), 0},
+        {0.0, 0},
+        {1.0 / 12, 1},
+        {0.5, 6},
+        {11.5 / 12, 11},
+        {1.0, 0},
+        {7.25, 3},
+        {-1.0 / 24, 11},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {std::numeric_limits<double>::infinity(), 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.phase);

@@ -30,7 +30,8 @@ double contrast(const QColor& a, const QColor& b)
 }
 
 struct ApplicationFont {
-    explicit ApplicationFont(double pointSize) : saved(QApplication::font())
+    explicit ApplicationFont(double pointSize)
+        : saved(QApplication::font())
     {
         QFont font = saved;
         font.setPointSizeF(pointSize);
@@ -56,7 +57,8 @@ TEST(StyleTones, ReadOnLightAndDarkWindows)
         {"green", Tone::Green, 3.0},
         {"primary text", Tone::Primary, 7.0},
     };
-    for (const auto& [paletteName, palette] : {std::pair{"light", TestPalettes::light()}, std::pair{"dark", TestPalettes::dark()}}) {
+    for (const auto& [paletteName, palette] :
+         {std::pair{"light", TestPalettes::light()}, std::pair{"dark", TestPalettes::dark()}}) {
         for (const Row& row : rows) {
             SCOPED_TRACE(std::string(paletteName) + " " + row.name);
             const QColor colour = Style::colour(row.tone, palette);
@@ -89,16 +91,18 @@ TEST(StyleTones, MarksAreTheirTonesSeeThrough)
         EXPECT_EQ(mark.rgb(), Style::colour(Style::Tone::Green, palette).rgb());
         EXPECT_NEAR(mark.alphaF(), 0.14, 0.005);
     }
-    EXPECT_EQ(Style::colour(Style::Tone::Accent, TestPalettes::dark()), TestPalettes::dark().color(QPalette::Highlight));
+    EXPECT_EQ(Style::colour(Style::Tone::Accent, TestPalettes::dark()),
+              TestPalettes::dark().color(QPalette::Highlight));
 }
 
 TEST(StyleTones, ALabelTakesItsToneFromTheApplicationPalette)
 {
     const QPalette saved = QApplication::palette();
     QApplication::setPalette(TestPalettes::dark());
-    const auto label = std::unique_ptr<QLabel>(
-        Style::makeLabel(Style::TextRole::Caption, Style::Tone::Secondary, nullptr, true));
-    EXPECT_EQ(label->palette().color(QPalette::WindowText), Style::colour(Style::Tone::Secondary, TestPalettes::dark()));
+    const auto label
+        = std::unique_ptr<QLabel>(Style::makeLabel(Style::TextRole::Caption, Style::Tone::Secondary, nullptr, true));
+    EXPECT_EQ(label->palette().color(QPalette::WindowText),
+              Style::colour(Style::Tone::Secondary, TestPalettes::dark()));
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
     EXPECT_TRUE(label->wordWrap());
     QApplication::setPalette(saved);

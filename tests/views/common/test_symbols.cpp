@@ -59,12 +59,8 @@ const char* const kSymbols[] = {
 
 // The filled discs among them, whose inner mark is cut out of the disc.
 const char* const kFilledWithCutOut[] = {
-    "waveform.circle.fill",
-    "mic.circle.fill",
-    "checkmark.circle.fill",
-    "xmark.circle.fill",
-    "play.circle.fill",
-    "pause.circle.fill",
+    "waveform.circle.fill", "mic.circle.fill",  "checkmark.circle.fill",
+    "xmark.circle.fill",    "play.circle.fill", "pause.circle.fill",
 };
 
 std::string testName(const ::testing::TestParamInfo<const char*>& info)
@@ -166,9 +162,10 @@ TEST(TintedSymbol, KeepsItsToneAndIsDimmedWhenDisabled)
     ASSERT_FALSE(icon.isNull());
     for (const int side : {16, 24, 40}) {
         SCOPED_TRACE(side);
-        const QImage normal = icon.pixmap(QSize(side, side), QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
-        const QImage disabled =
-            icon.pixmap(QSize(side, side), QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage normal
+            = icon.pixmap(QSize(side, side), QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage disabled
+            = icon.pixmap(QSize(side, side), QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
         EXPECT_EQ(normal.size(), QSize(side, side));
         const QColor shown = strongestPixel(normal);
         const QColor dimmed = strongestPixel(disabled);

@@ -221,8 +221,8 @@ void paintText(QPainter& painter, const QRectF& rect, int flags, const QString& 
 void paintStageLabel(QPainter& painter, const QRectF& rect, const QString& symbol, const QString& title,
                      const PictureStyle& style)
 {
-    const QString key = QStringLiteral("stage-label/%1/%2/%3/%4")
-                            .arg(symbol, style.caption.key(), colourKey(style.secondary), title);
+    const QString key
+        = QStringLiteral("stage-label/%1/%2/%3/%4").arg(symbol, style.caption.key(), colourKey(style.secondary), title);
     PaintCache::paint(painter, key, rect, [&](QPainter& g) {
         const QFontMetricsF fm(style.caption);
         const double iconSize = std::round(fm.height() * 0.9);
@@ -240,8 +240,8 @@ void paintStageLabel(QPainter& painter, const QRectF& rect, const QString& symbo
 
 // An icon with a glow behind it, scaled around its centre. Both are rendered
 // together once per look and then copied.
-void paintGlowingSymbol(QPainter& painter, const QString& symbol, const QRectF& box, const QColor& colour, double opacity,
-                        double scale, double glowRadius, double glowOpacity)
+void paintGlowingSymbol(QPainter& painter, const QString& symbol, const QRectF& box, const QColor& colour,
+                        double opacity, double scale, double glowRadius, double glowOpacity)
 {
     const double pad = 2.0 * glowRadius;
     const QString key = QStringLiteral("glowing-symbol/%1/%2/%3/%4/%5")

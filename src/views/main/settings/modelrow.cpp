@@ -88,8 +88,8 @@ ModelRow::ModelRow(AppModel& model, const WhisperModel& whisperModel, QWidget* p
     p.engineLine->setObjectName(QStringLiteral("neuralEngineLine"));
     auto* engine = Style::row(6, QMargins(22 + 4, 0, 0, 0));
     const QFont caption2 = Style::font(TextRole::Caption2);
-    p.engineSymbol = new SymbolLabel(Symbol::Cpu, qRound(QFontMetricsF(caption2).height()), Tone::Secondary,
-                                     p.engineLine);
+    p.engineSymbol
+        = new SymbolLabel(Symbol::Cpu, qRound(QFontMetricsF(caption2).height()), Tone::Secondary, p.engineLine);
     engine->addWidget(p.engineSymbol, 0, Qt::AlignVCenter);
     p.engineText = new QLabel(p.engineLine);
     p.engineText->setObjectName(QStringLiteral("neuralEngineText"));

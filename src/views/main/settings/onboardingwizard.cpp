@@ -154,8 +154,8 @@ OnboardingWizard::OnboardingWizard(AppModel& model, QWidget* parent)
                                QStringLiteral("Aufnehmen oder Dateien ziehen – auch WhatsApp-Sprachnachrichten."),
                                features));
         list->addWidget(bullet(Symbol::Cpu, processorFeature(), features));
-        list->addWidget(bullet(Symbol::Person2Wave2, QStringLiteral("Sprechererkennung und mitlaufender Wort-Cursor."),
-                               features));
+        list->addWidget(
+            bullet(Symbol::Person2Wave2, QStringLiteral("Sprechererkennung und mitlaufender Wort-Cursor."), features));
         list->addWidget(bullet(Symbol::WandAndStars, QStringLiteral("Optionale KI-Textüberarbeitung."), features));
         stack->addWidget(features, 0, Qt::AlignHCenter);
         stack->addStretch(1);
@@ -229,9 +229,8 @@ OnboardingWizard::OnboardingWizard(AppModel& model, QWidget* parent)
     }
 
     // Footer.
-    auto* footer = Style::row(style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton,
-                                                              Qt::Horizontal),
-                                      QMargins(16, 16, 16, 16));
+    auto* footer = Style::row(style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton, Qt::Horizontal),
+                              QMargins(16, 16, 16, 16));
     p.back = new QPushButton(this);
     p.back->setObjectName(QStringLiteral("backButton"));
     p.back->setAutoDefault(false);

@@ -158,9 +158,8 @@ SettingsSheet::SettingsSheet(AppModel& model, QWidget* parent)
     root->addWidget(new Divider(this));
 
     // Footer.
-    auto* footer = Style::row(style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton,
-                                                              Qt::Horizontal),
-                                      QMargins(16, 16, 16, 16));
+    auto* footer = Style::row(style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton, Qt::Horizontal),
+                              QMargins(16, 16, 16, 16));
     footer->addStretch(1);
     p.close = new QPushButton(this);
     p.close->setObjectName(QStringLiteral("closeButton"));

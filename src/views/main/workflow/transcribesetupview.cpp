@@ -205,9 +205,8 @@ TranscribeSetupView::TranscribeSetupView(AppModel& model, const PendingItem& pen
     stack->addStretch(1);
 
     // Buttons.
-    auto* buttons = Style::row(style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton,
-                                                               Qt::Horizontal),
-                                       QMargins(0, 16, 0, 0));
+    auto* buttons = Style::row(style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton, Qt::Horizontal),
+                               QMargins(0, 16, 0, 0));
     p.cancel = new QPushButton(card);
     p.cancel->setObjectName(QStringLiteral("cancelButton"));
     p.start = new QPushButton(card);

@@ -46,8 +46,7 @@ TranscriptSegment segment(int startMs, const QString& text)
     return s;
 }
 
-template <class T>
-T* child(const QWidget* parent, const QString& name)
+template <class T> T* child(const QWidget* parent, const QString& name)
 {
     T* found = parent->findChild<T*>(name);
     EXPECT_NE(found, nullptr) << name.toStdString();
