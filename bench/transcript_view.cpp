@@ -6,11 +6,11 @@
 #include "transcriptline.h"
 #include "transcripttextview.h"
 
-#include <QApplication>
-#include <QEvent>
-#include <QElapsedTimer>
-#include <QTextDocument>
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTextDocument>
 
 #include <cstdio>
 
@@ -19,11 +19,11 @@ namespace {
 QList<TranscriptSegment> threeHours()
 {
     static const QStringList vocabulary = {
-        QStringLiteral("wir"),      QStringLiteral("haben"),     QStringLiteral("heute"),    QStringLiteral("über"),
-        QStringLiteral("den"),      QStringLiteral("Haushalt"),  QStringLiteral("gesprochen"), QStringLiteral("und"),
-        QStringLiteral("die"),      QStringLiteral("Zahlen"),    QStringLiteral("für"),      QStringLiteral("das"),
-        QStringLiteral("nächste"),  QStringLiteral("Jahr"),      QStringLiteral("geprüft"),  QStringLiteral("Grüße"),
-        QStringLiteral("Straße"),   QStringLiteral("Ausschuss"), QStringLiteral("zwölf"),    QStringLiteral("Prozent"),
+        QStringLiteral("wir"),     QStringLiteral("haben"),     QStringLiteral("heute"),      QStringLiteral("über"),
+        QStringLiteral("den"),     QStringLiteral("Haushalt"),  QStringLiteral("gesprochen"), QStringLiteral("und"),
+        QStringLiteral("die"),     QStringLiteral("Zahlen"),    QStringLiteral("für"),        QStringLiteral("das"),
+        QStringLiteral("nächste"), QStringLiteral("Jahr"),      QStringLiteral("geprüft"),    QStringLiteral("Grüße"),
+        QStringLiteral("Straße"),  QStringLiteral("Ausschuss"), QStringLiteral("zwölf"),      QStringLiteral("Prozent"),
     };
     const int wordCount = 30000;
     const int wordsPerSegment = 10;
@@ -131,8 +131,9 @@ int main(int argc, char** argv)
     std::printf("first paint: %.1f ms\n", firstPaintMs);
     std::printf("full layout: %.1f ms\n", fullLayoutMs);
     std::printf("highlight update: %.3f ms\n", highlightMs);
-    std::printf("highlight update during playback, painted: %.3f ms per report (%d of %d reports moved it, %d paints)\n",
-                playbackMs, moved, updates, counter.paints);
+    std::printf(
+        "highlight update during playback, painted: %.3f ms per report (%d of %d reports moved it, %d paints)\n",
+        playbackMs, moved, updates, counter.paints);
     std::printf("speaker turns build (%lld turns, %lld lines): %.1f ms\n", (long long)turns.size(),
                 (long long)speakerLines.size(), turnsMs);
     return 0;

@@ -49,7 +49,7 @@ ParlentaApp::ParlentaApp(QObject* parent)
     openChooser_->setParent(mainWindow_.get());
     saveChooser_->setParent(mainWindow_.get());
     connect(mainWindow_.get(), &MainWindow::helpRequested, this,
-            [this] { openWindow(QString::fromLatin1(helpWindowId)); });
+            [this] { openWindow(QString::fromLatin1(kHelpWindowId)); });
 
     buildMenus();
     connect(model_.get(), &AppModel::appLanguageChanged, this, &ParlentaApp::applyLanguage);
@@ -82,12 +82,12 @@ void ParlentaApp::buildMenus()
     helpAction_ = new QAction(this);
     helpAction_->setShortcuts(helpShortcuts());
     helpAction_->setShortcutContext(Qt::ApplicationShortcut);
-    connect(helpAction_, &QAction::triggered, this, [this] { openWindow(QString::fromLatin1(helpWindowId)); });
+    connect(helpAction_, &QAction::triggered, this, [this] { openWindow(QString::fromLatin1(kHelpWindowId)); });
     helpMenu_->addAction(helpAction_);
 
     aboutAction_ = new QAction(this);
     aboutAction_->setMenuRole(QAction::AboutRole); // the application menu's About item on macOS
-    connect(aboutAction_, &QAction::triggered, this, [this] { openWindow(QString::fromLatin1(aboutWindowId)); });
+    connect(aboutAction_, &QAction::triggered, this, [this] { openWindow(QString::fromLatin1(kAboutWindowId)); });
     if (appMenu_) {
         appMenu_->addAction(aboutAction_);
         appMenu_->addSeparator();
@@ -106,9 +106,9 @@ void ParlentaApp::buildMenus()
 
 QWidget* ParlentaApp::window(const QString& id) const
 {
-    if (id == QLatin1String(aboutWindowId))
+    if (id == QLatin1String(kAboutWindowId))
         return aboutWindow_;
-    if (id == QLatin1String(helpWindowId))
+    if (id == QLatin1String(kHelpWindowId))
         return helpWindow_;
     return nullptr;
 }
@@ -116,9 +116,9 @@ QWidget* ParlentaApp::window(const QString& id) const
 void ParlentaApp::openWindow(const QString& id)
 {
     QPointer<QWidget>* slot = nullptr;
-    if (id == QLatin1String(aboutWindowId))
+    if (id == QLatin1String(kAboutWindowId))
         slot = &aboutWindow_;
-    else if (id == QLatin1String(helpWindowId))
+    else if (id == QLatin1String(kHelpWindowId))
         slot = &helpWindow_;
     if (!slot)
         return;
@@ -127,11 +127,11 @@ void ParlentaApp::openWindow(const QString& id)
         // A fresh window for each opening; its content comes with the help
         // and about views.
         auto* window = new QWidget(nullptr, Qt::Window);
-        window->setObjectName(id == QLatin1String(aboutWindowId) ? QStringLiteral("AboutWindow")
-                                                                 : QStringLiteral("HelpWindow"));
+        window->setObjectName(id == QLatin1String(kAboutWindowId) ? QStringLiteral("AboutWindow")
+                                                                  : QStringLiteral("HelpWindow"));
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setAttribute(Qt::WA_QuitOnClose, false); // closing the main window ends the program
-        if (id == QLatin1String(aboutWindowId))
+        if (id == QLatin1String(kAboutWindowId))
             window->setFixedSize(360, 260);
         else
             window->resize(820, 560);

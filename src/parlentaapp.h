@@ -28,8 +28,8 @@ class ParlentaApp : public QObject {
     Q_OBJECT
 public:
     // Identifiers of the single windows.
-    static constexpr const char* aboutWindowId = "about";
-    static constexpr const char* helpWindowId = "help";
+    static constexpr const char* kAboutWindowId = "about";
+    static constexpr const char* kHelpWindowId = "help";
 
     explicit ParlentaApp(QObject* parent = nullptr);
     ~ParlentaApp() override;
@@ -62,7 +62,7 @@ private:
     QPointer<QWidget> helpWindow_;
     QAction* aboutAction_ = nullptr;
     QAction* helpAction_ = nullptr;
-    QMenu* appMenu_ = nullptr;  // the leading menu where the platform has no application menu
+    QMenu* appMenu_ = nullptr; // the leading menu where the platform has no application menu
     QMenu* helpMenu_ = nullptr;
     QAction* quitAction_ = nullptr;
 };

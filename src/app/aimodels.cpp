@@ -25,7 +25,8 @@ const QList<AIModel>& AIModel::all()
     static const QList<AIModel> catalog = {
         {QStringLiteral("claude-opus-5"), QStringLiteral("Claude Opus 5 (genau)"), AIProvider::anthropic},
         {QStringLiteral("claude-sonnet-5"), QStringLiteral("Claude Sonnet 5 (schneller)"), AIProvider::anthropic},
-        {QStringLiteral("claude-haiku-4-5"), QStringLiteral("Claude Haiku 4.5 (am schnellsten)"), AIProvider::anthropic},
+        {QStringLiteral("claude-haiku-4-5"), QStringLiteral("Claude Haiku 4.5 (am schnellsten)"),
+         AIProvider::anthropic},
         {QStringLiteral("gpt-4o"), QStringLiteral("OpenAI GPT-4o (genau)"), AIProvider::openai},
         {QStringLiteral("gpt-4o-mini"), QStringLiteral("OpenAI GPT-4o mini (schneller)"), AIProvider::openai},
     };

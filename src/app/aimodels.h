@@ -20,8 +20,8 @@ QString toString(AIProvider provider);
 std::optional<AIProvider> aiProviderFrom(const QString& text);
 
 struct AIModel {
-    QString id;          // sent to the service as the model and stored in "activeModelId"
-    QString name;        // shown in the pickers as written (not looked up)
+    QString id; // sent to the service as the model and stored in "activeModelId"
+    QString name; // shown in the pickers as written (not looked up)
     AIProvider provider = AIProvider::anthropic;
 
     // The catalog, in the order the pickers list it. The first row is the default.

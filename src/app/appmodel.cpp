@@ -59,11 +59,11 @@ bool holds(const QList<HistoryItem>& history, const QString& id)
 const QStringList& AppModel::openPanelExtensions()
 {
     static const QStringList extensions = {
-        QStringLiteral("m4a"), QStringLiteral("mp3"),  QStringLiteral("wav"), QStringLiteral("aac"),
-        QStringLiteral("aiff"), QStringLiteral("flac"), QStringLiteral("ogg"), QStringLiteral("opus"),
-        QStringLiteral("amr"), QStringLiteral("caf"),  QStringLiteral("mp4"), QStringLiteral("m4v"),
-        QStringLiteral("mov"), QStringLiteral("mkv"),  QStringLiteral("webm"), QStringLiteral("avi"),
-        QStringLiteral("wmv"), QStringLiteral("flv"),  QStringLiteral("mpg"), QStringLiteral("mpeg"),
+        QStringLiteral("m4a"),  QStringLiteral("mp3"),  QStringLiteral("wav"),  QStringLiteral("aac"),
+        QStringLiteral("aiff"), QStringLiteral("flac"), QStringLiteral("ogg"),  QStringLiteral("opus"),
+        QStringLiteral("amr"),  QStringLiteral("caf"),  QStringLiteral("mp4"),  QStringLiteral("m4v"),
+        QStringLiteral("mov"),  QStringLiteral("mkv"),  QStringLiteral("webm"), QStringLiteral("avi"),
+        QStringLiteral("wmv"),  QStringLiteral("flv"),  QStringLiteral("mpg"),  QStringLiteral("mpeg"),
         QStringLiteral("3gp"),
     };
     return extensions;
@@ -72,17 +72,16 @@ const QStringList& AppModel::openPanelExtensions()
 const QList<AppModel::LanguageChoice>& AppModel::languages()
 {
     static const QList<LanguageChoice> choices = {
-        {QStringLiteral("de"), QStringLiteral("Deutsch")},
-        {QStringLiteral("auto"), QStringLiteral("Automatisch")},
-        {QStringLiteral("en"), QStringLiteral("Englisch")},
-        {QStringLiteral("fr"), QStringLiteral("Französisch")},
+        {QStringLiteral("de"), QStringLiteral("Deutsch")},    {QStringLiteral("auto"), QStringLiteral("Automatisch")},
+        {QStringLiteral("en"), QStringLiteral("Englisch")},   {QStringLiteral("fr"), QStringLiteral("Französisch")},
         {QStringLiteral("sv"), QStringLiteral("Schwedisch")},
     };
     return choices;
 }
 
 AppModel::AppModel(const Services& services, QObject* parent)
-    : QObject(parent), services_(services)
+    : QObject(parent)
+    , services_(services)
 {
     Q_ASSERT(services_.modelStore && services_.keychain && services_.settings);
     // The model store scanned its folder when it was made.
@@ -106,8 +105,8 @@ AppModel::AppModel(const Services& services, QObject* parent)
         items.append(HistoryItem::fromBundle(bundle));
     history_ = std::move(items);
 
-    showOnboarding_ = !readBool(*services_.settings, kOnboardingDone, false)
-        && services_.modelStore->installed().isEmpty();
+    showOnboarding_
+        = !readBool(*services_.settings, kOnboardingDone, false) && services_.modelStore->installed().isEmpty();
 
     busyClock_.setInterval(100);
     connect(&busyClock_, &QTimer::timeout, this, [this] {

@@ -61,17 +61,18 @@ class AppModel : public QObject {
     Q_PROPERTY(int speakerCount READ speakerCount WRITE setSpeakerCount NOTIFY speakerCountChanged)
     Q_PROPERTY(QString appLanguage READ appLanguage WRITE setAppLanguage NOTIFY appLanguageChanged)
     Q_PROPERTY(bool interviewActive READ interviewActive WRITE setInterviewActive NOTIFY interviewActiveChanged)
-    Q_PROPERTY(bool interviewLiveSpeakers READ interviewLiveSpeakers WRITE setInterviewLiveSpeakers NOTIFY interviewLiveSpeakersChanged)
+    Q_PROPERTY(bool interviewLiveSpeakers READ interviewLiveSpeakers WRITE setInterviewLiveSpeakers NOTIFY
+                   interviewLiveSpeakersChanged)
 
 public:
     // The services the model works with, made and owned by the application
     // entry (tests make their own). None of them is owned by the model.
     struct Services {
-        ModelStore* modelStore = nullptr;            // required
-        KeychainStore* keychain = nullptr;           // required
-        QSettings* settings = nullptr;               // required
-        QString bundleRoot;                          // empty: the default library root
-        OpenFileChooser* openChooser = nullptr;      // none: the open panel does nothing
+        ModelStore* modelStore = nullptr; // required
+        KeychainStore* keychain = nullptr; // required
+        QSettings* settings = nullptr; // required
+        QString bundleRoot; // empty: the default library root
+        OpenFileChooser* openChooser = nullptr; // none: the open panel does nothing
         SaveDestinationChooser* saveChooser = nullptr; // none: exports do nothing
         // Stores a finished transcription as a bundle, on the transcription's
         // worker thread; none: BundleStore::create. Tests wrap it to hold the
@@ -156,8 +157,8 @@ public:
     void setInterviewLiveSpeakers(bool on);
 
     // --- computed ---
-    WhisperModel selectedModel() const;  // the selected row, else the catalog's second row
-    QString activeKey() const;           // the key of the active AI model's provider
+    WhisperModel selectedModel() const; // the selected row, else the catalog's second row
+    QString activeKey() const; // the key of the active AI model's provider
     QLocale appLocale() const;
 
     // --- keys and onboarding (appmodel.cpp) ---
@@ -206,8 +207,8 @@ signals:
     void busyElapsedChanged();
     void busyProgressChanged();
     void errorMessageChanged();
-    void currentChanged();  // another entry (or none) is current; also on every assignment
-    void historyChanged();  // entries were added to or removed from the history
+    void currentChanged(); // another entry (or none) is current; also on every assignment
+    void historyChanged(); // entries were added to or removed from the history
     void itemChanged(const QString& id); // one entry's changeable fields changed, once per change
     void pendingChanged();
     void showOnboardingChanged();
@@ -244,9 +245,9 @@ private:
 
     // What the transcription's worker hands back: the new entry, or the failure.
     struct RunOutcome {
-        std::optional<HistoryItem> item;       // set on success
-        std::optional<QString> storeError;     // the bundle could not be written
-        QString message;                       // the failure's description
+        std::optional<HistoryItem> item; // set on success
+        std::optional<QString> storeError; // the bundle could not be written
+        QString message; // the failure's description
         bool cancelled = false;
     };
 
@@ -279,9 +280,9 @@ private:
     bool interviewActive_ = false;
     bool interviewLiveSpeakers_ = false;
 
-    QSet<QString> savedAccounts_;               // keychain accounts the user saved or removed since start
-    QTimer busyClock_;                          // 0.1 s while a transcription runs
-    TaskRunner workers_{1};                     // the transcription run
-    TaskHandle transcribeTask_;                 // the running transcription, empty outside a run
-    TaskRunner storage_{1};                     // bundle writes and removals, one at a time, in order
+    QSet<QString> savedAccounts_; // keychain accounts the user saved or removed since start
+    QTimer busyClock_; // 0.1 s while a transcription runs
+    TaskRunner workers_{1}; // the transcription run
+    TaskHandle transcribeTask_; // the running transcription, empty outside a run
+    TaskRunner storage_{1}; // bundle writes and removals, one at a time, in order
 };

@@ -8,7 +8,6 @@
 #include "localized.h"
 #include "textexport.h"
 
-
 void AppModel::deleteItem(const HistoryItem& item)
 {
     // The entry may be the history's own, which the new list replaces.

@@ -125,8 +125,8 @@ void AppModel::transcribe(const QString& url, const std::optional<QString>& disp
             auto control = std::make_shared<TranscribeControl>();
             const TaskControl::Hook stop = task.onCancel([control] { control->cancel(); });
             try {
-                const TranscriptionResult result = Engine::transcribe(
-                    url, modelFile, language, control, [&task](double value) { task.report(value); });
+                const TranscriptionResult result = Engine::transcribe(url, modelFile, language, control,
+                                                                      [&task](double value) { task.report(value); });
                 // Stored here, off the GUI thread: the result appears once it is
                 // in its bundle, or as an unsaved entry with the reason shown.
                 try {

@@ -13,10 +13,10 @@ namespace {
 bool isForbidden(char32_t c)
 {
     switch (QChar::category(c)) {
-    case QChar::Other_Control:       // C0 and C1 controls: line breaks, tab, NUL, DEL ...
-    case QChar::Other_Format:        // invisible: zero-width space, BOM, direction marks
-    case QChar::Other_Surrogate:     // half of a broken pair
-    case QChar::Separator_Line:      // U+2028
+    case QChar::Other_Control: // C0 and C1 controls: line breaks, tab, NUL, DEL ...
+    case QChar::Other_Format: // invisible: zero-width space, BOM, direction marks
+    case QChar::Other_Surrogate: // half of a broken pair
+    case QChar::Separator_Line: // U+2028
     case QChar::Separator_Paragraph: // U+2029
         return true;
     default:
@@ -25,12 +25,12 @@ bool isForbidden(char32_t c)
 }
 
 // Calls `done` later on the context's thread, as a job's result would be.
-void reportLater(QObject* context, const KeychainStore::DoneCallback& done,
-                 const KeychainStore::Result& result)
+void reportLater(QObject* context, const KeychainStore::DoneCallback& done, const KeychainStore::Result& result)
 {
     if (!done)
         return;
-    QMetaObject::invokeMethod(context, [done, result] { done(result); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context, [done, result] { done(result); }, Qt::QueuedConnection);
 }
 
 QString withReason(const QString& message, const QKeychain::Job* job)
@@ -72,7 +72,7 @@ KeychainStore::KeyCheck KeychainStore::checkKey(const QString& text)
 
 KeychainStore::KeychainStore(QString service, QObject* parent)
     : QObject(parent)
-    , m_service(std::move(service))
+    , service_(std::move(service))
 {
 }
 
@@ -80,14 +80,13 @@ KeychainStore::~KeychainStore() = default;
 
 void KeychainStore::load(const QString& account, QObject* context, LoadCallback done)
 {
-    auto* job = new QKeychain::ReadPasswordJob(m_service, this);
+    auto* job = new QKeychain::ReadPasswordJob(service_, this);
     job->setKey(account);
     connect(job, &QKeychain::Job::finished, context ? context : this,
             [done = std::move(done)](QKeychain::Job* finished) {
                 std::optional<QString> key;
                 if (finished->error() == QKeychain::NoError) {
-                    const QString stored =
-                        static_cast<QKeychain::ReadPasswordJob*>(finished)->textData();
+                    const QString stored = static_cast<QKeychain::ReadPasswordJob*>(finished)->textData();
                     // Hand out only what a save would have accepted.
                     const KeyCheck check = checkKey(stored);
                     if (check.ok() && !check.key.isEmpty())
@@ -99,8 +98,7 @@ void KeychainStore::load(const QString& account, QObject* context, LoadCallback 
     job->start();
 }
 
-void KeychainStore::save(const QString& key, const QString& account, QObject* context,
-                         DoneCallback done)
+void KeychainStore::save(const QString& key, const QString& account, QObject* context, DoneCallback done)
 {
     QObject* receiver = context ? context : this;
     const KeyCheck check = checkKey(key);
@@ -113,25 +111,24 @@ void KeychainStore::save(const QString& key, const QString& account, QObject* co
         return;
     }
     // A write job replaces the account's item in one step.
-    auto* job = new QKeychain::WritePasswordJob(m_service, this);
+    auto* job = new QKeychain::WritePasswordJob(service_, this);
     job->setKey(account);
     job->setTextData(check.key);
-    connect(job, &QKeychain::Job::finished, receiver,
-            [done = std::move(done)](QKeychain::Job* finished) {
-                if (!done)
-                    return;
-                if (finished->error() == QKeychain::NoError)
-                    done({true, {}});
-                else
-                    done({false, withReason(loc::tr("Der Schlüssel konnte nicht im Schlüsselbund gespeichert werden."),
-                                            finished)});
-            });
+    connect(job, &QKeychain::Job::finished, receiver, [done = std::move(done)](QKeychain::Job* finished) {
+        if (!done)
+            return;
+        if (finished->error() == QKeychain::NoError)
+            done({true, {}});
+        else
+            done({false,
+                  withReason(loc::tr("Der Schlüssel konnte nicht im Schlüsselbund gespeichert werden."), finished)});
+    });
     job->start();
 }
 
 void KeychainStore::remove(const QString& account, QObject* context, DoneCallback done)
 {
-    auto* job = new QKeychain::DeletePasswordJob(m_service, this);
+    auto* job = new QKeychain::DeletePasswordJob(service_, this);
     job->setKey(account);
     connect(job, &QKeychain::Job::finished, context ? context : this,
             [done = std::move(done)](QKeychain::Job* finished) {
@@ -141,8 +138,9 @@ void KeychainStore::remove(const QString& account, QObject* context, DoneCallbac
                 if (error == QKeychain::NoError || error == QKeychain::EntryNotFound)
                     done({true, {}});
                 else
-                    done({false, withReason(loc::tr("Der Schlüssel konnte nicht aus dem Schlüsselbund entfernt werden."),
-                                            finished)});
+                    done({false,
+                          withReason(loc::tr("Der Schlüssel konnte nicht aus dem Schlüsselbund entfernt werden."),
+                                     finished)});
             });
     job->start();
 }

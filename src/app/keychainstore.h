@@ -26,9 +26,9 @@
 class KeychainStore : public QObject {
     Q_OBJECT
 public:
-    static QString defaultService();   // "de.quendel.parlenta"
+    static QString defaultService(); // "de.quendel.parlenta"
     static QString anthropicAccount(); // "anthropic-api-key"
-    static QString openaiAccount();    // "openai-api-key"
+    static QString openaiAccount(); // "openai-api-key"
 
     // A typed key trimmed of white space and line breaks at both ends, or why
     // it is refused: a control or format character (line break, tab, NUL,
@@ -51,7 +51,7 @@ public:
     explicit KeychainStore(QString service = defaultService(), QObject* parent = nullptr);
     ~KeychainStore() override;
 
-    QString service() const { return m_service; }
+    QString service() const { return service_; }
 
     // The account's key, or none when there is no item, it cannot be read, or
     // what it holds is not a usable key.
@@ -59,12 +59,11 @@ public:
 
     // Stores the checked key for the account, replacing any earlier one. A
     // refused or empty key is not written and the stored key stays.
-    virtual void save(const QString& key, const QString& account, QObject* context,
-                      DoneCallback done = {});
+    virtual void save(const QString& key, const QString& account, QObject* context, DoneCallback done = {});
 
     // Removes the account's item; removing an account without one succeeds.
     virtual void remove(const QString& account, QObject* context, DoneCallback done = {});
 
 private:
-    QString m_service;
+    QString service_;
 };

@@ -30,8 +30,7 @@ QString translationsDir();
 // missing follow the system: the first of its preferred languages (most
 // preferred first, as QLocale::uiLanguages() lists them, "de-CH" counts as
 // "de") that is German or has a table; German when none of them is.
-QString resolve(const QString& code,
-                const QStringList& systemLanguages = QLocale::system().uiLanguages());
+QString resolve(const QString& code, const QStringList& systemLanguages = QLocale::system().uiLanguages());
 
 // Applies the setting `code` (see resolve()) and answers the language now
 // shown. Does nothing when that language already shows. A table that cannot

@@ -10,6 +10,6 @@ struct PendingItem {
 
     QUuid id = QUuid::createUuid(); // fresh for every staging
     Kind kind = Kind::File;
-    QString url;  // file path, for Kind::File
+    QString url; // file path, for Kind::File
     QString name; // the name to show and store it under, for Kind::File
 };

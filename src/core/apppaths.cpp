@@ -14,14 +14,13 @@ namespace {
 QMutex resourcesLock;
 QString resourcesOverride;
 bool resourcesOverridden = false;
-}
+} // namespace
 
 namespace AppPaths {
 
 QString appDataDir()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/Parlenta");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Parlenta");
 }
 
 QString resourcesDir()
@@ -33,8 +32,7 @@ QString resourcesDir()
     }
     if (!QCoreApplication::instance())
         return {};
-    const QString dir = QDir::cleanPath(QCoreApplication::applicationDirPath()
-                                        + QStringLiteral("/../share/parlenta"));
+    const QString dir = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/parlenta"));
     return QFileInfo(dir).isDir() ? dir : QString();
 }
 
@@ -56,8 +54,8 @@ QString privateTempDir()
     if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()
         || (info.st_mode & 0077) != 0) {
         static const QString fallback = [] {
-            QString name = QDir::tempPath() + QStringLiteral("/parlenta-")
-                + QUuid::createUuid().toString(QUuid::WithoutBraces);
+            QString name
+                = QDir::tempPath() + QStringLiteral("/parlenta-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
             ::mkdir(QFile::encodeName(name).constData(), 0700);
             return name;
         }();
@@ -68,8 +66,7 @@ QString privateTempDir()
 
 QString newTempFile(const QString& prefix, const QString& extension)
 {
-    return privateTempDir() + u'/' + prefix + QUuid::createUuid().toString(QUuid::WithoutBraces)
-        + u'.' + extension;
+    return privateTempDir() + u'/' + prefix + QUuid::createUuid().toString(QUuid::WithoutBraces) + u'.' + extension;
 }
 
 } // namespace AppPaths

@@ -47,7 +47,11 @@ public:
     class [[nodiscard]] Hook {
     public:
         Hook() = default;
-        Hook(Hook&& other) noexcept : control_(std::exchange(other.control_, nullptr)), entry_(other.entry_) {}
+        Hook(Hook&& other) noexcept
+            : control_(std::exchange(other.control_, nullptr))
+            , entry_(other.entry_)
+        {
+        }
         Hook& operator=(Hook&&) = delete;
         Hook(const Hook&) = delete;
         ~Hook();
@@ -55,9 +59,13 @@ public:
     private:
         friend class TaskControl;
         using Entry = std::list<std::function<void()>>::iterator;
-        Hook(TaskControl* control, Entry entry) : control_(control), entry_(entry) {}
+        Hook(TaskControl* control, Entry entry)
+            : control_(control)
+            , entry_(entry)
+        {
+        }
         TaskControl* control_ = nullptr;
-        Entry entry_ {};
+        Entry entry_{};
     };
 
     bool isCancelled() const { return cancelled_.load(std::memory_order_acquire); }
@@ -71,16 +79,19 @@ public:
 
 private:
     std::mutex lock_;
-    std::atomic<bool> cancelled_ {false};
+    std::atomic<bool> cancelled_{false};
     std::list<std::function<void()>> hooks_; // guarded by lock_
 };
 
 // What a job sees of its task. Progress is of type P (a fraction by default).
-template <typename P>
-class TaskContext {
+template <typename P> class TaskContext {
 public:
     using Report = std::function<void(P)>;
-    TaskContext(TaskControl& control, Report report) : control_(control), report_(std::move(report)) {}
+    TaskContext(TaskControl& control, Report report)
+        : control_(control)
+        , report_(std::move(report))
+    {
+    }
 
     bool isCancelled() const { return control_.isCancelled(); }
     TaskControl::Hook onCancel(std::function<void()> hook) { return control_.onCancel(std::move(hook)); }
@@ -107,7 +118,10 @@ private:
         TaskControl control;
         bool delivered = false; // runner's thread only
     };
-    explicit TaskHandle(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    explicit TaskHandle(std::shared_ptr<State> state)
+        : state_(std::move(state))
+    {
+    }
     std::shared_ptr<State> state_;
 };
 
@@ -186,13 +200,14 @@ TaskHandle TaskRunner::start(Job job, OnResult onResult, std::type_identity_t<st
         });
     };
 
-    pool_.start([this, state, job = std::move(job), onResult = std::move(onResult), report = std::move(report)]() mutable {
-        TaskContext<P> context(state->control, std::move(report));
-        auto result = std::make_shared<std::optional<R>>(job(context));
-        post([this, state, result, onResult = std::move(onResult)]() mutable {
-            finish(state);
-            onResult(std::move(**result));
+    pool_.start(
+        [this, state, job = std::move(job), onResult = std::move(onResult), report = std::move(report)]() mutable {
+            TaskContext<P> context(state->control, std::move(report));
+            auto result = std::make_shared<std::optional<R>>(job(context));
+            post([this, state, result, onResult = std::move(onResult)]() mutable {
+                finish(state);
+                onResult(std::move(**result));
+            });
         });
-    });
     return TaskHandle(state);
 }

@@ -206,10 +206,9 @@ Result writeAtomically(const QString& requested, const QByteArray& bytes, LinkAt
         return Result::failure(errno);
 
     // A fixed short name, so that a target name of any length leaves room.
-    const QByteArray temporary =
-        ".parlenta-" + QUuid::createUuid().toByteArray(QUuid::Id128).left(16) + ".tmp";
-    UniqueFd file(::openat(dir.get(), temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                           0666));
+    const QByteArray temporary = ".parlenta-" + QUuid::createUuid().toByteArray(QUuid::Id128).left(16) + ".tmp";
+    UniqueFd file(
+        ::openat(dir.get(), temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!file.valid())
         return Result::failure(errno);
     const auto fail = [&](int number) {

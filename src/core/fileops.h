@@ -15,7 +15,7 @@ namespace FileOps {
 
 // The outcome of a file operation: success, or the system's reason.
 struct Result {
-    QString error;       // empty on success; otherwise never empty
+    QString error; // empty on success; otherwise never empty
     int errorNumber = 0; // the errno behind the error, 0 when there is none
 
     bool ok() const { return error.isEmpty(); }
@@ -28,9 +28,15 @@ struct Result {
 class UniqueFd {
 public:
     UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
+    explicit UniqueFd(int fd)
+        : fd_(fd)
+    {
+    }
     ~UniqueFd() { reset(); }
-    UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+    UniqueFd(UniqueFd&& other) noexcept
+        : fd_(other.release())
+    {
+    }
     UniqueFd& operator=(UniqueFd&& other) noexcept;
     UniqueFd(const UniqueFd&) = delete;
     UniqueFd& operator=(const UniqueFd&) = delete;
@@ -57,7 +63,7 @@ bool entryExists(const QString& path);
 
 // What writeAtomically does with a symbolic link at the path.
 enum class LinkAtPath {
-    Replace,        // the link itself is replaced by the new file (stores' own files)
+    Replace, // the link itself is replaced by the new file (stores' own files)
     WriteItsTarget, // the file the link leads to is replaced (a user's export destination)
 };
 

@@ -51,8 +51,9 @@ QString fill(const QString& format, const QVariantList& values)
         // Length modifiers.
         while (j < n && format.at(j) == u'l')
             ++j;
-        if (j < n && (format.at(j) == u'd' || format.at(j) == u's' || format.at(j) == u'@'
-                      || format.at(j) == u'i' || format.at(j) == u'u')) {
+        if (j < n
+            && (format.at(j) == u'd' || format.at(j) == u's' || format.at(j) == u'@' || format.at(j) == u'i'
+                || format.at(j) == u'u')) {
             out.append(valueText(values, position >= 0 ? position : next++));
             i = j;
             continue;

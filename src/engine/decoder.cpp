@@ -64,17 +64,29 @@ QString requireFfmpeg()
 
 QStringList ffmpegArguments(const QString& input, const QString& output)
 {
-    return {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-            QStringLiteral("-y"),           QStringLiteral("-i"),        input,
-            QStringLiteral("-vn"),          QStringLiteral("-ac"),       QStringLiteral("1"),
-            QStringLiteral("-ar"),          QStringLiteral("16000"),     QStringLiteral("-c:a"),
-            QStringLiteral("pcm_s16le"),    output};
+    return {QStringLiteral("-hide_banner"),
+            QStringLiteral("-loglevel"),
+            QStringLiteral("error"),
+            QStringLiteral("-y"),
+            QStringLiteral("-i"),
+            input,
+            QStringLiteral("-vn"),
+            QStringLiteral("-ac"),
+            QStringLiteral("1"),
+            QStringLiteral("-ar"),
+            QStringLiteral("16000"),
+            QStringLiteral("-c:a"),
+            QStringLiteral("pcm_s16le"),
+            output};
 }
 
 // Deletes a file when the scope ends, however it ends.
 class RemoveOnExit {
 public:
-    explicit RemoveOnExit(QString path) : path_(std::move(path)) {}
+    explicit RemoveOnExit(QString path)
+        : path_(std::move(path))
+    {
+    }
     ~RemoveOnExit() { QFile::remove(path_); }
     RemoveOnExit(const RemoveOnExit&) = delete;
     RemoveOnExit& operator=(const RemoveOnExit&) = delete;
@@ -99,8 +111,7 @@ quint32 saturatedU32(qint64 value)
 {
     if (value < 0)
         return 0;
-    return value > qint64(std::numeric_limits<quint32>::max()) ? std::numeric_limits<quint32>::max()
-                                                                 : quint32(value);
+    return value > qint64(std::numeric_limits<quint32>::max()) ? std::numeric_limits<quint32>::max() : quint32(value);
 }
 
 // The platform decoding written as a WAV file; throws on any failure, an empty

@@ -3,7 +3,8 @@
 #include "localized.h"
 
 EngineError::EngineError(Kind kind, QString reason)
-    : kind_(kind), reason_(std::move(reason))
+    : kind_(kind)
+    , reason_(std::move(reason))
 {
     what_ = description().toStdString();
 }

@@ -70,7 +70,11 @@ bool sameLayout(const AVChannelLayout& a, const AVChannelLayout& b)
 // sample format, rate or channel layout changes midway.
 class Resampler {
 public:
-    explicit Resampler(QByteArray& out) : out_(out) { av_channel_layout_default(&inLayout_, 1); }
+    explicit Resampler(QByteArray& out)
+        : out_(out)
+    {
+        av_channel_layout_default(&inLayout_, 1);
+    }
     ~Resampler() { av_channel_layout_uninit(&inLayout_); }
     Resampler(const Resampler&) = delete;
     Resampler& operator=(const Resampler&) = delete;
@@ -83,8 +87,8 @@ public:
             av_channel_layout_default(&layout, frame.ch_layout.nb_channels > 0 ? frame.ch_layout.nb_channels : 1);
         else if (av_channel_layout_copy(&layout, &frame.ch_layout) < 0)
             return false;
-        const bool changed = !swr_ || frame.format != inFormat_ || frame.sample_rate != inRate_
-            || !sameLayout(layout, inLayout_);
+        const bool changed
+            = !swr_ || frame.format != inFormat_ || frame.sample_rate != inRate_ || !sameLayout(layout, inLayout_);
         if (changed) {
             if (swr_ && !flush()) {
                 av_channel_layout_uninit(&layout);

@@ -55,8 +55,8 @@ std::optional<DownloadFailure> replyFailure(const QNetworkReply* reply)
         return DownloadFailure{DownloadFailure::Reason::Status, status, {}};
     if (reply->error() == QNetworkReply::NoError)
         return std::nullopt;
-    return DownloadFailure{status == 0 ? DownloadFailure::Reason::NoConnection : DownloadFailure::Reason::BrokenOff,
-                           0, {}};
+    return DownloadFailure{
+        status == 0 ? DownloadFailure::Reason::NoConnection : DownloadFailure::Reason::BrokenOff, 0, {}};
 }
 
 DownloadFailure diskFailure(const QString& reason)
@@ -71,13 +71,16 @@ class Download {
 public:
     struct Outcome {
         std::optional<DownloadFailure> failure; // none: complete
-        FileOps::UniqueFd held;                 // the complete file's descriptor, holding it
+        FileOps::UniqueFd held; // the complete file's descriptor, holding it
     };
     using Progress = std::function<void(double)>;
     using Finish = std::function<void(Outcome)>;
 
     Download(const QString& path, qint64 minimumBytes, Progress progress, Finish finish)
-        : path_(path), minimumBytes_(minimumBytes), progress_(std::move(progress)), finish_(std::move(finish))
+        : path_(path)
+        , minimumBytes_(minimumBytes)
+        , progress_(std::move(progress))
+        , finish_(std::move(finish))
     {
     }
     Download(const Download&) = delete;
@@ -291,8 +294,8 @@ bool archiveIsSafe(const QString& archivePath, const QString& packageName)
 // Only plain folders and files below path, no links.
 bool treeIsPlain(const QString& path)
 {
-    const QFileInfoList entries =
-        QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfoList entries
+        = QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
         if (entry.isSymLink())
             return false;
@@ -309,8 +312,8 @@ bool treeIsPlain(const QString& path)
 // What unzip left in the staging folder is exactly the package folder.
 bool stagingIsSafe(const QString& staging, const QString& packageName)
 {
-    const QFileInfoList entries =
-        QDir(staging).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfoList entries
+        = QDir(staging).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     if (entries.size() != 1 || entries.first().fileName() != packageName)
         return false;
     const QFileInfo& package = entries.first();
@@ -347,8 +350,7 @@ bool unpackEncoder(const QString& archivePath, const QString& modelsDir, const Q
 {
     if (!archiveIsSafe(archivePath, packageName))
         return false;
-    const QString staging =
-        modelsDir + u'/' + kStagingPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString staging = modelsDir + u'/' + kStagingPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
     FileOps::UniqueFd held;
     if (!FileOps::createHeld(staging, true, held).ok())
         return false;
@@ -367,10 +369,15 @@ bool unpackEncoder(const QString& archivePath, const QString& modelsDir, const Q
 
 } // namespace
 
-ModelStore::ModelStore(QObject* parent) : ModelStore(defaultModelsDir(), defaultDevModelSource(), parent) {}
+ModelStore::ModelStore(QObject* parent)
+    : ModelStore(defaultModelsDir(), defaultDevModelSource(), parent)
+{
+}
 
 ModelStore::ModelStore(const QString& modelsDir, const QString& devModelSource, QObject* parent)
-    : QObject(parent), modelsDir_(QDir::cleanPath(modelsDir)), devModelSource_(devModelSource)
+    : QObject(parent)
+    , modelsDir_(QDir::cleanPath(modelsDir))
+    , devModelSource_(devModelSource)
 {
     QDir().mkpath(modelsDir_);
     removeLeftovers();
@@ -546,8 +553,8 @@ void ModelStore::removeLeftovers()
 {
     // Temporary files and staging folders of downloads cut off by a crash.
     // Those another running copy is working on are held and stay.
-    const QStringList names =
-        QDir(modelsDir_).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList names
+        = QDir(modelsDir_).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names) {
         if (name.startsWith(kPartialPrefix) || name.startsWith(kStagingPrefix))
             FileOps::removeUnheld(modelsDir_ + u'/' + name);
@@ -556,8 +563,7 @@ void ModelStore::removeLeftovers()
 
 QString ModelStore::newPartialPath(const QString& extension) const
 {
-    return modelsDir_ + u'/' + kPartialPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces) + u'.'
-        + extension;
+    return modelsDir_ + u'/' + kPartialPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces) + u'.' + extension;
 }
 
 void ModelStore::setProgress(QMap<QString, double>& map, const QString& id, double fraction, bool coreML)

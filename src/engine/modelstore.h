@@ -43,13 +43,13 @@
 // Why a download (or an encoder's unpacking) failed.
 struct DownloadFailure {
     enum class Reason {
-        NoConnection,   // the server never answered: refused, no such host, no network
-        Status,         // the server answered with a status other than 2xx
-        BrokenOff,      // the transfer broke off or delivered less than it announced
-        TooSmall,       // a complete reply too small to be the model
+        NoConnection, // the server never answered: refused, no such host, no network
+        Status, // the server answered with a status other than 2xx
+        BrokenOff, // the transfer broke off or delivered less than it announced
+        TooSmall, // a complete reply too small to be the model
         RefusedAddress, // an address or a redirect that is not http or https
-        Disk,           // the file could not be written or moved into place
-        Unpack,         // the encoder archive was refused or could not be unpacked
+        Disk, // the file could not be written or moved into place
+        Unpack, // the encoder archive was refused or could not be unpacked
     };
     Reason reason = Reason::BrokenOff;
     int status = 0; // Status: the HTTP status

@@ -52,7 +52,7 @@ private:
 
 bool hasExited(pid_t pid)
 {
-    siginfo_t info {};
+    siginfo_t info{};
     int rc;
     do {
         rc = ::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT);
@@ -68,7 +68,7 @@ QByteArray readToEnd(int fd, pid_t pid)
     char buffer[4096];
     bool exited = false;
     for (;;) {
-        pollfd entry {fd, POLLIN, 0};
+        pollfd entry{fd, POLLIN, 0};
         const int ready = ::poll(&entry, 1, exited ? 0 : 100);
         if (ready < 0) {
             if (errno == EINTR)
@@ -151,7 +151,7 @@ void runProcess(const QString& program, const QStringList& arguments, const Tran
 
     // Wait for the exit without reaping, so that the pid stays ours while the
     // control can still signal it; detach, then reap.
-    siginfo_t info {};
+    siginfo_t info{};
     while (::waitid(P_PID, pid, &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
     }
     if (control)

@@ -30,7 +30,7 @@ public:
 private:
     mutable std::mutex lock_;
     std::optional<pid_t> process_; // guarded by lock_
-    bool cancelled_ = false;       // guarded by lock_
+    bool cancelled_ = false; // guarded by lock_
 };
 
 using TranscribeControlPtr = std::shared_ptr<TranscribeControl>;

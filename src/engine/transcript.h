@@ -4,11 +4,11 @@
 
 #include <QList>
 #include <QString>
-#include <QUuid>
 #include <QtGlobal>
+#include <QUuid>
 
 struct TranscriptWord {
-    QString text;    // trimmed, never empty when made by recognition
+    QString text; // trimmed, never empty when made by recognition
     int startMs = 0; // milliseconds from the start of the audio
     int endMs = 0;
 
@@ -29,8 +29,8 @@ size_t qHash(const TranscriptWord& word, size_t seed = 0) noexcept;
 size_t qHash(const TranscriptSegment& segment, size_t seed = 0) noexcept;
 
 struct TranscriptionResult {
-    QString fullText;                 // segment texts joined by one blank
+    QString fullText; // segment texts joined by one blank
     QList<TranscriptSegment> segments; // in recognizer order, empty ones included
-    QString language;                 // detected code, else the requested one
-    double processingSeconds = 0.0;   // the recognition call alone
+    QString language; // detected code, else the requested one
+    double processingSeconds = 0.0; // the recognition call alone
 };

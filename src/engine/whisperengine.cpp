@@ -31,7 +31,10 @@ constexpr size_t kMinSamples = 201;
 // Owns one whisper_context and frees it on every path.
 class Context {
 public:
-    explicit Context(whisper_context* context) : context_(context) {}
+    explicit Context(whisper_context* context)
+        : context_(context)
+    {
+    }
     ~Context()
     {
         if (context_)
@@ -53,7 +56,7 @@ struct Run {
     TranscribeControlPtr control;
     Engine::Progress progress;
     std::exception_ptr progressFailure; // written on the calling thread only
-    std::atomic<bool> failed = false;   // read by the abort callback on any thread
+    std::atomic<bool> failed = false; // read by the abort callback on any thread
 };
 
 void onProgress(whisper_context*, whisper_state*, int percent, void* userData)
@@ -80,7 +83,9 @@ bool onAbort(void* userData)
     return run && (run->failed || (run->control && run->control->isCancelled()));
 }
 
-void discardLog(ggml_log_level, const char*, void*) {}
+void discardLog(ggml_log_level, const char*, void*)
+{
+}
 
 // The library logs every load and run to standard error; the app (and its
 // tests) keep quiet.

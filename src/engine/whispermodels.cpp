@@ -37,9 +37,9 @@ constexpr Row kRows[] = {
 };
 
 QMutex catalogLock;
-QUrl cachedBase;                 // guarded by catalogLock
-QList<WhisperModel> cachedRows;  // guarded by catalogLock
-QString reportedBadBase;         // guarded by catalogLock
+QUrl cachedBase; // guarded by catalogLock
+QList<WhisperModel> cachedRows; // guarded by catalogLock
+QString reportedBadBase; // guarded by catalogLock
 
 QList<WhisperModel> buildRows(const QUrl& base)
 {

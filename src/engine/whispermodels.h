@@ -18,15 +18,15 @@
 #include <optional>
 
 struct WhisperModel {
-    QString id;           // stored as the selected model; key of every model map
-    QString name;         // display name, not looked up
-    QString fileName;     // GGML model file in the models folder: "ggml-<id>.bin"
+    QString id; // stored as the selected model; key of every model map
+    QString name; // display name, not looked up
+    QString fileName; // GGML model file in the models folder: "ggml-<id>.bin"
     int approxSizeMB = 0; // shown to the user; installed when the file exceeds approxSizeMB * 900000 bytes
-    QUrl url;             // repository base + fileName
-    QString note;         // German one-line description; also its localization key
-    QString coreMLName;   // encoder package folder next to the model file
+    QUrl url; // repository base + fileName
+    QString note; // German one-line description; also its localization key
+    QString coreMLName; // encoder package folder next to the model file
     int coreMLSizeMB = 0; // approximate download size of the encoder archive
-    QUrl coreMLURL;       // repository base + coreMLName + ".zip"
+    QUrl coreMLURL; // repository base + coreMLName + ".zip"
 
     bool operator==(const WhisperModel&) const = default;
 

@@ -130,9 +130,9 @@ QString formatDate(const QDateTime& date)
 // offset ("+01:00", also "+0100").
 std::optional<QDateTime> parseDate(const QString& text)
 {
-    static const QRegularExpression form(QStringLiteral(
-        "^([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})(?:\\.([0-9]+))?"
-        "(?:(Z)|([+-])([0-9]{2}):?([0-9]{2}))$"));
+    static const QRegularExpression form(
+        QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})(?:\\.([0-9]+))?"
+                       "(?:(Z)|([+-])([0-9]{2}):?([0-9]{2}))$"));
     const QRegularExpressionMatch match = form.match(text);
     if (!match.hasMatch())
         return std::nullopt;
@@ -212,8 +212,7 @@ bool readInt(const QJsonObject& object, const char16_t* key, int& out)
     if (!value.isDouble())
         return false;
     const double number = value.toDouble();
-    if (!std::isfinite(number) || number != std::trunc(number) || number < double(INT_MIN)
-        || number > double(INT_MAX))
+    if (!std::isfinite(number) || number != std::trunc(number) || number < double(INT_MIN) || number > double(INT_MAX))
         return false;
     out = static_cast<int>(number);
     return true;
@@ -319,8 +318,8 @@ public:
             FileOps::UniqueFd fd(::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             // A file system without locks (ENOLCK and the like) is built on
             // unlocked: its clean-up cannot take a lock either and removes nothing.
-            const bool locked = fd.valid()
-                && (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR));
+            const bool locked
+                = fd.valid() && (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR));
             if (locked && isEntry(fd.get(), name)) {
                 path_ = candidate;
                 fd_ = std::move(fd);
@@ -368,7 +367,7 @@ bool renameNoReplace(const QString& from, const QString& to)
         return true;
     if (errno != EINVAL && errno != ENOSYS)
         return false;
-    // A file system without RENAME_NOREPLACE: check, then rename.
+        // A file system without RENAME_NOREPLACE: check, then rename.
 #endif
     if (FileOps::entryExists(to)) {
         errno = EEXIST;
@@ -479,8 +478,7 @@ std::optional<BundleData> decode(const QByteArray& bytes)
     BundleData data;
     QString createdAt;
     if (!readString(object, u"displayName", data.displayName) || !readString(object, u"createdAt", createdAt)
-        || !readString(object, u"language", data.language)
-        || !readString(object, u"audioFileName", data.audioFileName)
+        || !readString(object, u"language", data.language) || !readString(object, u"audioFileName", data.audioFileName)
         || !readString(object, u"fullText", data.fullText))
         return std::nullopt;
     const std::optional<QDateTime> date = parseDate(createdAt);
@@ -544,8 +542,8 @@ QList<LoadedBundle> list()
 QList<LoadedBundle> list(const QString& rootPath)
 {
     QList<LoadedBundle> bundles;
-    const QStringList names = QDir(rootPath).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    const QStringList names
+        = QDir(rootPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QString& name : names) {
         if (name.startsWith(stagingPrefix))
             continue; // a bundle being put together, or a crash's leftover
@@ -561,9 +559,8 @@ QList<LoadedBundle> list(const QString& rootPath)
             continue;
         bundles.append({folder, folder, std::move(*data)});
     }
-    std::stable_sort(bundles.begin(), bundles.end(), [](const LoadedBundle& a, const LoadedBundle& b) {
-        return a.data.createdAt > b.data.createdAt;
-    });
+    std::stable_sort(bundles.begin(), bundles.end(),
+                     [](const LoadedBundle& a, const LoadedBundle& b) { return a.data.createdAt > b.data.createdAt; });
     return bundles;
 }
 
@@ -668,7 +665,8 @@ void removeStaleStaging(const QString& rootPath)
         {stagingPrefix + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QString& name : names) {
         const QString path = rootPath + u'/' + name;
-        const UniqueFd dir(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const UniqueFd dir(
+            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         // A folder that a running program still builds is locked: it stays.
         if (dir.valid() && ::flock(dir.get(), LOCK_EX | LOCK_NB) == 0)
             FileOps::removeTree(path);

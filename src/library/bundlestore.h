@@ -47,22 +47,22 @@ struct StoredSegment {
 // The document in memory, one field per key in the order they are written.
 struct BundleData {
     QString displayName;
-    QDateTime createdAt;    // stored as whole seconds in UTC
+    QDateTime createdAt; // stored as whole seconds in UTC
     QString language;
     double processingSeconds = 0.0;
-    QString audioFileName;  // the audio copy's name inside the folder
+    QString audioFileName; // the audio copy's name inside the folder
     QList<StoredSegment> segments;
     QString fullText;
-    QMap<QString, QString> smoothed;                 // AI versions by level in decimal ("1", "2", "3")
-    std::optional<QString> speakerText;              // key written only when set
-    std::optional<QList<Correction>> corrections;    // key written only when not empty
+    QMap<QString, QString> smoothed; // AI versions by level in decimal ("1", "2", "3")
+    std::optional<QString> speakerText; // key written only when set
+    std::optional<QList<Correction>> corrections; // key written only when not empty
 
     friend bool operator==(const BundleData&, const BundleData&) = default;
 };
 
 // One bundle read from disk or just written.
 struct LoadedBundle {
-    QString id;     // the folder's path
+    QString id; // the folder's path
     QString folder; // the folder (the same path)
     BundleData data;
 };

@@ -31,10 +31,9 @@ QString lowerMapped(QStringView text)
     QString result;
     result.reserve(text.size());
     for (qsizetype index = 0; index < text.size();) {
-        const qsizetype width = text.at(index).isHighSurrogate() && index + 1 < text.size()
-                && text.at(index + 1).isLowSurrogate()
-            ? 2
-            : 1;
+        const qsizetype width
+            = text.at(index).isHighSurrogate() && index + 1 < text.size() && text.at(index + 1).isLowSurrogate() ? 2
+                                                                                                                 : 1;
         if (text.at(index).unicode() < 0x80) {
             result.append(text.at(index).toLower());
         } else {
@@ -96,8 +95,8 @@ bool isLetterOrNumber(QStringView character)
 {
     if (character.isEmpty())
         return false;
-    const char32_t codePoint = character.size() > 1 && character.at(0).isHighSurrogate()
-            && character.at(1).isLowSurrogate()
+    const char32_t codePoint
+        = character.size() > 1 && character.at(0).isHighSurrogate() && character.at(1).isLowSurrogate()
         ? QChar::surrogateToUcs4(character.at(0), character.at(1))
         : character.at(0).unicode();
     const auto scalar = static_cast<UChar32>(codePoint);
@@ -110,7 +109,9 @@ bool isLetterOrNumber(QStringView character)
 // one slice.
 class CharacterText {
 public:
-    explicit CharacterText(const QString& text) : text_(text), starts_(Graphemes::boundaries(text))
+    explicit CharacterText(const QString& text)
+        : text_(text)
+        , starts_(Graphemes::boundaries(text))
     {
         const qsizetype count = size();
         exact_.reserve(text.size());
@@ -168,7 +169,7 @@ public:
 private:
     const QString& text_;
     QList<qsizetype> starts_;
-    QString exact_;   // canonical decomposition of each character
+    QString exact_; // canonical decomposition of each character
     QString lowered_; // canonical decomposition of each character's lower-case mapping
     QList<qsizetype> exactStarts_;
     QList<qsizetype> loweredStarts_;

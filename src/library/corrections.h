@@ -11,10 +11,10 @@
 
 struct Correction {
     QUuid id = QUuid::createUuid(); // identity of the rule within its transcript
-    QString from;                   // the text to find; an empty one is never applied
-    QString to;                     // put in its place; may be empty
-    bool caseSensitive = false;     // false: compared after full lower-case mapping
-    bool wholeWord = false;         // true: no letter or number may touch the match
+    QString from; // the text to find; an empty one is never applied
+    QString to; // put in its place; may be empty
+    bool caseSensitive = false; // false: compared after full lower-case mapping
+    bool wholeWord = false; // true: no letter or number may touch the match
 
     friend bool operator==(const Correction&, const Correction&) = default;
 };
@@ -31,7 +31,7 @@ struct TextSpan {
 };
 
 struct CorrectedText {
-    QString text;            // the rewritten text
+    QString text; // the rewritten text
     QList<TextSpan> ranges; // where replacements were inserted, in text order
 };
 
@@ -46,7 +46,6 @@ CorrectedText apply(const QList<Correction>& corrections, const QString& text);
 
 // The non-overlapping places of the text that the one rule would replace, in
 // the searched text, in text order.
-QList<TextSpan> matchRanges(const QString& from, bool caseSensitive, bool wholeWord,
-                             const QString& text);
+QList<TextSpan> matchRanges(const QString& from, bool caseSensitive, bool wholeWord, const QString& text);
 
 } // namespace Corrections

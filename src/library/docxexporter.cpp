@@ -13,8 +13,8 @@ namespace {
 
 const QString wordNamespace = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
 
-constexpr int titleHalfPoints = 32; // 16 points
-constexpr int bodyHalfPoints = 24;  // 12 points
+constexpr int kTitleHalfPoints = 32; // 16 points
+constexpr int kBodyHalfPoints = 24; // 12 points
 
 // Keeps only characters XML 1.0 allows: tab, line feed, carriage return,
 // U+0020..U+D7FF, U+E000..U+FFFD and well-formed surrogate pairs.
@@ -30,8 +30,8 @@ QString xmlSafe(const QString& text)
             result.append(text.at(++index));
             continue;
         }
-        const bool allowed = unit == u'\t' || unit == u'\n' || unit == u'\r'
-            || (unit >= 0x20 && unit <= 0xD7FF) || (unit >= 0xE000 && unit <= 0xFFFD);
+        const bool allowed = unit == u'\t' || unit == u'\n' || unit == u'\r' || (unit >= 0x20 && unit <= 0xD7FF)
+            || (unit >= 0xE000 && unit <= 0xFFFD);
         if (allowed)
             result.append(character);
     }
@@ -40,7 +40,7 @@ QString xmlSafe(const QString& text)
 
 void writeRunProperties(QXmlStreamWriter& xml, bool title)
 {
-    const QString size = QString::number(title ? titleHalfPoints : bodyHalfPoints);
+    const QString size = QString::number(title ? kTitleHalfPoints : kBodyHalfPoints);
     xml.writeStartElement(wordNamespace, QStringLiteral("rPr"));
     if (title) {
         xml.writeEmptyElement(wordNamespace, QStringLiteral("b"));
@@ -91,22 +91,22 @@ void writeParagraph(QXmlStreamWriter& xml, const StyledParagraph& paragraph)
     xml.writeEndElement();
 }
 
-const char contentTypes[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-    "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-    "<Override PartName=\"/word/document.xml\" "
-    "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
-    "</Types>";
+const char contentTypes[]
+    = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+      "<Override PartName=\"/word/document.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+      "</Types>";
 
-const char packageRelationships[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-    "<Relationship Id=\"rId1\" "
-    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
-    "Target=\"word/document.xml\"/>"
-    "</Relationships>";
+const char packageRelationships[]
+    = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"rId1\" "
+      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+      "Target=\"word/document.xml\"/>"
+      "</Relationships>";
 
 // The archive as bytes, built in memory.
 QByteArray zipParts(const QList<std::pair<const char*, QByteArray>>& parts)

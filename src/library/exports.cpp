@@ -40,8 +40,9 @@ ExportOutcome exportDocx(SaveDestinationChooser& chooser, const QString& default
 
 ExportOutcome exportText(SaveDestinationChooser& chooser, const QString& defaultName, const QString& text)
 {
-    return exportTo(chooser, defaultName, SaveDestinationChooser::FileKind::Any,
-                    [&](const QString& path) { return FileOps::writeAtomically(path, text.toUtf8(), FileOps::LinkAtPath::WriteItsTarget); });
+    return exportTo(chooser, defaultName, SaveDestinationChooser::FileKind::Any, [&](const QString& path) {
+        return FileOps::writeAtomically(path, text.toUtf8(), FileOps::LinkAtPath::WriteItsTarget);
+    });
 }
 
 } // namespace Exports

@@ -12,9 +12,9 @@
 class SaveDestinationChooser {
 public:
     enum class FileKind {
-        Pdf,  // only PDF files
+        Pdf, // only PDF files
         Docx, // files with the extension "docx"
-        Any,  // no restriction (plain text, subtitles)
+        Any, // no restriction (plain text, subtitles)
     };
 
     virtual ~SaveDestinationChooser() = default;
@@ -30,7 +30,7 @@ public:
 struct ExportOutcome {
     enum class Status { Cancelled, Written, Failed };
     Status status = Status::Cancelled;
-    QString path;  // the chosen destination, when one was chosen
+    QString path; // the chosen destination, when one was chosen
     QString error; // the system's reason when Failed
 
     bool written() const { return status == Status::Written; }

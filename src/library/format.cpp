@@ -26,9 +26,8 @@ QString fixed(double value, int decimals)
     // to_chars ignores the locale and rounds like printf; the widest double
     // in fixed form has 309 digits before the point.
     std::array<char, 360> buffer{};
-    const auto [end, error] =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed,
-                      std::clamp(decimals, 0, 17));
+    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                            std::chars_format::fixed, std::clamp(decimals, 0, 17));
     if (error != std::errc())
         return {};
     return QString::fromLatin1(buffer.data(), end - buffer.data());

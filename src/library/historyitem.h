@@ -16,18 +16,18 @@
 #include <optional>
 
 struct HistoryItem {
-    QString id;       // the bundle folder's path; a fresh upper-case UUID when unsaved
+    QString id; // the bundle folder's path; a fresh upper-case UUID when unsaved
     QString fileName; // the display name
-    QDateTime date;   // the creation time
+    QDateTime date; // the creation time
     TranscriptionResult result;
-    std::optional<QString> audioPath;  // the audio copy in the bundle (set even when missing); none when
-                                       // unsaved or when the document names no plain file inside the folder
+    std::optional<QString> audioPath; // the audio copy in the bundle (set even when missing); none when
+        // unsaved or when the document names no plain file inside the folder
     std::optional<QString> bundlePath; // the bundle folder; none when unsaved
-    QMap<qint64, QString> smoothed;    // AI-refined versions by level
+    QMap<qint64, QString> smoothed; // AI-refined versions by level
     std::optional<int> smoothingLevel; // a refinement in progress; never stored
     std::optional<QString> speakerText; // one speaker turn per line
-    bool speakerBusy = false;          // a speaker detection runs; never stored
-    QList<Correction> corrections;     // in the order they were added
+    bool speakerBusy = false; // a speaker detection runs; never stored
+    QList<Correction> corrections; // in the order they were added
 
     // The entry of a bundle. Segments get fresh identifiers on every call.
     static HistoryItem fromBundle(const LoadedBundle& bundle);

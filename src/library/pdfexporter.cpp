@@ -3,22 +3,22 @@
 #include "styledparagraphs.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QFontDatabase>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QBuffer>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextLayout>
 #include <QTextDocument>
+#include <QTextLayout>
 
 namespace {
 
-constexpr double marginPoints = 48.0;
-constexpr double titlePoints = 16.0;
-constexpr double bodyPoints = 11.5;
+constexpr double kMarginPoints = 48.0;
+constexpr double kTitlePoints = 16.0;
+constexpr double kBodyPoints = 11.5;
 
 QTextCharFormat textFormat(double points, bool bold)
 {
@@ -44,7 +44,7 @@ QByteArray render(const QString& title, const QString& body)
     {
         QPdfWriter writer(&file);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                         QMarginsF(marginPoints, marginPoints, marginPoints, marginPoints),
+                                         QMarginsF(kMarginPoints, kMarginPoints, kMarginPoints, kMarginPoints),
                                          QPageLayout::Point));
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("Parlenta"));
@@ -57,8 +57,8 @@ QByteArray render(const QString& title, const QString& body)
         const QSizeF pageSize(writer.width(), writer.height());
         document.setPageSize(pageSize);
 
-        const QTextCharFormat titleFormat = textFormat(titlePoints, true);
-        const QTextCharFormat bodyFormat = textFormat(bodyPoints, false);
+        const QTextCharFormat titleFormat = textFormat(kTitlePoints, true);
+        const QTextCharFormat bodyFormat = textFormat(kBodyPoints, false);
         QTextCursor cursor(&document);
         bool first = true;
         for (const StyledParagraph& paragraph : styledParagraphs(title, body)) {

@@ -41,6 +41,6 @@ private:
     qint64 integer_ = 0;
     double number_ = 0.0;
     QString string_;
-    std::vector<QString> keys_;       // objects
-    std::vector<PrettyJson> values_;  // array elements, or object values beside keys_
+    std::vector<QString> keys_; // objects
+    std::vector<PrettyJson> values_; // array elements, or object values beside keys_
 };

@@ -7,7 +7,7 @@
 #include <QString>
 
 struct StyledParagraph {
-    QString text;  // one line, without its line break
+    QString text; // one line, without its line break
     bool title = false;
 };
 

@@ -16,8 +16,8 @@ QString twoDigits(qint64 value)
 QString srtTime(int timeMs)
 {
     const qint64 ms = std::max(timeMs, 0);
-    return twoDigits(ms / 3600000) + u':' + twoDigits(ms % 3600000 / 60000) + u':'
-        + twoDigits(ms % 60000 / 1000) + u',' + QString::number(ms % 1000).rightJustified(3, u'0');
+    return twoDigits(ms / 3600000) + u':' + twoDigits(ms % 3600000 / 60000) + u':' + twoDigits(ms % 60000 / 1000) + u','
+        + QString::number(ms % 1000).rightJustified(3, u'0');
 }
 
 } // namespace

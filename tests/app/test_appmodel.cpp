@@ -26,7 +26,8 @@ QString storeOldAndNew(AppHarness& harness)
     result.segments = {TranscriptSegment{QUuid::createUuid(), 0, 1000, QStringLiteral("Hallo Welt"), {}}};
     result.language = QStringLiteral("de");
     const QString audio = harness.writeToneWav(QStringLiteral("a.wav"), 0.5);
-    BundleStore::create(harness.bundleRoot(), QStringLiteral("Alt"), QDateTime::currentDateTime().addDays(-1), audio, result);
+    BundleStore::create(harness.bundleRoot(), QStringLiteral("Alt"), QDateTime::currentDateTime().addDays(-1), audio,
+                        result);
     BundleStore::create(harness.bundleRoot(), QStringLiteral("Neu"), QDateTime::currentDateTime(), audio, result);
     return audio;
 }
@@ -79,7 +80,8 @@ TEST(AppModelSettings, EveryAssignmentWritesItsKeyAlsoWhenUnchanged)
     const Case cases[] = {
         {"selectedModelId", [&] { model.setSelectedModelId(model.selectedModelId()); }, QStringLiteral("small-q5_1")},
         {"transcribeLanguage", [&] { model.setLanguage(QStringLiteral("auto")); }, QStringLiteral("auto")},
-        {"activeModelId", [&] { model.setActiveModelId(QStringLiteral("gpt-4o-mini")); }, QStringLiteral("gpt-4o-mini")},
+        {"activeModelId", [&] { model.setActiveModelId(QStringLiteral("gpt-4o-mini")); },
+         QStringLiteral("gpt-4o-mini")},
         {"speakerDetection", [&] { model.setSpeakerDetection(false); }, false},
         {"speakerCount", [&] { model.setSpeakerCount(3); }, 3},
         {"appLanguage", [&] { model.setAppLanguage(QStringLiteral("system")); }, QStringLiteral("system")},
@@ -100,9 +102,9 @@ TEST(AppModelSettings, StoredValuesAreReadAndWrongTypesGiveDefaults)
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write("[General]\n"
               "selectedModelId=base-q5_1\n"
-              "transcribeLanguage=en, fr\n"   // a list, not a string
-              "speakerDetection=maybe\n"      // not a boolean
-              "speakerCount=drei\n"           // not a number
+              "transcribeLanguage=en, fr\n" // a list, not a string
+              "speakerDetection=maybe\n" // not a boolean
+              "speakerCount=drei\n" // not a number
               "interviewLiveSpeakers=true\n"
               "appLanguage=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\n" // an integer, not a string
               "activeModelId=gpt-4o-mini\n");
@@ -229,8 +231,7 @@ TEST(AppModelTranscription, MissingModelSetsTheMessageAndStartsNothing)
     AppModel& model = harness.start();
     model.transcribe(harness.writeToneWav(QStringLiteral("a.wav"), 1.0));
     EXPECT_FALSE(model.isBusy());
-    EXPECT_EQ(*model.errorMessage(),
-              u"Modell Small ist nicht installiert. Bitte in den Einstellungen herunterladen.");
+    EXPECT_EQ(*model.errorMessage(), u"Modell Small ist nicht installiert. Bitte in den Einstellungen herunterladen.");
 }
 
 TEST(AppModelTranscription, AFileBecomesABundleAndTheFirstEntry)
@@ -321,7 +322,8 @@ TEST(AppModelTranscription, UnwritableLibraryGivesAnUnsavedEntryAndSaysWhy)
     model.transcribe(harness.writeToneWav(QStringLiteral("a.wav"), 2.0), QStringLiteral("Gespräch"));
     ASSERT_TRUE(waitIdle(model));
     ASSERT_TRUE(model.errorMessage());
-    EXPECT_TRUE(model.errorMessage()->startsWith(u"Das Transkript konnte nicht gespeichert werden: ")) << model.errorMessage()->toStdString();
+    EXPECT_TRUE(model.errorMessage()->startsWith(u"Das Transkript konnte nicht gespeichert werden: "))
+        << model.errorMessage()->toStdString();
     ASSERT_EQ(model.history().size(), 1);
     EXPECT_FALSE(model.history().first().bundlePath);
     EXPECT_FALSE(model.history().first().audioPath);
@@ -373,8 +375,8 @@ TEST(AppModelHistory, AChangeOfOneEntryIsOneSignalWithItsIdAndOneCopy)
     ASSERT_EQ(model.history().size(), 2);
     const QString newer = model.history().at(0).id;
     const QString older = model.history().at(1).id;
-    const HistoryItem outside =
-        HistoryItem::unsaved(QStringLiteral("Notiz"), QDateTime::currentDateTime(), model.history().at(0).result);
+    const HistoryItem outside
+        = HistoryItem::unsaved(QStringLiteral("Notiz"), QDateTime::currentDateTime(), model.history().at(0).result);
 
     enum class Current { Newer, Outside };
     struct Case {

@@ -12,8 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTest>
 #include <QSemaphore>
+#include <QTest>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -61,9 +61,9 @@ TEST(AppModelStorage, ACorrectionOnAFullDiskStaysInMemoryAndIsReported)
     AppHarness harness;
     harness.setBundleRoot(disk.path() + QStringLiteral("/Aufnahmen"));
     const QString audio = harness.writeToneWav(QStringLiteral("a.wav"), 0.5);
-    const QString folder =
-        BundleStore::create(harness.bundleRoot(), QStringLiteral("Alt"), QDateTime::currentDateTime(), audio, helloWorld())
-            .folder;
+    const QString folder = BundleStore::create(harness.bundleRoot(), QStringLiteral("Alt"),
+                                               QDateTime::currentDateTime(), audio, helloWorld())
+                               .folder;
     const QString document = folder + QStringLiteral("/parlenta.json");
     const QByteArray previous = readAll(document);
     AppModel& model = harness.start();
@@ -76,7 +76,7 @@ TEST(AppModelStorage, ACorrectionOnAFullDiskStaysInMemoryAndIsReported)
     const QString expected = loc::format("Die Änderung konnte nicht gespeichert werden: %@", {QString()});
     EXPECT_TRUE(model.errorMessage()->startsWith(expected)) << model.errorMessage()->toStdString();
     EXPECT_GT(model.errorMessage()->size(), expected.size()); // the system's reason follows
-    EXPECT_EQ(model.current()->corrections.size(), 1);       // the change is kept in memory
+    EXPECT_EQ(model.current()->corrections.size(), 1); // the change is kept in memory
     EXPECT_EQ(readAll(document), previous);
     EXPECT_EQ(entries(folder).size(), 2);
 
@@ -131,8 +131,8 @@ TEST(AppModelStorage, AFailedExportNamesTheFileAndTheReason)
     harness.saveChooser.answer = target;
     model.exportText(QStringLiteral("Vortrag.txt"), QStringLiteral("Hallo"));
     ASSERT_TRUE(model.errorMessage());
-    EXPECT_EQ(*model.errorMessage(), loc::format("Die Datei %@ konnte nicht geschrieben werden: %@",
-                                                 {target, FileOps::systemReason(ENOENT)}));
+    EXPECT_EQ(*model.errorMessage(),
+              loc::format("Die Datei %@ konnte nicht geschrieben werden: %@", {target, FileOps::systemReason(ENOENT)}));
 
     // A cancelled dialog says nothing.
     model.setErrorMessage(std::nullopt);
@@ -185,9 +185,9 @@ TEST(AppModelStorage, AFolderThatCannotBeRemovedIsReported)
 {
     AppHarness harness;
     const QString audio = harness.writeToneWav(QStringLiteral("a.wav"), 0.2);
-    const QString folder =
-        BundleStore::create(harness.bundleRoot(), QStringLiteral("Alt"), QDateTime::currentDateTime(), audio, helloWorld())
-            .folder;
+    const QString folder = BundleStore::create(harness.bundleRoot(), QStringLiteral("Alt"),
+                                               QDateTime::currentDateTime(), audio, helloWorld())
+                               .folder;
     const QString stuck = folder + QStringLiteral("/stuck");
     ASSERT_TRUE(QDir().mkpath(stuck + QStringLiteral("/inner")));
     const QByteArray stuckName = QFile::encodeName(stuck);

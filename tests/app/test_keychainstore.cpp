@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int waitMs = 30000;
+constexpr int kWaitMs = 30000;
 
 class KeychainStoreTest : public ::testing::Test {
 protected:
@@ -36,7 +36,7 @@ protected:
             key = value;
             done = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, waitMs)) << "load never answered";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs)) << "load never answered";
         return key;
     }
 
@@ -50,8 +50,7 @@ protected:
         return wait([&](auto done) { from.remove(account, &context, done); });
     }
 
-    template <typename Start>
-    KeychainStore::Result wait(Start start)
+    template <typename Start> KeychainStore::Result wait(Start start)
     {
         bool done = false;
         KeychainStore::Result result;
@@ -59,7 +58,7 @@ protected:
             result = r;
             done = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, waitMs)) << "operation never answered";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs)) << "operation never answered";
         return result;
     }
 
@@ -127,9 +126,7 @@ TEST_F(KeychainStoreTest, CallbackIsDroppedWhenItsContextIsGone)
 {
     bool called = false;
     auto gone = std::make_unique<QObject>();
-    store.save(QStringLiteral("sk-late"), anthropic, gone.get(), [&](const KeychainStore::Result&) {
-        called = true;
-    });
+    store.save(QStringLiteral("sk-late"), anthropic, gone.get(), [&](const KeychainStore::Result&) { called = true; });
     gone.reset();
     // The job still runs: a later load sees its key, and the dropped callback never ran.
     EXPECT_EQ(load(store, anthropic), QStringLiteral("sk-late"));
@@ -151,7 +148,8 @@ TEST(KeychainStoreCheck, TrimsAndRefusesControlCharacters)
         {QStringLiteral("sk\nabc"), QString(), true},
         {QStringLiteral("sk\u007Fabc"), QString(), true},
         {QStringLiteral("\uFEFFsk-abc"), QString(), true},
-        {QStringLiteral("sk-abc\u2029\u2028"), QStringLiteral("sk-abc"), false}, // line separators at the ends are trimmed
+        {QStringLiteral("sk-abc\u2029\u2028"), QStringLiteral("sk-abc"),
+         false}, // line separators at the ends are trimmed
         {QStringLiteral("sk\u2029abc"), QString(), true},
     };
     for (const Case& c : cases) {

@@ -48,8 +48,8 @@ protected:
         return temp.path();
     }
 
-    const QString buildResources =
-        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/parlenta"));
+    const QString buildResources
+        = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/parlenta"));
     QTemporaryDir temp;
 };
 
@@ -103,7 +103,7 @@ TEST_F(LanguageManagerTest, SystemFollowsFirstPreferredLanguageWeHave)
         {"", {QStringLiteral("sv")}, "sv"},
         {"ja", {QStringLiteral("en-US")}, "en"}, // a code without a table behaves like "system"
         {"EN", {QStringLiteral("fr")}, "fr"},
-        {"de", {QStringLiteral("en-US")}, "de"},  // a choice overrides the system
+        {"de", {QStringLiteral("en-US")}, "de"}, // a choice overrides the system
         {"sv", {QStringLiteral("en-US")}, "sv"},
     };
     for (const Case& c : cases)
@@ -141,8 +141,8 @@ TEST_F(LanguageManagerTest, QtsOwnTextsFollowTheLanguageShown)
         const char* cancel;
     };
     const Case cases[] = {
-        {"de", "Abbrechen"}, {"en", "Cancel"}, {"fr", "Annuler"}, {"de", "Abbrechen"}, {"fr", "Annuler"},
-        {"en", "Cancel"},
+        {"de", "Abbrechen"}, {"en", "Cancel"},  {"fr", "Annuler"},
+        {"de", "Abbrechen"}, {"fr", "Annuler"}, {"en", "Cancel"},
     };
     for (const Case& c : cases) {
         LanguageManager::setLanguage(QString::fromUtf8(c.code));

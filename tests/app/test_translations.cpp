@@ -39,10 +39,18 @@ QString unescape(const QString& body)
         }
         const QChar e = body.at(++i);
         switch (e.unicode()) {
-        case 'n': out.append(u'\n'); break;
-        case 't': out.append(u'\t'); break;
-        case 'r': out.append(u'\r'); break;
-        default: out.append(e); break; // \" \\ \' \?
+        case 'n':
+            out.append(u'\n');
+            break;
+        case 't':
+            out.append(u'\t');
+            break;
+        case 'r':
+            out.append(u'\r');
+            break;
+        default:
+            out.append(e);
+            break; // \" \\ \' \?
         }
     }
     return out;
@@ -52,12 +60,11 @@ SourceKeys scanSources(const QString& root)
 {
     // loc::tr( or loc::format( then one string literal (escaped quotes allowed);
     // what follows tells whether the key is a single literal.
-    static const QRegularExpression lookup(QStringLiteral(
-        R"re(\bloc::(?:tr|format)\s*\(\s*"((?:[^"\\\n]|\\.)*)"\s*(.?))re"));
+    static const QRegularExpression lookup(
+        QStringLiteral(R"re(\bloc::(?:tr|format)\s*\(\s*"((?:[^"\\\n]|\\.)*)"\s*(.?))re"));
     static const QRegularExpression anyLookup(QStringLiteral(R"re(\bloc::(?:tr|format)\s*\(\s*(.?))re"));
     SourceKeys found;
-    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         QFile file(path);
@@ -70,8 +77,8 @@ SourceKeys scanSources(const QString& root)
         for (auto m = lookup.globalMatch(text); m.hasNext();) {
             const QRegularExpressionMatch match = m.next();
             if (match.captured(2) == u'"')
-                found.problems << where + QStringLiteral(": key split over several literals: \"")
-                        + match.captured(1) + u'"';
+                found.problems << where + QStringLiteral(": key split over several literals: \"") + match.captured(1)
+                        + u'"';
             found.keys.insert(unescape(match.captured(1)));
         }
         // A lookup whose argument is no literal cannot be checked; only the
@@ -80,7 +87,8 @@ SourceKeys scanSources(const QString& root)
             for (auto m = anyLookup.globalMatch(text); m.hasNext();) {
                 const QRegularExpressionMatch match = m.next();
                 const qsizetype lineStart = text.lastIndexOf(u'\n', match.capturedStart()) + 1;
-                const bool inComment = QStringView(text).mid(lineStart, match.capturedStart() - lineStart)
+                const bool inComment = QStringView(text)
+                                           .mid(lineStart, match.capturedStart() - lineStart)
                                            .contains(QStringLiteral("//"));
                 if (!inComment && match.captured(1) != u'"')
                     found.problems << where + QStringLiteral(": lookup without a literal key at offset ")
@@ -179,8 +187,7 @@ QString quoted(const QString& text)
 // never match; "ton" after an article is the noun (a tone).
 QStringList familiarForms(const QString& text)
 {
-    constexpr auto options =
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
+    constexpr auto options = QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
     static const QRegularExpression pronoun(
         QStringLiteral(R"((?<!\p{L})(?:(?:tu|toi|te|ta|tes)(?!\p{L})|t['’](?=\p{L})))"), options);
     static const QRegularExpression possessiveTon(
@@ -251,8 +258,8 @@ TEST(Translations, PlaceholderReadingMatchesFill)
 
 TEST(Translations, SourceScanReadsEscapedAndSplitLiterals)
 {
-    const QString dir = QDir::tempPath() + QStringLiteral("/parlenta-scan-")
-        + QString::number(QCoreApplication::applicationPid());
+    const QString dir
+        = QDir::tempPath() + QStringLiteral("/parlenta-scan-") + QString::number(QCoreApplication::applicationPid());
     QDir(dir).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("/sub")));
     QFile file(dir + QStringLiteral("/sub/a.cpp"));
@@ -268,8 +275,9 @@ auto e = loc::tr("Pfad C:\\Temp");
     file.close();
     const SourceKeys found = scanSources(dir);
     QDir(dir).removeRecursively();
-    EXPECT_EQ(found.keys, (QSet<QString>{QStringLiteral("Sag \"Hallo\""), QStringLiteral("Teil %d von %d"),
-                                         QStringLiteral("geteilt "), QStringLiteral("Pfad C:\\Temp")}));
+    EXPECT_EQ(found.keys,
+              (QSet<QString>{QStringLiteral("Sag \"Hallo\""), QStringLiteral("Teil %d von %d"),
+                             QStringLiteral("geteilt "), QStringLiteral("Pfad C:\\Temp")}));
     ASSERT_EQ(found.problems.size(), 2) << found.problems.join(u'\n').toStdString();
     EXPECT_TRUE(found.problems.at(0).contains(QStringLiteral("split")));
     EXPECT_TRUE(found.problems.at(1).contains(QStringLiteral("without a literal")));
@@ -335,6 +343,5 @@ TEST(Translations, EveryKeyIsTranslatedWithItsPlaceholders)
                         + QStringLiteral(" -> ") + quoted(entry->translation);
         }
     }
-    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " problem(s):\n"
-                                    << failures.join(u'\n').toStdString();
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " problem(s):\n" << failures.join(u'\n').toStdString();
 }

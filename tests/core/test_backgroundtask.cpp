@@ -87,7 +87,8 @@ TEST_F(TaskRunnerTest, EachJobRunsOffTheOwnersThreadAndItsResultArrivesOnceOnIt)
     for (int i = 0; i < 3; ++i) {
         runner.start(
             [owner, i](TaskContext<double>&) {
-                return QStringLiteral("%1%2").arg(i).arg(QThread::currentThread() == owner ? QStringLiteral("-owner") : QString());
+                return QStringLiteral("%1%2").arg(i).arg(QThread::currentThread() == owner ? QStringLiteral("-owner")
+                                                                                           : QString());
             },
             record(log));
     }
@@ -114,7 +115,7 @@ TEST_F(TaskRunnerTest, ACancelledTaskStillRunsItsJobOnceAndDeliversItsResult)
             return QStringLiteral("first") + (task.isCancelled() ? QStringLiteral(" cancelled") : QString());
         },
         record(log));
-    std::atomic<int> secondRuns {0};
+    std::atomic<int> secondRuns{0};
     const TaskHandle second = runner.start(
         [&secondRuns](TaskContext<double>& task) {
             ++secondRuns;
@@ -143,9 +144,9 @@ TEST_F(TaskRunnerTest, CancellingARunningJobRunsItsHooksOnceAndOnlyWhileRegister
     TaskRunner runner;
     Log log;
     Gate started;
-    std::atomic<int> hookRuns {0};
-    std::atomic<int> lateHookRuns {0};
-    std::atomic<int> goneHookRuns {0};
+    std::atomic<int> hookRuns{0};
+    std::atomic<int> lateHookRuns{0};
+    std::atomic<int> goneHookRuns{0};
     const TaskHandle task = runner.start(
         [&](TaskContext<double>& context) {
             {
@@ -181,7 +182,7 @@ TEST_F(TaskRunnerTest, NothingIsDeliveredOnceTheRunnerIsGone)
     // for it; its result and progress are dropped.
     {
         Log log;
-        std::atomic<bool> returned {false};
+        std::atomic<bool> returned{false};
         Gate started;
         auto runner = std::make_unique<TaskRunner>();
         runner->start(
@@ -233,7 +234,7 @@ TEST_F(TaskRunnerTest, ProgressCollapsesToTheLatestValueAndPrecedesTheResult)
     // Reports spread over time arrive rising, the last one before the result.
     Log spread;
     Gate step;
-    std::atomic<int> delivered {0};
+    std::atomic<int> delivered{0};
     runner.start(
         [&step, &delivered](TaskContext<double>& task) {
             for (int i = 1; i <= 5; ++i) {
@@ -253,6 +254,7 @@ TEST_F(TaskRunnerTest, ProgressCollapsesToTheLatestValueAndPrecedesTheResult)
     const bool all = QTest::qWaitFor([&] { return !spread.results.isEmpty(); }, 30000);
     step.open();
     ASSERT_TRUE(all);
-    EXPECT_EQ(spread.order, QList<QString>({QStringLiteral("p:0.2"), QStringLiteral("p:0.4"), QStringLiteral("p:0.6"),
-                                            QStringLiteral("p:0.8"), QStringLiteral("p:1"), QStringLiteral("r:done")}));
+    EXPECT_EQ(spread.order,
+              QList<QString>({QStringLiteral("p:0.2"), QStringLiteral("p:0.4"), QStringLiteral("p:0.6"),
+                              QStringLiteral("p:0.8"), QStringLiteral("p:1"), QStringLiteral("r:done")}));
 }

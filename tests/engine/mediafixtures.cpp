@@ -34,8 +34,8 @@ QByteArray run(const QString& program, const QStringList& arguments)
     const bool finished = process.waitForFinished(120000);
     const QByteArray out = process.readAllStandardOutput();
     if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " " << arguments.join(u' ').toStdString() << " failed: "
-                      << process.readAllStandardError().toStdString();
+        ADD_FAILURE() << program.toStdString() << " " << arguments.join(u' ').toStdString()
+                      << " failed: " << process.readAllStandardError().toStdString();
     }
     return out;
 }

@@ -2,8 +2,8 @@
 // fake ffmpeg programs.
 #include "apppaths.h"
 #include "decoder.h"
-#include "processrunner.h"
 #include "mediafixtures.h"
+#include "processrunner.h"
 
 #include <gtest/gtest.h>
 
@@ -68,8 +68,7 @@ QByteArray readAll(const QString& path)
 }
 
 // Waits (up to a minute, never as a measure of speed) until ready() holds.
-template <typename Ready>
-bool waitFor(Ready ready)
+template <typename Ready> bool waitFor(Ready ready)
 {
     for (int i = 0; i < 6000 && !ready(); ++i)
         QTest::qWait(10);
@@ -121,8 +120,9 @@ protected:
     // which arguments, one a line) in "ran.txt", then runs body.
     QString fakeFfmpeg(const QString& body)
     {
-        return writeFakeFfmpeg(resources(), QStringLiteral("for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '")
-                                                + ranMarker() + QStringLiteral("'\n") + body);
+        return writeFakeFfmpeg(resources(),
+                               QStringLiteral("for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '") + ranMarker()
+                                   + QStringLiteral("'\n") + body);
     }
     QString ranMarker() const { return path(QStringLiteral("ran.txt")); }
 
@@ -182,8 +182,9 @@ const FormatCase kFormats[] = {
     {"Mp3WithUmlautInName", &speechMp3},
     {"AacInM4a",
      [] {
-         return make(QStringLiteral("speech.m4a"), {QStringLiteral("-i"), speechWav(), QStringLiteral("-c:a"),
-                                                    QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("64k")});
+         return make(QStringLiteral("speech.m4a"),
+                     {QStringLiteral("-i"), speechWav(), QStringLiteral("-c:a"), QStringLiteral("aac"),
+                      QStringLiteral("-b:a"), QStringLiteral("64k")});
      }},
     {"OpusInOgg",
      [] {
@@ -225,12 +226,12 @@ INSTANTIATE_TEST_SUITE_P(Engine, DecodingFormats, ::testing::ValuesIn(kFormats),
 // (stereo, higher rate) as the better one.
 TEST_F(Decoding, TwoAudioTracksUseTheFirst)
 {
-    const QString input = make(
-        QStringLiteral("two-tracks.mkv"),
-        {QStringLiteral("-i"), speechWav(), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-         QStringLiteral("sine=frequency=440:sample_rate=48000:duration=1.5"), QStringLiteral("-map"),
-         QStringLiteral("0:a"), QStringLiteral("-map"), QStringLiteral("1:a"), QStringLiteral("-ac:a:1"),
-         QStringLiteral("2"), QStringLiteral("-c:a"), QStringLiteral("flac")});
+    const QString input
+        = make(QStringLiteral("two-tracks.mkv"),
+               {QStringLiteral("-i"), speechWav(), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("sine=frequency=440:sample_rate=48000:duration=1.5"), QStringLiteral("-map"),
+                QStringLiteral("0:a"), QStringLiteral("-map"), QStringLiteral("1:a"), QStringLiteral("-ac:a:1"),
+                QStringLiteral("2"), QStringLiteral("-c:a"), QStringLiteral("flac")});
     const std::vector<float> samples = Engine::decodeTo16kMonoFloats(input, nullptr);
     const std::vector<float> first = referenceSamples(input, QStringLiteral("0:a:0"));
     const std::vector<float> second = referenceSamples(input, QStringLiteral("0:a:1"));
@@ -271,8 +272,7 @@ TEST_F(Decoding, WavConversionWritesHeaderAndPlatformSamples)
 // ffmpeg's output at the output path.
 TEST_F(Decoding, FallbackRunsFfmpegWithTheFixedCommandLine)
 {
-    fakeFfmpeg(QStringLiteral("for last in \"$@\"; do :; done\ncp '") + speech16k()
-               + QStringLiteral("' \"$last\""));
+    fakeFfmpeg(QStringLiteral("for last in \"$@\"; do :; done\ncp '") + speech16k() + QStringLiteral("' \"$last\""));
     const QString input = videoWithoutAudio();
 
     const std::vector<float> samples = Engine::decodeTo16kMonoFloats(input, nullptr);
@@ -280,11 +280,11 @@ TEST_F(Decoding, FallbackRunsFfmpegWithTheFixedCommandLine)
     QStringList arguments = QString::fromUtf8(readAll(ranMarker())).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(arguments.size(), 14);
     const QString temporary = arguments.takeLast();
-    EXPECT_EQ(arguments, (QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
-                                      QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"), input,
-                                      QStringLiteral("-vn"), QStringLiteral("-ac"), QStringLiteral("1"),
-                                      QStringLiteral("-ar"), QStringLiteral("16000"), QStringLiteral("-c:a"),
-                                      QStringLiteral("pcm_s16le")}));
+    EXPECT_EQ(arguments,
+              (QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                           QStringLiteral("-y"), QStringLiteral("-i"), input, QStringLiteral("-vn"),
+                           QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"), QStringLiteral("16000"),
+                           QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")}));
     EXPECT_EQ(QFileInfo(temporary).absolutePath(), QFileInfo(AppPaths::privateTempDir()).absoluteFilePath());
     EXPECT_FALSE(QUuid::fromString(QFileInfo(temporary).completeBaseName()).isNull());
     EXPECT_FALSE(QFileInfo::exists(temporary));
@@ -345,9 +345,9 @@ TEST_F(Decoding, FailedExtractionLeavesNoTemporaryFile)
 TEST_F(Decoding, DamagedInputsFailWithAReason)
 {
     useRealFfmpeg();
-    const QByteArray m4a = readAll(make(QStringLiteral("truncate.m4a"),
-                                        {QStringLiteral("-i"), speechWav(), QStringLiteral("-c:a"),
-                                         QStringLiteral("aac")}));
+    const QByteArray m4a
+        = readAll(make(QStringLiteral("truncate.m4a"),
+                       {QStringLiteral("-i"), speechWav(), QStringLiteral("-c:a"), QStringLiteral("aac")}));
     auto write = [&](const QString& name, const QByteArray& bytes) {
         QFile file(path(name));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -491,9 +491,9 @@ TEST_F(ProcessRunner, ExitZeroSucceedsAndLaunchFailureUsesTheSystemText)
 TEST_F(ProcessRunner, DescendantHoldingStandardErrorDoesNotBlock)
 {
     const QString pidFile = path(QStringLiteral("grandchild.pid"));
-    const QString script = writeFakeFfmpeg(
-        path(QStringLiteral("bin")),
-        QStringLiteral("sleep 120 &\necho $! > '") + pidFile + QStringLiteral("'\necho gescheitert >&2\nexit 1"));
+    const QString script = writeFakeFfmpeg(path(QStringLiteral("bin")),
+                                           QStringLiteral("sleep 120 &\necho $! > '") + pidFile
+                                               + QStringLiteral("'\necho gescheitert >&2\nexit 1"));
     EXPECT_EQ(outcome(script), QStringLiteral("gescheitert"));
     ::kill(pid_t(firstLine(pidFile).toInt()), SIGKILL);
 }
@@ -521,18 +521,18 @@ TEST(PcmConversion, SamplesFromLittleEndianPairs)
 TEST(WavHeader, OneSecondOf16kMono)
 {
     const QByteArray header = Engine::wavHeader(32000, 16000, 1, 16);
-    const QByteArray expected = QByteArray::fromHex("52494646"  // "RIFF"
-                                                    "247d0000"  // 32000 + 36
-                                                    "57415645"  // "WAVE"
-                                                    "666d7420"  // "fmt "
-                                                    "10000000"  // 16
-                                                    "0100"      // integer PCM
-                                                    "0100"      // one channel
-                                                    "803e0000"  // 16000
-                                                    "007d0000"  // 32000 bytes per second
-                                                    "0200"      // block align
-                                                    "1000"      // 16 bits
-                                                    "64617461"  // "data"
+    const QByteArray expected = QByteArray::fromHex("52494646" // "RIFF"
+                                                    "247d0000" // 32000 + 36
+                                                    "57415645" // "WAVE"
+                                                    "666d7420" // "fmt "
+                                                    "10000000" // 16
+                                                    "0100" // integer PCM
+                                                    "0100" // one channel
+                                                    "803e0000" // 16000
+                                                    "007d0000" // 32000 bytes per second
+                                                    "0200" // block align
+                                                    "1000" // 16 bits
+                                                    "64617461" // "data"
                                                     "007d0000"); // 32000
     EXPECT_EQ(header.toHex().toStdString(), expected.toHex().toStdString());
 }

@@ -105,13 +105,14 @@ TEST_F(EncoderTest, ArchiveInstallsInPlaceOfTheOldPackageAndDeletes)
     EXPECT_EQ(server_.requestCount(repoPath(base().coreMLName + QStringLiteral(".zip"))), 1);
     EXPECT_EQ(ids(store.coreMLInstalled()), ids({kBase}));
     EXPECT_TRUE(store.installed().isEmpty());
-    EXPECT_EQ(text(tree(modelsDir())), text({
-                                           kPackage + u'/',
-                                           kPackage + QStringLiteral("/metadata.json 32"),
-                                           kPackage + QStringLiteral("/model.mil 13"),
-                                           kPackage + QStringLiteral("/weights/"),
-                                           kPackage + QStringLiteral("/weights/weight.bin 65536"),
-                                       }));
+    EXPECT_EQ(text(tree(modelsDir())),
+              text({
+                  kPackage + u'/',
+                  kPackage + QStringLiteral("/metadata.json 32"),
+                  kPackage + QStringLiteral("/model.mil 13"),
+                  kPackage + QStringLiteral("/weights/"),
+                  kPackage + QStringLiteral("/weights/weight.bin 65536"),
+              }));
     EXPECT_EQ(readHead(modelsDir() + u'/' + kPackage + QStringLiteral("/model.mil"), 100), "program(1.0)\n");
     EXPECT_EQ(text(tree(path(QStringLiteral("tmp")))), "");
 

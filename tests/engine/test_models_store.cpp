@@ -42,7 +42,7 @@ QByteArray fileHash(const QString& path)
 struct FileIdentity {
     ino_t inode = 0;
     qint64 size = -1;
-    timespec modified {};
+    timespec modified{};
     QByteArray head;
 
     static FileIdentity of(const QString& path)
@@ -118,10 +118,8 @@ TEST_F(ModelStoreTest, DownloadWithKnownLengthReportsRisingFractionsAndReplacesT
     EXPECT_LE(fractions.last(), 1.0);
 
     EXPECT_EQ(ids(store.installed()), ids({kBase}));
-    EXPECT_EQ(fileHash(store.modelPath(base())),
-              QCryptographicHash::hash(baseModelBody(), QCryptographicHash::Sha256));
-    EXPECT_EQ(text(tree(modelsDir())),
-              text({QStringLiteral("ggml-base-q5_1.bin %1").arg(baseModelBody().size())}));
+    EXPECT_EQ(fileHash(store.modelPath(base())), QCryptographicHash::hash(baseModelBody(), QCryptographicHash::Sha256));
+    EXPECT_EQ(text(tree(modelsDir())), text({QStringLiteral("ggml-base-q5_1.bin %1").arg(baseModelBody().size())}));
     EXPECT_EQ(text(tree(path(QStringLiteral("tmp")))), "");
     const FakeHttpRequest request = server_.requests().first();
     EXPECT_EQ(request.method, "GET");
@@ -198,7 +196,8 @@ TEST_F(ModelStoreTest, FailedDownloadsLeaveNoFileKeepTheInstalledOneAndSayWhy)
         {"404 with a model-sized body", FakeHttpResponse::withStatus(404, body), {Reason::Status, 404, {}}},
         {"500", FakeHttpResponse::withStatus(500, "Internal error"), {Reason::Status, 500, {}}},
         {"reset mid-body", FakeHttpResponse::ok(body).cutAfter(1024 * 1024, Cut::Reset), {Reason::BrokenOff, 0, {}}},
-        {"whole body then reset", FakeHttpResponse::ok(body).cutAfter(body.size() - 1, Cut::Reset),
+        {"whole body then reset",
+         FakeHttpResponse::ok(body).cutAfter(body.size() - 1, Cut::Reset),
          {Reason::BrokenOff, 0, {}}},
         {"closed short of Content-Length",
          FakeHttpResponse::ok(body).announcing(body.size() + 1000).cutAfter(body.size(), Cut::Close),
@@ -206,9 +205,11 @@ TEST_F(ModelStoreTest, FailedDownloadsLeaveNoFileKeepTheInstalledOneAndSayWhy)
         {"chunked body closed before its end",
          FakeHttpResponse::ok(body).framed(Framing::Chunked).cutAfter(body.size(), Cut::Close),
          {Reason::BrokenOff, 0, {}}},
-        {"complete 200 below the installed size", FakeHttpResponse::ok("<html>Too many requests</html>", "text/html"),
+        {"complete 200 below the installed size",
+         FakeHttpResponse::ok("<html>Too many requests</html>", "text/html"),
          {Reason::TooSmall, 0, {}}},
-        {"redirect to ftp", FakeHttpResponse::redirect("ftp://127.0.0.1/ggml-base-q5_1.bin"),
+        {"redirect to ftp",
+         FakeHttpResponse::redirect("ftp://127.0.0.1/ggml-base-q5_1.bin"),
          {Reason::RefusedAddress, 0, {}}},
         {"redirect to file", FakeHttpResponse::redirect("file:///etc/passwd"), {Reason::RefusedAddress, 0, {}}},
         {"nothing listening", FakeHttpResponse(), {Reason::NoConnection, 0, {}}, true},
@@ -302,7 +303,8 @@ TEST_F(ModelStoreTest, AnotherRunningCopyLeavesRunningDownloadsAndUnpackingAlone
     writeFile(modelsDir() + QStringLiteral("/.unpack-running/ggml-base-encoder.mlmodelc/x"), 10);
     writeFile(modelsDir() + QStringLiteral("/.download-crashed.part"), 1000);
     writeFile(modelsDir() + QStringLiteral("/.unpack-crashed/ggml-base-encoder.mlmodelc/x"), 10);
-    const QStringList running = tree(modelsDir()).filter(QRegularExpression(QStringLiteral("^\\.download-(?!crashed)")));
+    const QStringList running
+        = tree(modelsDir()).filter(QRegularExpression(QStringLiteral("^\\.download-(?!crashed)")));
     ASSERT_EQ(running.size(), 1);
 
     const ModelStore second(modelsDir(), QString());
@@ -319,8 +321,7 @@ TEST_F(ModelStoreTest, AnotherRunningCopyLeavesRunningDownloadsAndUnpackingAlone
     // Once the work ends, its leftovers are no longer held.
     unpacking.reset();
     const ModelStore third(modelsDir(), QString());
-    EXPECT_EQ(text(tree(modelsDir())),
-              text({QStringLiteral("ggml-base-q5_1.bin %1").arg(baseModelBody().size())}));
+    EXPECT_EQ(text(tree(modelsDir())), text({QStringLiteral("ggml-base-q5_1.bin %1").arg(baseModelBody().size())}));
 }
 
 TEST_F(ModelStoreTest, InstalledTestIsTheFileSizeAloneAndEncodersAnyEntry)
@@ -350,7 +351,8 @@ TEST_F(ModelStoreTest, InstalledTestIsTheFileSizeAloneAndEncodersAnyEntry)
     EXPECT_EQ(installedChanges.count(), 1);
 
     // The installed rows in catalog order, whatever order the set keeps.
-    writeFile(store.modelPath(model("large-v3-turbo-q5_0")), model("large-v3-turbo-q5_0").installedThresholdBytes() + 1);
+    writeFile(store.modelPath(model("large-v3-turbo-q5_0")),
+              model("large-v3-turbo-q5_0").installedThresholdBytes() + 1);
     store.deleteModel(base());
     QStringList order;
     for (const WhisperModel& installed : store.installedModels())
@@ -421,8 +423,9 @@ TEST_F(ModelStoreTest, StartUpCopiesTheDevelopmentModelOnlyIntoAnEmptySlotAndCle
 
 TEST_F(ModelStoreTest, DefaultFoldersAreTheApplicationDataFolderAndTheHomeFolder)
 {
-    EXPECT_EQ(ModelStore::defaultModelsDir(), QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                                                  + QStringLiteral("/Parlenta/models"));
+    EXPECT_EQ(ModelStore::defaultModelsDir(),
+              QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                  + QStringLiteral("/Parlenta/models"));
     EXPECT_EQ(ModelStore::defaultDevModelSource(),
               QDir::homePath() + QStringLiteral("/Developer/Parlenta/models/ggml-small-q5_1.bin"));
 }

@@ -126,7 +126,9 @@ TEST(WhisperEngineGroupWords, GroupsTokensOnLeadingBlanks)
     const QString point = QStringLiteral(".");
     const QList<Case> cases = {
         {"blank starts a word, others continue it",
-         {{QStringLiteral(" Hal"), 0, 200}, {QStringLiteral("lo"), 200, 350}, {QStringLiteral(" Welt"), 400, 700},
+         {{QStringLiteral(" Hal"), 0, 200},
+          {QStringLiteral("lo"), 200, 350},
+          {QStringLiteral(" Welt"), 400, 700},
           {point, 700, 720}},
          {{QStringLiteral("Hallo"), 0, 350}, {QStringLiteral("Welt."), 400, 720}}},
         {"first triple without blank starts the first word",
@@ -157,8 +159,15 @@ TEST(WhisperEngineThreadCount, ClampsPerformanceCoresElseActiveProcessors)
         int threads;
     };
     const Case cases[] = {
-        {10, 4, 8}, {1, 16, 2}, {2, 16, 2}, {7, 1, 7}, {8, 2, 8},
-        {std::nullopt, 4, 2}, {std::nullopt, 16, 8}, {std::nullopt, 7, 5}, {std::nullopt, 1, 2},
+        {10, 4, 8},
+        {1, 16, 2},
+        {2, 16, 2},
+        {7, 1, 7},
+        {8, 2, 8},
+        {std::nullopt, 4, 2},
+        {std::nullopt, 16, 8},
+        {std::nullopt, 7, 5},
+        {std::nullopt, 1, 2},
         {0, 6, 4}, // an unreadable count of zero falls back to the processors
     };
     for (const Case& c : cases) {
@@ -232,8 +241,7 @@ TEST(WhisperEngineRecognition, BuildsTimedSegmentsAndWordsWithProgress)
 
 TEST(WhisperEngineRecognition, EmptyLanguageIsDetected)
 {
-    const TranscriptionResult result =
-        WhisperEngine::transcribe(speechLike(3.0), kModel, QString(), nullptr);
+    const TranscriptionResult result = WhisperEngine::transcribe(speechLike(3.0), kModel, QString(), nullptr);
     // The recognizer always detects some language on "auto"; the code is
     // whisper's short form (two letters, "haw", "yue").
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[a-z]{2,3}$")).match(result.language).hasMatch())
@@ -330,8 +338,9 @@ TEST(WhisperEngineRecognition, MissingOrDamagedModelFails)
     // convolution would abort the process on the first run.
     const QString f32 = dir.filePath(QStringLiteral("f32.bin"));
     QProcess tool;
-    tool.start(TestPaths::binaryDir() + QStringLiteral("/bin/parlenta-make-test-model"),
-               {QStringLiteral("--state"), QStringLiteral("32"), QStringLiteral("--ftype"), QStringLiteral("f32"), f32});
+    tool.start(
+        TestPaths::binaryDir() + QStringLiteral("/bin/parlenta-make-test-model"),
+        {QStringLiteral("--state"), QStringLiteral("32"), QStringLiteral("--ftype"), QStringLiteral("f32"), f32});
     ASSERT_TRUE(tool.waitForFinished(60000) && tool.exitCode() == 0);
     paths.push_back(f32);
 
@@ -355,10 +364,8 @@ TEST(EngineTranscribe, ChecksModelAndCancellationBeforeDecoding)
               EngineError::Kind::NoModel);
     const auto cancelled = std::make_shared<TranscribeControl>();
     cancelled->cancel();
-    EXPECT_EQ(kindOf([&] { Engine::transcribe(missingInput, kModel, {}, cancelled); }),
-              EngineError::Kind::Cancelled);
-    EXPECT_EQ(kindOf([&] { Engine::transcribe(missingInput, kModel, {}, {}); }),
-              EngineError::Kind::ConvertFailed);
+    EXPECT_EQ(kindOf([&] { Engine::transcribe(missingInput, kModel, {}, cancelled); }), EngineError::Kind::Cancelled);
+    EXPECT_EQ(kindOf([&] { Engine::transcribe(missingInput, kModel, {}, {}); }), EngineError::Kind::ConvertFailed);
 }
 
 TEST(EngineTranscribe, DecodesAndRecognizesAFile)

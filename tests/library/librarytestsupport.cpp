@@ -15,7 +15,7 @@ namespace {
     ::tzset();
     return true;
 }();
-}
+} // namespace
 
 QByteArray readAll(const QString& path)
 {
@@ -64,7 +64,8 @@ QByteArray runTool(const QString& program, const QStringList& arguments, int* ex
     if (exitCode)
         *exitCode = process.exitCode();
     else
-        EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": "
+                                         << process.readAllStandardError().toStdString();
     return process.readAllStandardOutput();
 }
 

@@ -36,7 +36,8 @@ protected:
 
     LoadedBundle createAt(const QDateTime& time, const QString& name = QStringLiteral("Vortrag.mp3"))
     {
-        return BundleStore::create(root, name, time, audio, resultOf({segment(0, 1000, QStringLiteral("a"))}, QStringLiteral("a")));
+        return BundleStore::create(root, name, time, audio,
+                                   resultOf({segment(0, 1000, QStringLiteral("a"))}, QStringLiteral("a")));
     }
 
     // Writes a bundle folder by hand with the given document text.
@@ -58,7 +59,8 @@ QByteArray documentWith(const QByteArray& from = {}, const QByteArray& to = {},
 {
     QByteArray document = R"({
   "displayName" : "Hand.wav",
-  "createdAt" : ")" + createdAt + R"(",
+  "createdAt" : ")"
+        + createdAt + R"(",
   "language" : "de",
   "processingSeconds" : 2.5,
   "audioFileName" : "audio.wav",
@@ -101,9 +103,10 @@ TEST(BundleFolderName, CleansTheDisplayName)
         {QStringLiteral("   "), QStringLiteral("Parlenta")},
         {QStringLiteral("a/b\\c:d?e%f*g|h\"i<j>k"), QStringLiteral("a-b-c-d-e-f-g-h-i-j-k")},
         {QStringLiteral("x.tar.gz"), QStringLiteral("x.tar")},
-        {QStringLiteral("ordner.v2/datei"), QStringLiteral("ordner.v2-datei")}, // the period is not in the last component
-        {QStringLiteral("\nZeile\n.wav"), QStringLiteral("\nZeile\n")},         // line breaks are not trimmed
-        {QStringLiteral("\u2003Name\u00A0\t.wav"), QStringLiteral("Name")},     // Unicode blanks are
+        {QStringLiteral("ordner.v2/datei"),
+         QStringLiteral("ordner.v2-datei")}, // the period is not in the last component
+        {QStringLiteral("\nZeile\n.wav"), QStringLiteral("\nZeile\n")}, // line breaks are not trimmed
+        {QStringLiteral("\u2003Name\u00A0\t.wav"), QStringLiteral("Name")}, // Unicode blanks are
         {QStringLiteral("nul\u0000byte"), QStringLiteral("nul-byte")},
         {seventy + QStringLiteral(".wav"), QString(60, u'x')},
         {QStringLiteral("   ") + seventy, QString(57, u'x')}, // cut before trimming
@@ -126,8 +129,8 @@ TEST_F(BundleStoreTest, CreateWritesTheFolderAudioCopyAndDocument)
                                           QStringLiteral("Hallo \"Welt\" a/b\\c\ttab\u0001"));
     const QDateTime createdAt = localTime(9, 26, 53, 789);
 
-    const LoadedBundle bundle =
-        BundleStore::create(root, QStringLiteral("Gespräch: Teil 1/2.m4a"), createdAt, audio, result);
+    const LoadedBundle bundle
+        = BundleStore::create(root, QStringLiteral("Gespräch: Teil 1/2.m4a"), createdAt, audio, result);
 
     const QString folder = root + QStringLiteral("/2026-01-05_09-26-53_Gespräch- Teil 1-2");
     EXPECT_EQ(bundle.id, folder);
@@ -188,7 +191,9 @@ TEST_F(BundleStoreTest, CreateMakesTheFolderUnique)
     EXPECT_TRUE(createAt(time).folder.endsWith(QStringLiteral("_Vortrag")));
     EXPECT_TRUE(createAt(time).folder.endsWith(QStringLiteral("_Vortrag-2")));
     // A dangling symbolic link takes its name too; a suffix is never stacked.
-    ASSERT_EQ(::symlink("/nonexistent", QFile::encodeName(root + QStringLiteral("/2026-01-05_09-26-53_Vortrag-3")).constData()), 0);
+    ASSERT_EQ(::symlink("/nonexistent",
+                        QFile::encodeName(root + QStringLiteral("/2026-01-05_09-26-53_Vortrag-3")).constData()),
+              0);
     EXPECT_TRUE(createAt(time).folder.endsWith(QStringLiteral("_Vortrag-4")));
     EXPECT_TRUE(createAt(time).folder.endsWith(QStringLiteral("_Vortrag-5")));
     EXPECT_EQ(BundleStore::list(root).size(), 4);
@@ -200,9 +205,10 @@ TEST_F(BundleStoreTest, CreateMakesTheFolderUnique)
 TEST_F(BundleStoreTest, NamesBeyondTheFileSystemLimitAreCutAtACharacter)
 {
     const QString time = QStringLiteral("2026-01-05_09-26-53_");
-    const QString flag = QStringLiteral("\U0001F1E9\U0001F1EA");                // 8 bytes
+    const QString flag = QStringLiteral("\U0001F1E9\U0001F1EA"); // 8 bytes
     const QString heavy = QStringLiteral("a") + QStringLiteral("\u0301").repeated(150); // one character, 301 bytes
-    const QString hindi = QStringLiteral("\u0939\u093F\u0902\u0926\u0940 \u092A\u0949\u0921\u0915\u093E\u0938\u094D\u091F ");
+    const QString hindi
+        = QStringLiteral("\u0939\u093F\u0902\u0926\u0940 \u092A\u0949\u0921\u0915\u093E\u0938\u094D\u091F ");
     const struct {
         QString displayName;
         QString name; // empty: only the limits are checked
@@ -247,8 +253,8 @@ TEST_F(BundleStoreTest, AudioCopyIsNamedByTheSourceExtension)
     };
     int second = 0;
     for (const auto& c : cases) {
-        const LoadedBundle bundle = BundleStore::create(root, QStringLiteral("n"), localTime(10, 0, second++), c.source,
-                                                        resultOf({}));
+        const LoadedBundle bundle
+            = BundleStore::create(root, QStringLiteral("n"), localTime(10, 0, second++), c.source, resultOf({}));
         EXPECT_EQ(bundle.data.audioFileName, c.audioName);
         EXPECT_EQ(QFileInfo::exists(bundle.folder + u'/' + c.audioName), c.copied) << c.audioName.toStdString();
         EXPECT_TRUE(QFileInfo::exists(bundle.folder + QStringLiteral("/parlenta.json")));
@@ -279,10 +285,12 @@ TEST_F(BundleStoreTest, ListsNewestFirstAndSkipsWhatCannotBeRead)
     handMade(QStringLiteral("new"), documentWith({}, {}, "2026-01-05T10:00:00+01:00"));
     handMade(QStringLiteral(".hidden"), documentWith({}, {}, "2026-01-05T08:30:00Z"));
     // Listed although segments lack "words" and an unknown key is present.
-    handMade(QStringLiteral("nowords"), documentWith(R"(, "words" : [ { "text" : "a", "startMs" : 0, "endMs" : 900 } ])",
-                                                     R"(, "extra" : 1)", "2026-01-05T07:00:00Z"));
-    handMade(QStringLiteral("nullable"), documentWith(R"("fullText" : "a")", R"("fullText" : "a", "speakerText" : null, "corrections" : null)",
-                                                      "2026-01-05T06:00:00.250Z"));
+    handMade(QStringLiteral("nowords"),
+             documentWith(R"(, "words" : [ { "text" : "a", "startMs" : 0, "endMs" : 900 } ])", R"(, "extra" : 1)",
+                          "2026-01-05T07:00:00Z"));
+    handMade(QStringLiteral("nullable"),
+             documentWith(R"("fullText" : "a")", R"("fullText" : "a", "speakerText" : null, "corrections" : null)",
+                          "2026-01-05T06:00:00.250Z"));
 
     // Not listed.
     QDir().mkpath(root + QStringLiteral("/empty"));
@@ -292,8 +300,10 @@ TEST_F(BundleStoreTest, ListsNewestFirstAndSkipsWhatCannotBeRead)
         const char* name;
         QByteArray document;
     } broken[] = {
-        {"nosmoothed", documentWith(R"(,
-  "smoothed" : { "1" : "eins" })", "")},
+        {"nosmoothed",
+         documentWith(R"(,
+  "smoothed" : { "1" : "eins" })",
+                      "")},
         {"secondsastext", documentWith(R"("processingSeconds" : 2.5)", R"("processingSeconds" : "2.5")")},
         {"fraction", documentWith(R"("endMs" : 1000)", R"("endMs" : 1000.5)")},
         {"toolarge", documentWith(R"("endMs" : 1000)", R"("endMs" : 3000000000)")},
@@ -301,8 +311,10 @@ TEST_F(BundleStoreTest, ListsNewestFirstAndSkipsWhatCannotBeRead)
         {"wordsnotarray", documentWith(R"("words" : [)", R"("words" : 1, "x" : [)")},
         {"smoothednumber", documentWith(R"("eins")", "1")},
         {"speakernumber", documentWith(R"("fullText" : "a")", R"("fullText" : "a", "speakerText" : 3)")},
-        {"badcorrection", documentWith(R"("fullText" : "a")",
-                                       R"("fullText" : "a", "corrections" : [ { "id" : "nope", "from" : "a", "to" : "b", "caseSensitive" : true, "wholeWord" : false } ])")},
+        {"badcorrection",
+         documentWith(
+             R"("fullText" : "a")",
+             R"("fullText" : "a", "corrections" : [ { "id" : "nope", "from" : "a", "to" : "b", "caseSensitive" : true, "wholeWord" : false } ])")},
         {"nodatezone", documentWith({}, {}, "2026-01-05T08:26:53")},
         {"dateonly", documentWith({}, {}, "2026-01-05")},
         {"baddate", documentWith({}, {}, "2026-02-30T08:26:53Z")},
@@ -315,7 +327,9 @@ TEST_F(BundleStoreTest, ListsNewestFirstAndSkipsWhatCannotBeRead)
     const QString outside = path(QStringLiteral("outside"));
     QDir().mkpath(outside);
     writeAll(outside + QStringLiteral("/parlenta.json"), documentWith({}, {}, "2026-01-05T12:00:00Z"));
-    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(root + QStringLiteral("/link")).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(),
+                        QFile::encodeName(root + QStringLiteral("/link")).constData()),
+              0);
     QDir().mkpath(root + QStringLiteral("/doclink"));
     ASSERT_EQ(::symlink(QFile::encodeName(outside + QStringLiteral("/parlenta.json")).constData(),
                         QFile::encodeName(root + QStringLiteral("/doclink/parlenta.json")).constData()),
@@ -323,8 +337,9 @@ TEST_F(BundleStoreTest, ListsNewestFirstAndSkipsWhatCannotBeRead)
     writeAll(root + QStringLiteral("/file.json"), documentWith());
 
     const QList<LoadedBundle> bundles = BundleStore::list(root);
-    EXPECT_EQ(listedNames(bundles), QStringList({QStringLiteral("new"), QStringLiteral(".hidden"), QStringLiteral("old"),
-                                                 QStringLiteral("nowords"), QStringLiteral("nullable")}));
+    EXPECT_EQ(listedNames(bundles),
+              QStringList({QStringLiteral("new"), QStringLiteral(".hidden"), QStringLiteral("old"),
+                           QStringLiteral("nowords"), QStringLiteral("nullable")}));
     ASSERT_EQ(bundles.size(), 5);
     EXPECT_EQ(bundles[0].data.createdAt, QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC));
     EXPECT_EQ(bundles[0].data.segments.first().words, QList<StoredWord>({{QStringLiteral("a"), 0, 900}}));
@@ -344,7 +359,8 @@ TEST_F(BundleStoreTest, EqualTimesKeepTheDirectoryOrder)
 
 TEST_F(BundleStoreTest, UpdatesKeepEveryOtherField)
 {
-    const QString folder = handMade(QStringLiteral("b"), documentWith(R"("fullText" : "a")", R"("fullText" : "a", "unknown" : true)"));
+    const QString folder
+        = handMade(QStringLiteral("b"), documentWith(R"("fullText" : "a")", R"("fullText" : "a", "unknown" : true)"));
     const BundleData before = *BundleStore::decode(readAll(folder + QStringLiteral("/parlenta.json")));
 
     BundleStore::saveSmoothed(folder, 2, QStringLiteral("zwei/2"));
@@ -431,7 +447,9 @@ TEST_F(BundleStoreTest, RemoveNeverFollowsALink)
     const QString folder = createAt(localTime(9, 0, 0)).folder;
     QDir().mkpath(folder + QStringLiteral("/.sub/deeper"));
     writeAll(folder + QStringLiteral("/.sub/deeper/f"), QByteArray("x"));
-    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(folder + QStringLiteral("/.sub/link")).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(),
+                        QFile::encodeName(folder + QStringLiteral("/.sub/link")).constData()),
+              0);
     BundleStore::remove(folder);
     EXPECT_FALSE(QFileInfo::exists(folder));
 

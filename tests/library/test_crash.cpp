@@ -77,7 +77,8 @@ TEST(BundleStoreCrash, AKillAtAnyMomentLeavesCompleteBundlesOrNone)
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
         // A creation that failed (the clean-up took its folder) ends the child
         // by an exception before the kill.
-        EXPECT_EQ(child.state(), QProcess::Running) << "run " << run << ": " << child.readAllStandardError().toStdString();
+        EXPECT_EQ(child.state(), QProcess::Running)
+            << "run " << run << ": " << child.readAllStandardError().toStdString();
         ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
         ASSERT_TRUE(child.waitForFinished());
         const qsizetype reported = child.readAllStandardOutput().count("stored ");
@@ -89,7 +90,8 @@ TEST(BundleStoreCrash, AKillAtAnyMomentLeavesCompleteBundlesOrNone)
         QSet<QString> listed;
         for (const LoadedBundle& bundle : bundles) {
             listed.insert(QFileInfo(bundle.folder).fileName());
-            EXPECT_EQ(QFileInfo(bundle.folder + QStringLiteral("/audio.wav")).size(), audioBytes.size()) << "run " << run;
+            EXPECT_EQ(QFileInfo(bundle.folder + QStringLiteral("/audio.wav")).size(), audioBytes.size())
+                << "run " << run;
             EXPECT_EQ(bundle.data.segments.size(), 200) << "run " << run;
         }
         // Every visible folder is a complete bundle.

@@ -34,7 +34,8 @@ QList<PdfWord> pdfWords(const QString& pdf)
         if (xml.name() == u"page") {
             ++page;
         } else if (xml.name() == u"word") {
-            const auto number = [&xml](const char16_t* name) { return xml.attributes().value(QString::fromUtf16(name)).toDouble(); };
+            const auto number
+                = [&xml](const char16_t* name) { return xml.attributes().value(QString::fromUtf16(name)).toDouble(); };
             PdfWord word;
             word.page = page;
             word.box = QRectF(QPointF(number(u"xMin"), number(u"yMin")), QPointF(number(u"xMax"), number(u"yMax")));
@@ -82,7 +83,10 @@ QList<DocxParagraph> docxParagraphs(const QByteArray& documentXml, QString* erro
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         const QStringView name = xml.name();
-        const auto value = [&xml] { return xml.attributes().value(QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main"), QStringLiteral("val")); };
+        const auto value = [&xml] {
+            return xml.attributes().value(
+                QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main"), QStringLiteral("val"));
+        };
         if (name == u"p") {
             paragraphs.append(DocxParagraph());
         } else if (paragraphs.isEmpty()) {
@@ -111,7 +115,10 @@ QByteArray unzipPart(const QString& docx, const QString& part)
 
 class FakeChooser : public SaveDestinationChooser {
 public:
-    explicit FakeChooser(std::optional<QString> answer) : answer_(std::move(answer)) {}
+    explicit FakeChooser(std::optional<QString> answer)
+        : answer_(std::move(answer))
+    {
+    }
     std::optional<QString> chooseSaveFile(const QString& defaultName, FileKind kind) override
     {
         askedName = defaultName;
@@ -134,13 +141,17 @@ using ExportTest = TempFolderTest;
 TEST_F(ExportTest, PdfIsA4WithTitleAndBody)
 {
     const QString pdf = path(QStringLiteral("a.pdf"));
-    ASSERT_TRUE(PDFExporter::write(QStringLiteral("Gespräch & <Titel>"), QStringLiteral("Erste Zeile\nZweite Zeile ß\n\nNach leerer Zeile"), pdf).ok());
+    ASSERT_TRUE(PDFExporter::write(QStringLiteral("Gespräch & <Titel>"),
+                                   QStringLiteral("Erste Zeile\nZweite Zeile ß\n\nNach leerer Zeile"), pdf)
+                    .ok());
 
     const QString info = pdfInfo(pdf);
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 842(\\.\\d+)? pts")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 842(\\.\\d+)? pts"))))
+        << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
-    EXPECT_EQ(nonEmptyLines(pdfText(pdf)), QStringList({QStringLiteral("Gespräch & <Titel>"), QStringLiteral("Erste Zeile"),
-                                                        QStringLiteral("Zweite Zeile ß"), QStringLiteral("Nach leerer Zeile")}));
+    EXPECT_EQ(nonEmptyLines(pdfText(pdf)),
+              QStringList({QStringLiteral("Gespräch & <Titel>"), QStringLiteral("Erste Zeile"),
+                           QStringLiteral("Zweite Zeile ß"), QStringLiteral("Nach leerer Zeile")}));
 
     // The title is set larger than the body and the text starts at the margins.
     const QList<PdfWord> words = pdfWords(pdf);
@@ -196,7 +207,8 @@ TEST_F(ExportTest, PdfWithoutTitleStartsWithTheBody)
 
 TEST_F(ExportTest, PdfThatCannotBeWrittenLeavesNothing)
 {
-    EXPECT_FALSE(PDFExporter::write(QStringLiteral("T"), QStringLiteral("B"), path(QStringLiteral("missing/a.pdf"))).ok());
+    EXPECT_FALSE(
+        PDFExporter::write(QStringLiteral("T"), QStringLiteral("B"), path(QStringLiteral("missing/a.pdf"))).ok());
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("missing"))));
 }
 
@@ -254,7 +266,10 @@ TEST_F(ExportTest, DocxParagraphsWithoutTitleOrBody)
     } cases[] = {
         {"no title", QString(), QStringLiteral("a\nb"), {QStringLiteral("a"), QStringLiteral("b")}},
         {"no body", QStringLiteral("T"), QString(), {QStringLiteral("T"), QString()}},
-        {"closing line break", QStringLiteral("T"), QStringLiteral("a\n"), {QStringLiteral("T"), QString(), QStringLiteral("a")}},
+        {"closing line break",
+         QStringLiteral("T"),
+         QStringLiteral("a\n"),
+         {QStringLiteral("T"), QString(), QStringLiteral("a")}},
         {"nothing", QString(), QString(), {QString()}},
     };
     for (const auto& c : cases) {
@@ -270,13 +285,17 @@ TEST_F(ExportTest, DocxParagraphsWithoutTitleOrBody)
 TEST_F(ExportTest, ExportsAskForADestinationAndWriteThere)
 {
     FakeChooser pdfChooser(path(QStringLiteral("out.pdf")));
-    EXPECT_TRUE(Exports::exportPDF(pdfChooser, QStringLiteral("Vortrag-stufe1.pdf"), QStringLiteral("T"), QStringLiteral("B")).written());
+    EXPECT_TRUE(
+        Exports::exportPDF(pdfChooser, QStringLiteral("Vortrag-stufe1.pdf"), QStringLiteral("T"), QStringLiteral("B"))
+            .written());
     EXPECT_EQ(pdfChooser.askedName, QStringLiteral("Vortrag-stufe1.pdf"));
     EXPECT_EQ(pdfChooser.askedKind, SaveDestinationChooser::FileKind::Pdf);
     EXPECT_TRUE(readAll(path(QStringLiteral("out.pdf"))).startsWith("%PDF-"));
 
     FakeChooser docxChooser(path(QStringLiteral("out.docx")));
-    EXPECT_TRUE(Exports::exportDocx(docxChooser, QStringLiteral("Vortrag.docx"), QStringLiteral("T"), QStringLiteral("B")).written());
+    EXPECT_TRUE(
+        Exports::exportDocx(docxChooser, QStringLiteral("Vortrag.docx"), QStringLiteral("T"), QStringLiteral("B"))
+            .written());
     EXPECT_EQ(docxChooser.askedKind, SaveDestinationChooser::FileKind::Docx);
     EXPECT_TRUE(readAll(path(QStringLiteral("out.docx"))).startsWith("PK"));
 
@@ -285,15 +304,20 @@ TEST_F(ExportTest, ExportsAskForADestinationAndWriteThere)
     FakeChooser textChooser(path(QStringLiteral("out.txt")));
     EXPECT_TRUE(Exports::exportText(textChooser, QStringLiteral("Vortrag.txt"), QStringLiteral("Grüße\n")).written());
     EXPECT_EQ(textChooser.askedKind, SaveDestinationChooser::FileKind::Any);
-    EXPECT_EQ(readAll(path(QStringLiteral("out.txt"))), QByteArray("Gr\xc3\xbc\xc3\x9f" "e\n"));
+    EXPECT_EQ(readAll(path(QStringLiteral("out.txt"))),
+              QByteArray("Gr\xc3\xbc\xc3\x9f"
+                         "e\n"));
 }
 
 TEST_F(ExportTest, CancelledDialogWritesNothing)
 {
     FakeChooser cancelled(std::nullopt);
-    EXPECT_EQ(Exports::exportPDF(cancelled, QStringLiteral("a.pdf"), QStringLiteral("T"), QStringLiteral("B")).status, ExportOutcome::Status::Cancelled);
-    EXPECT_EQ(Exports::exportDocx(cancelled, QStringLiteral("a.docx"), QStringLiteral("T"), QStringLiteral("B")).status, ExportOutcome::Status::Cancelled);
-    EXPECT_EQ(Exports::exportText(cancelled, QStringLiteral("a.txt"), QStringLiteral("B")).status, ExportOutcome::Status::Cancelled);
+    EXPECT_EQ(Exports::exportPDF(cancelled, QStringLiteral("a.pdf"), QStringLiteral("T"), QStringLiteral("B")).status,
+              ExportOutcome::Status::Cancelled);
+    EXPECT_EQ(Exports::exportDocx(cancelled, QStringLiteral("a.docx"), QStringLiteral("T"), QStringLiteral("B")).status,
+              ExportOutcome::Status::Cancelled);
+    EXPECT_EQ(Exports::exportText(cancelled, QStringLiteral("a.txt"), QStringLiteral("B")).status,
+              ExportOutcome::Status::Cancelled);
     EXPECT_EQ(cancelled.calls, 3);
     EXPECT_TRUE(QDir(temp.path()).isEmpty());
 }
@@ -312,5 +336,6 @@ TEST_F(ExportTest, AnExportOverALinkReplacesTheLinkedFile)
     ASSERT_TRUE(Exports::exportText(chooser, QStringLiteral("notes.txt"), QStringLiteral("neu")).written());
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(readAll(target), QByteArray("neu"));
-    EXPECT_EQ(QDir(path(QStringLiteral("synced"))).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("notes.txt")}));
+    EXPECT_EQ(QDir(path(QStringLiteral("synced"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral("notes.txt")}));
 }

@@ -39,8 +39,9 @@ protected:
 
     LoadedBundle store(int second)
     {
-        return BundleStore::create(root, QStringLiteral("Gespräch.wav"), at(second), audio,
-                                   resultOf({segment(0, 1000, QStringLiteral("Hallo Welt"))}, QStringLiteral("Hallo Welt")));
+        return BundleStore::create(
+            root, QStringLiteral("Gespräch.wav"), at(second), audio,
+            resultOf({segment(0, 1000, QStringLiteral("Hallo Welt"))}, QStringLiteral("Hallo Welt")));
     }
 
     // The errno a failed write gives on this kind of full disk.
@@ -79,7 +80,8 @@ TEST_F(FullDiskTest, UpdatesKeepTheDocumentAndSayWhyThenSucceedOnceFreed)
         EXPECT_EQ(result.errorNumber, fullError()) << u.name << ": " << result.error.toStdString();
         EXPECT_FALSE(result.error.isEmpty()) << u.name;
         EXPECT_EQ(readAll(document), previous) << u.name;
-        EXPECT_EQ(entries(folder), QStringList({QStringLiteral("audio.wav"), QStringLiteral("parlenta.json")})) << u.name;
+        EXPECT_EQ(entries(folder), QStringList({QStringLiteral("audio.wav"), QStringLiteral("parlenta.json")}))
+            << u.name;
     }
     EXPECT_EQ(BundleStore::list(root).size(), 1);
 
@@ -144,7 +146,8 @@ TEST_F(FullDiskTest, ExportsLeaveNoPartialFileAndKeepTheOldOne)
             const ExportOutcome outcome = e.run();
             EXPECT_TRUE(outcome.failed()) << e.name;
             EXPECT_EQ(outcome.path, target) << e.name;
-            EXPECT_TRUE(outcome.error.contains(FileOps::systemReason(fullError()))) << e.name << ": " << outcome.error.toStdString();
+            EXPECT_TRUE(outcome.error.contains(FileOps::systemReason(fullError())))
+                << e.name << ": " << outcome.error.toStdString();
             EXPECT_EQ(entries(folder), QStringList({QStringLiteral("alt")})) << e.name;
             EXPECT_EQ(readAll(old), QByteArray("old content")) << e.name;
         }

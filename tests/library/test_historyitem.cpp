@@ -36,7 +36,8 @@ BundleData sampleData()
 TEST(HistoryItemFromBundle, CarriesTheDocumentWithFreshSegmentIds)
 {
     BundleData data = sampleData();
-    data.smoothed = {{QStringLiteral("1"), QStringLiteral("a")}, {QStringLiteral("x"), QStringLiteral("b")},
+    data.smoothed = {{QStringLiteral("1"), QStringLiteral("a")},
+                     {QStringLiteral("x"), QStringLiteral("b")},
                      {QStringLiteral("+3"), QStringLiteral("c")}};
     data.speakerText = QStringLiteral("Sprecher 1: Hallo");
     const Correction rule{QUuid::createUuid(), QStringLiteral("Welt"), QStringLiteral("Erde"), false, true};
@@ -156,18 +157,21 @@ TEST(HistoryItemUnsaved, KeepsTheResultAndHasNoFolder)
 TEST(FormatDate, IsGermanLocalTimeWithoutSeconds)
 {
     // The test processes run in Central European Time.
-    EXPECT_EQ(Format::date(QDateTime(QDate(2026, 1, 5), QTime(9, 26, 59), Qt::LocalTime)), QStringLiteral("05.01.2026 09:26"));
-    EXPECT_EQ(Format::date(QDateTime(QDate(2026, 1, 5), QTime(8, 26, 59, 999), Qt::UTC)), QStringLiteral("05.01.2026 09:26"));
+    EXPECT_EQ(Format::date(QDateTime(QDate(2026, 1, 5), QTime(9, 26, 59), Qt::LocalTime)),
+              QStringLiteral("05.01.2026 09:26"));
+    EXPECT_EQ(Format::date(QDateTime(QDate(2026, 1, 5), QTime(8, 26, 59, 999), Qt::UTC)),
+              QStringLiteral("05.01.2026 09:26"));
     EXPECT_EQ(Format::date(QDateTime(QDate(2026, 7, 1), QTime(22, 5), Qt::UTC)), QStringLiteral("02.07.2026 00:05"));
 }
 
 TEST(FormatMinutesSeconds, TruncatesSecondsAndLeavesMinutesUnbounded)
 {
     const QList<std::pair<qint64, QString>> cases = {
-        {0, QStringLiteral("0:00")},         {999, QStringLiteral("0:00")},     {59999, QStringLiteral("0:59")},
-        {60000, QStringLiteral("1:00")},     {120000, QStringLiteral("2:00")},  {3725500, QStringLiteral("62:05")},
-        {4500000, QStringLiteral("75:00")},  {-1, QStringLiteral("0:00")},      {-600000, QStringLiteral("0:00")},
-        {36000000000, QStringLiteral("600000:00")},
+        {0, QStringLiteral("0:00")},        {999, QStringLiteral("0:00")},
+        {59999, QStringLiteral("0:59")},    {60000, QStringLiteral("1:00")},
+        {120000, QStringLiteral("2:00")},   {3725500, QStringLiteral("62:05")},
+        {4500000, QStringLiteral("75:00")}, {-1, QStringLiteral("0:00")},
+        {-600000, QStringLiteral("0:00")},  {36000000000, QStringLiteral("600000:00")},
     };
     for (const auto& [ms, text] : cases)
         EXPECT_EQ(Format::minutesSeconds(ms), text) << ms;
@@ -176,9 +180,9 @@ TEST(FormatMinutesSeconds, TruncatesSecondsAndLeavesMinutesUnbounded)
 TEST(FormatFixed, RoundsLikePrintfWithAPointInEveryLocale)
 {
     const QList<std::pair<double, QString>> cases = {
-        {0.25, QStringLiteral("0.2")},  {0.75, QStringLiteral("0.8")}, {1.25, QStringLiteral("1.2")},
-        {0.35, QStringLiteral("0.3")},  {2.45, QStringLiteral("2.5")}, {0.05, QStringLiteral("0.1")},
-        {12.345, QStringLiteral("12.3")}, {0.0, QStringLiteral("0.0")}, {-0.25, QStringLiteral("-0.2")},
+        {0.25, QStringLiteral("0.2")},    {0.75, QStringLiteral("0.8")}, {1.25, QStringLiteral("1.2")},
+        {0.35, QStringLiteral("0.3")},    {2.45, QStringLiteral("2.5")}, {0.05, QStringLiteral("0.1")},
+        {12.345, QStringLiteral("12.3")}, {0.0, QStringLiteral("0.0")},  {-0.25, QStringLiteral("-0.2")},
         {9.96, QStringLiteral("10.0")},
     };
     const QLocale before;

@@ -34,7 +34,8 @@ TEST(PlainText, TimeMarksInMinutesAndSeconds)
 
 TEST(Srt, CuesOfTheSegments)
 {
-    const HistoryItem item = itemWith({segment(0, 2500, QStringLiteral("Hallo")), segment(2500, 61234, QStringLiteral("Welt"))});
+    const HistoryItem item
+        = itemWith({segment(0, 2500, QStringLiteral("Hallo")), segment(2500, 61234, QStringLiteral("Welt"))});
     EXPECT_EQ(TextExport::srt(item),
               QStringLiteral("1\n00:00:00,000 --> 00:00:02,500\nHallo\n\n2\n00:00:02,500 --> 00:01:01,234\nWelt\n"));
     EXPECT_EQ(TextExport::srt(itemWith({})), QString());
@@ -43,11 +44,12 @@ TEST(Srt, CuesOfTheSegments)
 TEST(Srt, TimesAndTextsAreWrittenAsTheyAre)
 {
     const HistoryItem item = itemWith({
-        segment(36000000, 360000000, QString()),          // 10 h to 100 h; an empty text keeps its line
+        segment(36000000, 360000000, QString()), // 10 h to 100 h; an empty text keeps its line
         segment(-5, 3723004, QStringLiteral(" zwei\nZeilen ")), // negative counts as 0; 1:02:03,004
-        segment(5000, 1000, QStringLiteral("rückwärts")),       // no check of order
+        segment(5000, 1000, QStringLiteral("rückwärts")), // no check of order
     });
-    EXPECT_EQ(TextExport::srt(item), QStringLiteral("1\n10:00:00,000 --> 100:00:00,000\n\n\n"
-                                                    "2\n00:00:00,000 --> 01:02:03,004\n zwei\nZeilen \n\n"
-                                                    "3\n00:00:05,000 --> 00:00:01,000\nrückwärts\n"));
+    EXPECT_EQ(TextExport::srt(item),
+              QStringLiteral("1\n10:00:00,000 --> 100:00:00,000\n\n\n"
+                             "2\n00:00:00,000 --> 01:02:03,004\n zwei\nZeilen \n\n"
+                             "3\n00:00:05,000 --> 00:00:01,000\nrückwärts\n"));
 }

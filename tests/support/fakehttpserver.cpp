@@ -1,7 +1,6 @@
 #include "fakehttpserver.h"
 
 #include <QDeadlineTimer>
-#include <algorithm>
 #include <QHash>
 #include <QHostAddress>
 #include <QMutex>
@@ -10,6 +9,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -90,8 +90,8 @@ FakeHttpResponse& FakeHttpResponse::inPieces(qint64 bytes, int intervalMs)
 struct FakeHttpServer::Shared {
     mutable QMutex lock;
     QHash<QByteArray, Handler> routes; // guarded by lock
-    QList<FakeHttpRequest> requests;   // guarded by lock
-    FakeHttpServer* owner = nullptr;   // outlives every connection
+    QList<FakeHttpRequest> requests; // guarded by lock
+    FakeHttpServer* owner = nullptr; // outlives every connection
 
     Handler handlerFor(const QByteArray& path) const
     {
@@ -105,23 +105,40 @@ namespace {
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 206: return "Partial Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 206:
+        return "Partial Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -142,7 +159,9 @@ int unsentBytes(qintptr descriptor)
 class Connection : public QObject {
 public:
     Connection(QTcpSocket* socket, std::shared_ptr<FakeHttpServer::Shared> shared, QObject* parent)
-        : QObject(parent), socket_(socket), shared_(std::move(shared))
+        : QObject(parent)
+        , socket_(socket)
+        , shared_(std::move(shared))
     {
         socket_->setParent(this);
         connect(socket_, &QTcpSocket::readyRead, this, &Connection::readRequests);
@@ -296,11 +315,10 @@ private:
         auto* poll = new QTimer(this);
         connect(poll, &QTimer::timeout, this, [this, poll, deadline] {
             socket_->flush();
-            if ((socket_->bytesToWrite() > 0 || unsentBytes(socket_->socketDescriptor()) > 0)
-                && !deadline.hasExpired())
+            if ((socket_->bytesToWrite() > 0 || unsentBytes(socket_->socketDescriptor()) > 0) && !deadline.hasExpired())
                 return;
             poll->stop();
-            const linger immediately {1, 0};
+            const linger immediately{1, 0};
             ::setsockopt(int(socket_->socketDescriptor()), SOL_SOCKET, SO_LINGER, &immediately, sizeof immediately);
             socket_->abort();
             deleteLater();
@@ -324,7 +342,8 @@ private:
 
 class FakeHttpServer::Listener : public QObject {
 public:
-    explicit Listener(std::shared_ptr<Shared> shared) : shared_(std::move(shared))
+    explicit Listener(std::shared_ptr<Shared> shared)
+        : shared_(std::move(shared))
     {
         server_.setParent(this);
         connect(&server_, &QTcpServer::newConnection, this, [this] {
@@ -333,10 +352,7 @@ public:
         });
     }
 
-    quint16 listen()
-    {
-        return server_.listen(QHostAddress::LocalHost, 0) ? server_.serverPort() : 0;
-    }
+    quint16 listen() { return server_.listen(QHostAddress::LocalHost, 0) ? server_.serverPort() : 0; }
 
 private:
     std::shared_ptr<Shared> shared_;
@@ -346,7 +362,8 @@ private:
 // ---------------------------------------------------------------- server
 
 FakeHttpServer::FakeHttpServer(Threading threading, QObject* parent)
-    : QObject(parent), shared_(std::make_shared<Shared>())
+    : QObject(parent)
+    , shared_(std::make_shared<Shared>())
 {
     shared_->owner = this;
     listener_ = new Listener(shared_);
@@ -364,7 +381,8 @@ FakeHttpServer::FakeHttpServer(Threading threading, QObject* parent)
 FakeHttpServer::~FakeHttpServer()
 {
     if (thread_) {
-        QMetaObject::invokeMethod(listener_, [this] { delete listener_; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            listener_, [this] { delete listener_; }, Qt::BlockingQueuedConnection);
         thread_->quit();
         thread_->wait();
         delete thread_;

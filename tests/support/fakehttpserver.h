@@ -36,8 +36,8 @@ using FakeHttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
 struct FakeHttpRequest {
     QByteArray method;
     QByteArray target; // as sent: path and query
-    QByteArray path;   // target without its query
-    QByteArray query;  // after '?', without it
+    QByteArray path; // target without its query
+    QByteArray query; // after '?', without it
     FakeHttpHeaders headers;
     QByteArray body;
 
@@ -62,8 +62,8 @@ struct FakeHttpResponse {
     qint64 announcedLength = -1; // Content-Length sent in place of body.size()
     Cut cut = Cut::None;
     qint64 cutAfterBytes = 0; // body bytes sent before the cut
-    qint64 pieceBytes = 0;    // > 0: the body goes out in pieces of this size ...
-    int pieceIntervalMs = 0;  // ... one per interval
+    qint64 pieceBytes = 0; // > 0: the body goes out in pieces of this size ...
+    int pieceIntervalMs = 0; // ... one per interval
 
     static FakeHttpResponse ok(const QByteArray& body, const QByteArray& contentType = "application/octet-stream");
     static FakeHttpResponse withStatus(int status, const QByteArray& body = {});

@@ -4,6 +4,12 @@
 #include <QString>
 
 namespace TestPaths {
-inline QString sourceDir() { return QStringLiteral(PARLENTA_SOURCE_DIR); }
-inline QString binaryDir() { return QStringLiteral(PARLENTA_BINARY_DIR); }
+inline QString sourceDir()
+{
+    return QStringLiteral(PARLENTA_SOURCE_DIR);
 }
+inline QString binaryDir()
+{
+    return QStringLiteral(PARLENTA_BINARY_DIR);
+}
+} // namespace TestPaths

@@ -167,7 +167,10 @@ uint16_t toHalf(float value)
 
 class Writer {
 public:
-    explicit Writer(const std::string& path) : out_(path, std::ios::binary | std::ios::trunc) {}
+    explicit Writer(const std::string& path)
+        : out_(path, std::ios::binary | std::ios::trunc)
+    {
+    }
     bool good() const { return bool(out_); }
 
     void i32(int32_t v) { raw(&v, sizeof v); }
@@ -281,7 +284,10 @@ std::vector<std::string> vocabulary(int count)
 class Model {
 public:
     Model(const Options& options, Writer& writer)
-        : o_(options), w_(writer), rng_(options.seed), free_(options.state - kReserved)
+        : o_(options)
+        , w_(writer)
+        , rng_(options.seed)
+        , free_(options.state - kReserved)
     {
         // Energy of the stream's free part: token row, position row, branches.
         const double freeEnergy = kTextNorm * kTextNorm + kPositionNorm * kPositionNorm + kBranchNorm * kBranchNorm;
@@ -343,7 +349,7 @@ private:
     static constexpr int kConstantDim = 16;
     static constexpr int kClocks = 4; // three tick clocks, then the segment phase
     static constexpr double kClockPeriods[3] = {30.0, 180.0, 3600.0}; // in timestamp ticks (20 ms)
-    static constexpr double kClockWeights[3] = {150.0, 20.0, 200.0};  // logits at full alignment
+    static constexpr double kClockWeights[3] = {150.0, 20.0, 200.0}; // logits at full alignment
     static constexpr double kPhaseWeight = 200.0;
     static constexpr double kTicksPerToken = 15.0; // 0.3 s of audio per token
     static constexpr double kWindowTicks = 1500.0; // 30 s
@@ -356,7 +362,7 @@ private:
     static constexpr double kPositionNorm = 8.0;
     static constexpr double kBranchNorm = 4.0;
     static constexpr double kTextSpread = 10.0; // spread of the text logits
-    static constexpr double kLogitUnit = 100.0;  // logit per unit of a reserved row weight
+    static constexpr double kLogitUnit = 100.0; // logit per unit of a reserved row weight
     static constexpr float kConstantBias = 100.0f;
 
     FType convType() const { return o_.ftype == FType::F32 ? FType::F32 : FType::F16; }

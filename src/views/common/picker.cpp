@@ -11,7 +11,10 @@ namespace {
 // children, the entry as value, opening and closing the popup as its actions.
 class PickerAccessible : public QAccessibleWidget {
 public:
-    explicit PickerAccessible(Picker* picker) : QAccessibleWidget(picker, QAccessible::ComboBox) {}
+    explicit PickerAccessible(Picker* picker)
+        : QAccessibleWidget(picker, QAccessible::ComboBox)
+    {
+    }
 
     QString text(QAccessible::Text t) const override
     {
@@ -86,7 +89,8 @@ QAccessibleInterface* pickerAccessible(const QString& className, QObject* object
 
 } // namespace
 
-Picker::Picker(QWidget* parent) : QComboBox(parent)
+Picker::Picker(QWidget* parent)
+    : QComboBox(parent)
 {
     QAccessible::installFactory(pickerAccessible); // once: Qt ignores a factory it has
 }

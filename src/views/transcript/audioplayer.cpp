@@ -12,30 +12,30 @@ AudioPlayer::AudioPlayer(QObject* parent)
 
 AudioPlayer::AudioPlayer(std::unique_ptr<PlaybackDevice> device, QObject* parent)
     : QObject(parent)
-    , m_device(std::move(device))
-    , m_positionTimer(this)
+    , device_(std::move(device))
+    , positionTimer_(this)
 {
-    m_positionTimer.setInterval(kPositionIntervalMs);
-    m_positionTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_positionTimer, &QTimer::timeout, this, &AudioPlayer::readPosition);
-    connect(m_device.get(), &PlaybackDevice::durationKnown, this, &AudioPlayer::onDurationKnown);
-    connect(m_device.get(), &PlaybackDevice::reachedEnd, this, &AudioPlayer::onReachedEnd);
+    positionTimer_.setInterval(kPositionIntervalMs);
+    positionTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&positionTimer_, &QTimer::timeout, this, &AudioPlayer::readPosition);
+    connect(device_.get(), &PlaybackDevice::durationKnown, this, &AudioPlayer::onDurationKnown);
+    connect(device_.get(), &PlaybackDevice::reachedEnd, this, &AudioPlayer::onReachedEnd);
 }
 
 AudioPlayer::~AudioPlayer()
 {
     // The device's reports end with it; nothing is paused here.
-    m_device->disconnect(this);
+    device_->disconnect(this);
 }
 
 void AudioPlayer::load(const QUrl& file)
 {
-    if (m_loaded && file == m_loadedUrl)
+    if (loaded_ && file == loadedUrl_)
         return;
     teardown();
-    m_loadedUrl = file;
-    m_loaded = true;
-    m_device->open(file);
+    loadedUrl_ = file;
+    loaded_ = true;
+    device_->open(file);
 }
 
 void AudioPlayer::unload()
@@ -45,12 +45,12 @@ void AudioPlayer::unload()
 
 void AudioPlayer::teardown()
 {
-    m_positionTimer.stop();
-    m_seekTarget.reset();
-    if (m_loaded)
-        m_device->close();
-    m_loaded = false;
-    m_loadedUrl = QUrl();
+    positionTimer_.stop();
+    seekTarget_.reset();
+    if (loaded_)
+        device_->close();
+    loaded_ = false;
+    loadedUrl_ = QUrl();
     setPlaying(false);
     setCurrentTime(0.0);
     setDuration(0.0);
@@ -58,93 +58,93 @@ void AudioPlayer::teardown()
 
 void AudioPlayer::seek(double seconds)
 {
-    if (!m_loaded || std::isnan(seconds))
+    if (!loaded_ || std::isnan(seconds))
         return;
     double t = seconds;
-    if (m_duration > 0.0)
-        t = std::min(t, m_duration);
+    if (duration_ > 0.0)
+        t = std::min(t, duration_);
     t = std::max(t, 0.0);
     if (!std::isfinite(t))
         return;
-    m_device->setPosition(t);
-    m_seekTarget = t;
+    device_->setPosition(t);
+    seekTarget_ = t;
     setCurrentTime(t);
 }
 
 void AudioPlayer::togglePlay()
 {
-    if (!m_loaded)
+    if (!loaded_)
         return;
-    if (m_isPlaying) {
-        m_device->pause();
-        m_positionTimer.stop();
+    if (isPlaying_) {
+        device_->pause();
+        positionTimer_.stop();
         setPlaying(false);
         return;
     }
-    if (m_duration > 0.0 && m_currentTime >= m_duration - 0.05)
+    if (duration_ > 0.0 && currentTime_ >= duration_ - 0.05)
         seek(0.0);
-    m_device->play();
+    device_->play();
     setPlaying(true);
-    m_positionTimer.start();
+    positionTimer_.start();
 }
 
 void AudioPlayer::pause()
 {
-    m_positionTimer.stop();
-    if (m_loaded)
-        m_device->pause();
+    positionTimer_.stop();
+    if (loaded_)
+        device_->pause();
     setPlaying(false);
 }
 
 void AudioPlayer::readPosition()
 {
-    const double position = m_device->position();
+    const double position = device_->position();
     if (!std::isfinite(position))
         return;
-    if (m_seekTarget) {
+    if (seekTarget_) {
         // Landed just before the place asked for: it plays into it shortly.
-        if (position < *m_seekTarget && *m_seekTarget - position <= kEarlyLandingSeconds)
+        if (position < *seekTarget_ && *seekTarget_ - position <= kEarlyLandingSeconds)
             return;
-        m_seekTarget.reset();
+        seekTarget_.reset();
     }
     setCurrentTime(position);
 }
 
 void AudioPlayer::onDurationKnown(double seconds)
 {
-    if (m_loaded && std::isfinite(seconds) && seconds > 0.0)
+    if (loaded_ && std::isfinite(seconds) && seconds > 0.0)
         setDuration(seconds);
 }
 
 void AudioPlayer::onReachedEnd()
 {
-    if (!m_loaded)
+    if (!loaded_)
         return;
-    m_positionTimer.stop();
+    positionTimer_.stop();
     setPlaying(false);
     seek(0.0);
 }
 
 void AudioPlayer::setCurrentTime(double seconds)
 {
-    if (seconds == m_currentTime)
+    if (seconds == currentTime_)
         return;
-    m_currentTime = seconds;
+    currentTime_ = seconds;
     emit currentTimeChanged(seconds);
 }
 
 void AudioPlayer::setDuration(double seconds)
 {
-    if (seconds == m_duration)
+    if (seconds == duration_)
         return;
-    m_duration = seconds;
+    duration_ = seconds;
     emit durationChanged(seconds);
 }
 
 void AudioPlayer::setPlaying(bool playing)
 {
-    if (playing == m_isPlaying)
+    if (playing == isPlaying_)
         return;
-    m_isPlaying = playing;
+    isPlaying_ = playing;
     emit isPlayingChanged(playing);
 }

@@ -34,10 +34,10 @@ public:
     explicit AudioPlayer(std::unique_ptr<PlaybackDevice> device, QObject* parent = nullptr);
     ~AudioPlayer() override;
 
-    double currentTime() const { return m_currentTime; } // seconds
-    double duration() const { return m_duration; }       // seconds; 0 until known
-    bool isPlaying() const { return m_isPlaying; }
-    QUrl loadedUrl() const { return m_loadedUrl; }
+    double currentTime() const { return currentTime_; } // seconds
+    double duration() const { return duration_; } // seconds; 0 until known
+    bool isPlaying() const { return isPlaying_; }
+    QUrl loadedUrl() const { return loadedUrl_; }
 
     // Opens the file, paused at 0; the same file again changes nothing.
     void load(const QUrl& file);
@@ -65,12 +65,12 @@ private:
     void setDuration(double seconds);
     void setPlaying(bool playing);
 
-    std::unique_ptr<PlaybackDevice> m_device;
-    QTimer m_positionTimer;
-    QUrl m_loadedUrl;
-    bool m_loaded = false;
-    std::optional<double> m_seekTarget; // the place asked for, until the device reports it
-    double m_currentTime = 0.0;
-    double m_duration = 0.0;
-    bool m_isPlaying = false;
+    std::unique_ptr<PlaybackDevice> device_;
+    QTimer positionTimer_;
+    QUrl loadedUrl_;
+    bool loaded_ = false;
+    std::optional<double> seekTarget_; // the place asked for, until the device reports it
+    double currentTime_ = 0.0;
+    double duration_ = 0.0;
+    bool isPlaying_ = false;
 };

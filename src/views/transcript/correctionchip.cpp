@@ -15,11 +15,11 @@
 
 CorrectionChip::CorrectionChip(const Correction& rule, QWidget* parent)
     : QWidget(parent)
-    , m_rule(rule)
-    , m_from(new QLabel(this))
-    , m_arrow(new QLabel(this))
-    , m_to(new QLabel(this))
-    , m_remove(new QToolButton(this))
+    , rule_(rule)
+    , from_(new QLabel(this))
+    , arrow_(new QLabel(this))
+    , to_(new QLabel(this))
+    , remove_(new QToolButton(this))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 3, 6, 3);
@@ -28,48 +28,48 @@ CorrectionChip::CorrectionChip(const Correction& rule, QWidget* parent)
     const QFont caption = Style::font(Style::TextRole::Caption);
     QFont struck = caption;
     struck.setStrikeOut(true);
-    m_from->setFont(struck);
-    m_to->setFont(caption);
-    for (QLabel* label : {m_from, m_to}) {
+    from_->setFont(struck);
+    to_->setFont(caption);
+    for (QLabel* label : {from_, to_}) {
         label->setTextFormat(Qt::PlainText);
         label->setTextInteractionFlags(Qt::NoTextInteraction);
     }
-    m_from->setText(rule.from);
-    m_to->setText(rule.to);
+    from_->setText(rule.from);
+    to_->setText(rule.to);
 
-    m_remove->setAutoRaise(true);
-    m_remove->setIconSize(QSize(13, 13));
-    m_remove->setCursor(Qt::PointingHandCursor);
-    m_remove->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0px; }"));
-    m_remove->setFocusPolicy(Qt::TabFocus);
+    remove_->setAutoRaise(true);
+    remove_->setIconSize(QSize(13, 13));
+    remove_->setCursor(Qt::PointingHandCursor);
+    remove_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0px; }"));
+    remove_->setFocusPolicy(Qt::TabFocus);
 
-    row->addWidget(m_from, 0, Qt::AlignVCenter);
-    row->addWidget(m_arrow, 0, Qt::AlignVCenter);
-    row->addWidget(m_to, 0, Qt::AlignVCenter);
-    row->addWidget(m_remove, 0, Qt::AlignVCenter);
+    row->addWidget(from_, 0, Qt::AlignVCenter);
+    row->addWidget(arrow_, 0, Qt::AlignVCenter);
+    row->addWidget(to_, 0, Qt::AlignVCenter);
+    row->addWidget(remove_, 0, Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
-    connect(m_remove, &QToolButton::clicked, this, [this] { emit removeRequested(m_rule.id); });
+    connect(remove_, &QToolButton::clicked, this, [this] { emit removeRequested(rule_.id); });
     updateLook();
     retranslate();
 }
 
 void CorrectionChip::updateLook()
 {
-    Style::applyTone(m_from, Style::Tone::Secondary);
+    Style::applyTone(from_, Style::Tone::Secondary);
     const QColor secondary = Style::colour(Style::Tone::Secondary, palette());
     const int arrowSide = std::max(8, QFontMetrics(Style::font(Style::TextRole::Caption2)).height() - 2);
-    m_arrow->setPixmap(
+    arrow_->setPixmap(
         Symbols::pixmap(Symbol::ArrowForward, QSize(arrowSide, arrowSide), secondary, devicePixelRatioF()));
-    m_remove->setIcon(Symbols::tintedIcon(Symbol::XmarkCircleFill, secondary));
+    remove_->setIcon(Symbols::tintedIcon(Symbol::XmarkCircleFill, secondary));
 }
 
 void CorrectionChip::retranslate()
 {
-    setAccessibleName(m_rule.from + QStringLiteral(" \u2192 ") + m_rule.to);
-    m_arrow->setAccessibleName(loc::tr("wird zu"));
-    m_remove->setToolTip(loc::tr("Korrektur entfernen"));
-    m_remove->setAccessibleName(loc::tr("Korrektur entfernen"));
+    setAccessibleName(rule_.from + QStringLiteral(" \u2192 ") + rule_.to);
+    arrow_->setAccessibleName(loc::tr("wird zu"));
+    remove_->setToolTip(loc::tr("Korrektur entfernen"));
+    remove_->setAccessibleName(loc::tr("Korrektur entfernen"));
 }
 
 void CorrectionChip::paintEvent(QPaintEvent*)

@@ -15,8 +15,8 @@ class CorrectionChip final : public QWidget {
 public:
     explicit CorrectionChip(const Correction& rule, QWidget* parent = nullptr);
 
-    QUuid ruleId() const { return m_rule.id; }
-    QToolButton* removeButton() const { return m_remove; }
+    QUuid ruleId() const { return rule_.id; }
+    QToolButton* removeButton() const { return remove_; }
 
 signals:
     void removeRequested(const QUuid& ruleId);
@@ -29,9 +29,9 @@ private:
     void retranslate();
     void updateLook();
 
-    Correction m_rule;
-    QLabel* m_from;
-    QLabel* m_arrow;
-    QLabel* m_to;
-    QToolButton* m_remove;
+    Correction rule_;
+    QLabel* from_;
+    QLabel* arrow_;
+    QLabel* to_;
+    QToolButton* remove_;
 };

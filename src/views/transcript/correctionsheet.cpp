@@ -75,21 +75,21 @@ constexpr double kPreviewRadius = 8;
 
 CorrectionSheet::CorrectionSheet(const QString& searchBase, const QString& from, QWidget* parent)
     : QDialog(parent)
-    , m_searchBase(searchBase)
-    , m_title(new QLabel(this))
-    , m_fromLabel(new QLabel(this))
-    , m_fromField(new QLineEdit(this))
-    , m_toLabel(new QLabel(this))
-    , m_toField(new QLineEdit(this))
-    , m_caseSensitive(new QCheckBox(this))
-    , m_wholeWord(new QCheckBox(this))
-    , m_matchIcon(new QLabel(this))
-    , m_matchText(new QLabel(this))
-    , m_previewBox(new TintedPanel(kPreviewRadius, this))
-    , m_previewScroll(new QScrollArea(m_previewBox))
-    , m_previewLines(nullptr)
-    , m_cancel(new QPushButton(this))
-    , m_save(new QPushButton(this))
+    , searchBase_(searchBase)
+    , title_(new QLabel(this))
+    , fromLabel_(new QLabel(this))
+    , fromField_(new QLineEdit(this))
+    , toLabel_(new QLabel(this))
+    , toField_(new QLineEdit(this))
+    , caseSensitive_(new QCheckBox(this))
+    , wholeWord_(new QCheckBox(this))
+    , matchIcon_(new QLabel(this))
+    , matchText_(new QLabel(this))
+    , previewBox_(new TintedPanel(kPreviewRadius, this))
+    , previewScroll_(new QScrollArea(previewBox_))
+    , previewLines_(nullptr)
+    , cancel_(new QPushButton(this))
+    , save_(new QPushButton(this))
 {
     setModal(true);
     setFixedSize(kSheetWidth, kSheetHeight);
@@ -98,10 +98,10 @@ CorrectionSheet::CorrectionSheet(const QString& searchBase, const QString& from,
     column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     column->setSpacing(kRowSpacing);
 
-    m_title->setFont(Style::font(Style::TextRole::Title2, true));
-    column->addWidget(m_title);
+    title_->setFont(Style::font(Style::TextRole::Title2, true));
+    column->addWidget(title_);
 
-    for (auto [label, field] : {std::pair{m_fromLabel, m_fromField}, std::pair{m_toLabel, m_toField}}) {
+    for (auto [label, field] : {std::pair{fromLabel_, fromField_}, std::pair{toLabel_, toField_}}) {
         auto* group = new QVBoxLayout;
         group->setSpacing(4);
         label->setFont(Style::font(Style::TextRole::Headline));
@@ -112,81 +112,81 @@ CorrectionSheet::CorrectionSheet(const QString& searchBase, const QString& from,
         column->addLayout(group);
     }
     // The fields take outside text as it is.
-    m_fromField->setText(from);
-    m_toField->setText(from);
+    fromField_->setText(from);
+    toField_->setText(from);
 
     auto* options = new QHBoxLayout;
     options->setSpacing(18);
-    options->addWidget(m_caseSensitive);
-    options->addWidget(m_wholeWord);
+    options->addWidget(caseSensitive_);
+    options->addWidget(wholeWord_);
     options->addStretch(1);
     column->addLayout(options);
 
     auto* matchRow = new QHBoxLayout;
     matchRow->setSpacing(6);
-    m_matchText->setFont(Style::font(Style::TextRole::Callout));
-    m_matchText->setTextFormat(Qt::PlainText);
-    matchRow->addWidget(m_matchIcon, 0, Qt::AlignVCenter);
-    matchRow->addWidget(m_matchText, 1, Qt::AlignVCenter);
+    matchText_->setFont(Style::font(Style::TextRole::Callout));
+    matchText_->setTextFormat(Qt::PlainText);
+    matchRow->addWidget(matchIcon_, 0, Qt::AlignVCenter);
+    matchRow->addWidget(matchText_, 1, Qt::AlignVCenter);
     column->addLayout(matchRow);
 
-    auto* panelLayout = new QVBoxLayout(m_previewBox);
+    auto* panelLayout = new QVBoxLayout(previewBox_);
     panelLayout->setContentsMargins(0, 0, 0, 0);
-    m_previewScroll->setWidgetResizable(true);
-    m_previewScroll->setFrameShape(QFrame::NoFrame);
-    m_previewScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_previewScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_previewScroll->viewport()->setAutoFillBackground(false);
+    previewScroll_->setWidgetResizable(true);
+    previewScroll_->setFrameShape(QFrame::NoFrame);
+    previewScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    previewScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    previewScroll_->viewport()->setAutoFillBackground(false);
     auto* inner = new QWidget;
-    m_previewLines = new QVBoxLayout(inner);
-    m_previewLines->setContentsMargins(kPreviewPadding, kPreviewPadding, kPreviewPadding, kPreviewPadding);
-    m_previewLines->setSpacing(4);
-    m_previewScroll->setWidget(inner);
+    previewLines_ = new QVBoxLayout(inner);
+    previewLines_->setContentsMargins(kPreviewPadding, kPreviewPadding, kPreviewPadding, kPreviewPadding);
+    previewLines_->setSpacing(4);
+    previewScroll_->setWidget(inner);
     inner->setAutoFillBackground(false); // setWidget() turned it on; the panel shows through
-    panelLayout->addWidget(m_previewScroll);
-    column->addWidget(m_previewBox);
+    panelLayout->addWidget(previewScroll_);
+    column->addWidget(previewBox_);
 
     column->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch(1);
-    m_cancel->setAutoDefault(false);
-    m_save->setDefault(true);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
+    cancel_->setAutoDefault(false);
+    save_->setDefault(true);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(save_);
     column->addLayout(buttons);
 
-    connect(m_fromField, &QLineEdit::textChanged, this, &CorrectionSheet::refresh);
-    connect(m_toField, &QLineEdit::textChanged, this, &CorrectionSheet::refresh);
-    connect(m_caseSensitive, &QCheckBox::toggled, this, &CorrectionSheet::refresh);
-    connect(m_wholeWord, &QCheckBox::toggled, this, &CorrectionSheet::refresh);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, &CorrectionSheet::save);
+    connect(fromField_, &QLineEdit::textChanged, this, &CorrectionSheet::refresh);
+    connect(toField_, &QLineEdit::textChanged, this, &CorrectionSheet::refresh);
+    connect(caseSensitive_, &QCheckBox::toggled, this, &CorrectionSheet::refresh);
+    connect(wholeWord_, &QCheckBox::toggled, this, &CorrectionSheet::refresh);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(save_, &QPushButton::clicked, this, &CorrectionSheet::save);
 
     retranslate();
-    m_fromField->setFocus();
+    fromField_->setFocus();
 }
 
 Correction CorrectionSheet::draft() const
 {
     Correction rule;
-    rule.from = m_fromField->text();
-    rule.to = m_toField->text();
-    rule.caseSensitive = m_caseSensitive->isChecked();
-    rule.wholeWord = m_wholeWord->isChecked();
+    rule.from = fromField_->text();
+    rule.to = toField_->text();
+    rule.caseSensitive = caseSensitive_->isChecked();
+    rule.wholeWord = wholeWord_->isChecked();
     return rule;
 }
 
 QList<TextSpan> CorrectionSheet::ranges() const
 {
-    return CorrectionPreviews::ranges(m_searchBase, m_fromField->text(), m_caseSensitive->isChecked(),
-                                      m_wholeWord->isChecked());
+    return CorrectionPreviews::ranges(searchBase_, fromField_->text(), caseSensitive_->isChecked(),
+                                      wholeWord_->isChecked());
 }
 
 QStringList CorrectionSheet::previews() const
 {
-    return CorrectionPreviews::previews(m_searchBase, ranges());
+    return CorrectionPreviews::previews(searchBase_, ranges());
 }
 
 QString CorrectionSheet::matchCountText() const
@@ -197,16 +197,16 @@ QString CorrectionSheet::matchCountText() const
 void CorrectionSheet::refresh()
 {
     const QList<TextSpan> found = ranges();
-    const QStringList lines = CorrectionPreviews::previews(m_searchBase, found);
+    const QStringList lines = CorrectionPreviews::previews(searchBase_, found);
 
     const QColor colour = Style::colour(found.isEmpty() ? Style::Tone::Orange : Style::Tone::Secondary, palette());
-    QPalette textPalette = m_matchText->palette();
+    QPalette textPalette = matchText_->palette();
     textPalette.setColor(QPalette::WindowText, colour);
-    m_matchText->setPalette(textPalette);
-    m_matchText->setText(CorrectionPreviews::matchCountText(found.size()));
-    m_matchIcon->setPixmap(Symbols::pixmap(Symbol::TextMagnifyingglass, QSize(15, 15), colour, devicePixelRatioF()));
+    matchText_->setPalette(textPalette);
+    matchText_->setText(CorrectionPreviews::matchCountText(found.size()));
+    matchIcon_->setPixmap(Symbols::pixmap(Symbol::TextMagnifyingglass, QSize(15, 15), colour, devicePixelRatioF()));
 
-    while (QLayoutItem* item = m_previewLines->takeAt(0)) {
+    while (QLayoutItem* item = previewLines_->takeAt(0)) {
         delete item->widget();
         delete item;
     }
@@ -218,21 +218,21 @@ void CorrectionSheet::refresh()
         label->setFont(mono);
         label->setText(line);
         label->setTone(Style::Tone::Secondary);
-        m_previewLines->addWidget(label);
+        previewLines_->addWidget(label);
         height += label->sizeHint().height();
     }
     if (!lines.isEmpty())
-        height += int(lines.size() - 1) * m_previewLines->spacing();
-    m_previewLines->addStretch(1);
-    m_previewBox->setVisible(!lines.isEmpty());
-    m_previewBox->setFixedHeight(std::min(kPreviewMaxHeight, height));
+        height += int(lines.size() - 1) * previewLines_->spacing();
+    previewLines_->addStretch(1);
+    previewBox_->setVisible(!lines.isEmpty());
+    previewBox_->setFixedHeight(std::min(kPreviewMaxHeight, height));
 
-    m_save->setEnabled(CorrectionPreviews::canSave(m_fromField->text(), m_toField->text(), found.size()));
+    save_->setEnabled(CorrectionPreviews::canSave(fromField_->text(), toField_->text(), found.size()));
 }
 
 void CorrectionSheet::save()
 {
-    if (!m_save->isEnabled())
+    if (!save_->isEnabled())
         return;
     emit saveRequested(draft());
     accept();
@@ -242,21 +242,21 @@ void CorrectionSheet::retranslate()
 {
     setWindowTitle(loc::tr("Korrektur"));
     setAccessibleName(loc::tr("Korrektur"));
-    m_title->setText(loc::tr("Korrektur"));
-    m_fromLabel->setText(loc::tr("Suchen"));
-    m_fromField->setAccessibleName(loc::tr("Suchen"));
-    m_toLabel->setText(loc::tr("Ersetzen durch"));
-    m_toField->setAccessibleName(loc::tr("Ersetzen durch"));
-    m_caseSensitive->setText(loc::tr("Groß-/Kleinschreibung"));
-    m_caseSensitive->setAccessibleName(loc::tr("Groß-/Kleinschreibung"));
-    m_wholeWord->setText(loc::tr("Nur ganze Wörter"));
-    m_wholeWord->setAccessibleName(loc::tr("Nur ganze Wörter"));
-    m_previewBox->setAccessibleName(loc::tr("Fundstellen"));
-    m_matchIcon->setAccessibleName(loc::tr("Fundstellen"));
-    m_cancel->setText(loc::tr("Abbrechen"));
-    m_cancel->setAccessibleName(loc::tr("Abbrechen"));
-    m_save->setText(loc::tr("Ersetzen"));
-    m_save->setAccessibleName(loc::tr("Ersetzen"));
+    title_->setText(loc::tr("Korrektur"));
+    fromLabel_->setText(loc::tr("Suchen"));
+    fromField_->setAccessibleName(loc::tr("Suchen"));
+    toLabel_->setText(loc::tr("Ersetzen durch"));
+    toField_->setAccessibleName(loc::tr("Ersetzen durch"));
+    caseSensitive_->setText(loc::tr("Groß-/Kleinschreibung"));
+    caseSensitive_->setAccessibleName(loc::tr("Groß-/Kleinschreibung"));
+    wholeWord_->setText(loc::tr("Nur ganze Wörter"));
+    wholeWord_->setAccessibleName(loc::tr("Nur ganze Wörter"));
+    previewBox_->setAccessibleName(loc::tr("Fundstellen"));
+    matchIcon_->setAccessibleName(loc::tr("Fundstellen"));
+    cancel_->setText(loc::tr("Abbrechen"));
+    cancel_->setAccessibleName(loc::tr("Abbrechen"));
+    save_->setText(loc::tr("Ersetzen"));
+    save_->setAccessibleName(loc::tr("Ersetzen"));
     refresh();
 }
 

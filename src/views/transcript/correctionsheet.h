@@ -62,13 +62,13 @@ public:
     QStringList previews() const;
     QString matchCountText() const;
 
-    QLineEdit* fromField() const { return m_fromField; }
-    QLineEdit* toField() const { return m_toField; }
-    QCheckBox* caseSensitiveBox() const { return m_caseSensitive; }
-    QCheckBox* wholeWordBox() const { return m_wholeWord; }
-    QPushButton* saveButton() const { return m_save; }
-    QPushButton* cancelButton() const { return m_cancel; }
-    QLabel* matchLabel() const { return m_matchText; }
+    QLineEdit* fromField() const { return fromField_; }
+    QLineEdit* toField() const { return toField_; }
+    QCheckBox* caseSensitiveBox() const { return caseSensitive_; }
+    QCheckBox* wholeWordBox() const { return wholeWord_; }
+    QPushButton* saveButton() const { return save_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QLabel* matchLabel() const { return matchText_; }
 
 signals:
     // "Ersetzen" was pressed; the sheet closes (accepted) right after.
@@ -82,19 +82,19 @@ private:
     void retranslate();
     void save();
 
-    QString m_searchBase;
-    QLabel* m_title;
-    QLabel* m_fromLabel;
-    QLineEdit* m_fromField;
-    QLabel* m_toLabel;
-    QLineEdit* m_toField;
-    QCheckBox* m_caseSensitive;
-    QCheckBox* m_wholeWord;
-    QLabel* m_matchIcon;
-    QLabel* m_matchText;
-    QWidget* m_previewBox;
-    QScrollArea* m_previewScroll;
-    QVBoxLayout* m_previewLines;
-    QPushButton* m_cancel;
-    QPushButton* m_save;
+    QString searchBase_;
+    QLabel* title_;
+    QLabel* fromLabel_;
+    QLineEdit* fromField_;
+    QLabel* toLabel_;
+    QLineEdit* toField_;
+    QCheckBox* caseSensitive_;
+    QCheckBox* wholeWord_;
+    QLabel* matchIcon_;
+    QLabel* matchText_;
+    QWidget* previewBox_;
+    QScrollArea* previewScroll_;
+    QVBoxLayout* previewLines_;
+    QPushButton* cancel_;
+    QPushButton* save_;
 };

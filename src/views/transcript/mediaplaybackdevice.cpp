@@ -20,54 +20,54 @@ MediaPlaybackDevice::~MediaPlaybackDevice()
 void MediaPlaybackDevice::open(const QUrl& file)
 {
     close();
-    m_player = new QMediaPlayer(this);
-    m_output = new QAudioOutput(m_player);
-    m_player->setAudioOutput(m_output);
-    connect(m_player, &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
+    player_ = new QMediaPlayer(this);
+    output_ = new QAudioOutput(player_);
+    player_->setAudioOutput(output_);
+    connect(player_, &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
         if (ms > 0)
             emit durationKnown(double(ms) / 1000.0);
     });
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+    connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         if (status == QMediaPlayer::EndOfMedia)
             emit reachedEnd();
     });
-    m_player->setSource(file);
+    player_->setSource(file);
 }
 
 void MediaPlaybackDevice::close()
 {
-    if (!m_player)
+    if (!player_)
         return;
-    m_player->disconnect(this);
-    m_player->stop();
+    player_->disconnect(this);
+    player_->stop();
     // Deleted later: close() may run inside a report of this player.
-    m_player->deleteLater();
-    m_player = nullptr;
-    m_output = nullptr;
+    player_->deleteLater();
+    player_ = nullptr;
+    output_ = nullptr;
 }
 
 void MediaPlaybackDevice::play()
 {
-    if (m_player)
-        m_player->play();
+    if (player_)
+        player_->play();
 }
 
 void MediaPlaybackDevice::pause()
 {
-    if (m_player)
-        m_player->pause();
+    if (player_)
+        player_->pause();
 }
 
 void MediaPlaybackDevice::setPosition(double seconds)
 {
-    if (!m_player || !std::isfinite(seconds))
+    if (!player_ || !std::isfinite(seconds))
         return;
     const double ms = std::round(seconds * 1000.0);
     const double limit = double(std::numeric_limits<qint64>::max() / 2);
-    m_player->setPosition(qint64(std::clamp(ms, 0.0, limit)));
+    player_->setPosition(qint64(std::clamp(ms, 0.0, limit)));
 }
 
 double MediaPlaybackDevice::position() const
 {
-    return m_player ? double(m_player->position()) / 1000.0 : 0.0;
+    return player_ ? double(player_->position()) / 1000.0 : 0.0;
 }

@@ -22,6 +22,6 @@ public:
     double position() const override;
 
 private:
-    QMediaPlayer* m_player = nullptr;
-    QAudioOutput* m_output = nullptr;
+    QMediaPlayer* player_ = nullptr;
+    QAudioOutput* output_ = nullptr;
 };

@@ -26,5 +26,5 @@ public:
 
 signals:
     void durationKnown(double seconds); // finite and > 0; for the open file only
-    void reachedEnd();                  // playback ran to the end of the file
+    void reachedEnd(); // playback ran to the end of the file
 };

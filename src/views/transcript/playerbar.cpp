@@ -54,8 +54,7 @@ protected:
             const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
             const QPoint at = event->position().toPoint();
             if (!handle.contains(at)) {
-                const QRect groove =
-                    style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+                const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
                 const int span = std::max(1, groove.width() - handle.width());
                 const int x = at.x() - groove.x() - handle.width() / 2;
                 setValue(QStyle::sliderValueFromPosition(minimum(), maximum(), x, span, option.upsideDown));
@@ -69,47 +68,47 @@ protected:
 
 PlayerBar::PlayerBar(AudioPlayer* player, QWidget* parent)
     : QWidget(parent)
-    , m_player(player)
-    , m_playButton(new QToolButton(this))
-    , m_elapsed(new QLabel(this))
-    , m_slider(new ScrubSlider(Qt::Horizontal, this))
-    , m_total(new QLabel(this))
+    , player_(player)
+    , playButton_(new QToolButton(this))
+    , elapsed_(new QLabel(this))
+    , slider_(new ScrubSlider(Qt::Horizontal, this))
+    , total_(new QLabel(this))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 4, 0, 4);
     row->setSpacing(12);
 
-    m_playButton->setAutoRaise(true);
-    m_playButton->setIconSize(QSize(kButtonSize, kButtonSize));
-    m_playButton->setFocusPolicy(Qt::TabFocus);
-    m_playButton->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0px; }"));
-    m_playButton->setCursor(Qt::PointingHandCursor);
+    playButton_->setAutoRaise(true);
+    playButton_->setIconSize(QSize(kButtonSize, kButtonSize));
+    playButton_->setFocusPolicy(Qt::TabFocus);
+    playButton_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0px; }"));
+    playButton_->setCursor(Qt::PointingHandCursor);
 
     const QFont caption = Style::font(Style::TextRole::Caption);
     const int labelWidth = std::max(40, QFontMetrics(caption).horizontalAdvance(QStringLiteral("000:00")) + 2);
-    for (QLabel* label : {m_elapsed, m_total}) {
+    for (QLabel* label : {elapsed_, total_}) {
         label->setFont(caption);
         label->setFixedWidth(labelWidth);
         label->setTextFormat(Qt::PlainText);
         Style::applyTone(label, Style::Tone::Secondary);
     }
-    m_elapsed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_total->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    elapsed_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    total_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    m_slider->setMinimum(0);
-    m_slider->setSingleStep(1000);
-    m_slider->setPageStep(10000);
+    slider_->setMinimum(0);
+    slider_->setSingleStep(1000);
+    slider_->setPageStep(10000);
 
-    row->addWidget(m_playButton, 0, Qt::AlignVCenter);
-    row->addWidget(m_elapsed, 0, Qt::AlignVCenter);
-    row->addWidget(m_slider, 1, Qt::AlignVCenter);
-    row->addWidget(m_total, 0, Qt::AlignVCenter);
+    row->addWidget(playButton_, 0, Qt::AlignVCenter);
+    row->addWidget(elapsed_, 0, Qt::AlignVCenter);
+    row->addWidget(slider_, 1, Qt::AlignVCenter);
+    row->addWidget(total_, 0, Qt::AlignVCenter);
 
-    connect(m_playButton, &QToolButton::clicked, m_player, &AudioPlayer::togglePlay);
-    connect(m_slider, &QSlider::valueChanged, this, &PlayerBar::onSliderValueChanged);
-    connect(m_player, &AudioPlayer::isPlayingChanged, this, &PlayerBar::updatePlaying);
-    connect(m_player, &AudioPlayer::currentTimeChanged, this, &PlayerBar::updatePosition);
-    connect(m_player, &AudioPlayer::durationChanged, this, &PlayerBar::updateDuration);
+    connect(playButton_, &QToolButton::clicked, player_, &AudioPlayer::togglePlay);
+    connect(slider_, &QSlider::valueChanged, this, &PlayerBar::onSliderValueChanged);
+    connect(player_, &AudioPlayer::isPlayingChanged, this, &PlayerBar::updatePlaying);
+    connect(player_, &AudioPlayer::currentTimeChanged, this, &PlayerBar::updatePosition);
+    connect(player_, &AudioPlayer::durationChanged, this, &PlayerBar::updateDuration);
 
     updateIcons();
     updateDuration();
@@ -131,7 +130,7 @@ void PlayerBar::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange) {
         retranslate();
     } else if (event->type() == QEvent::PaletteChange) {
-        for (QLabel* label : {m_elapsed, m_total})
+        for (QLabel* label : {elapsed_, total_})
             Style::applyTone(label, Style::Tone::Secondary);
         updateIcons();
     }
@@ -141,9 +140,9 @@ void PlayerBar::changeEvent(QEvent* event)
 void PlayerBar::retranslate()
 {
     setAccessibleName(loc::tr("Wiedergabe"));
-    m_elapsed->setAccessibleName(loc::tr("Abgespielte Zeit"));
-    m_slider->setAccessibleName(loc::tr("Abspielposition"));
-    m_total->setAccessibleName(loc::tr("Gesamtdauer"));
+    elapsed_->setAccessibleName(loc::tr("Abgespielte Zeit"));
+    slider_->setAccessibleName(loc::tr("Abspielposition"));
+    total_->setAccessibleName(loc::tr("Gesamtdauer"));
     updatePlaying();
 }
 
@@ -151,40 +150,40 @@ void PlayerBar::updateIcons()
 {
     // Accent discs; the triangle and the bars are cut out of them.
     const QColor accent = Style::colour(Style::Tone::Accent, palette());
-    m_playIcon = Symbols::tintedIcon(Symbol::PlayCircleFill, accent);
-    m_pauseIcon = Symbols::tintedIcon(Symbol::PauseCircleFill, accent);
+    playIcon_ = Symbols::tintedIcon(Symbol::PlayCircleFill, accent);
+    pauseIcon_ = Symbols::tintedIcon(Symbol::PauseCircleFill, accent);
     updatePlaying();
 }
 
 void PlayerBar::updatePlaying()
 {
-    const bool playing = m_player->isPlaying();
-    m_playButton->setIcon(playing ? m_pauseIcon : m_playIcon);
+    const bool playing = player_->isPlaying();
+    playButton_->setIcon(playing ? pauseIcon_ : playIcon_);
     const QString text = playing ? loc::tr("Pause") : loc::tr("Abspielen");
-    m_playButton->setToolTip(text);
-    m_playButton->setAccessibleName(text);
+    playButton_->setToolTip(text);
+    playButton_->setAccessibleName(text);
 }
 
 void PlayerBar::updatePosition()
 {
-    const double t = m_player->currentTime();
-    showTime(m_elapsed, timeText(t));
-    if (!m_slider->isSliderDown()) {
-        const QSignalBlocker block(m_slider);
-        m_slider->setValue(sliderValue(t));
+    const double t = player_->currentTime();
+    showTime(elapsed_, timeText(t));
+    if (!slider_->isSliderDown()) {
+        const QSignalBlocker block(slider_);
+        slider_->setValue(sliderValue(t));
     }
 }
 
 void PlayerBar::updateDuration()
 {
-    const double d = m_player->duration();
-    showTime(m_total, timeText(d));
-    const QSignalBlocker block(m_slider);
-    m_slider->setMaximum(sliderValue(std::max(d, 0.1)));
-    m_slider->setValue(sliderValue(m_player->currentTime()));
+    const double d = player_->duration();
+    showTime(total_, timeText(d));
+    const QSignalBlocker block(slider_);
+    slider_->setMaximum(sliderValue(std::max(d, 0.1)));
+    slider_->setValue(sliderValue(player_->currentTime()));
 }
 
 void PlayerBar::onSliderValueChanged(int valueMs)
 {
-    m_player->seek(valueMs / 1000.0);
+    player_->seek(valueMs / 1000.0);
 }

@@ -21,10 +21,10 @@ public:
     // minutes not limited to 59; "0:00" for a value that is not finite.
     static QString timeText(double seconds);
 
-    QToolButton* playButton() const { return m_playButton; }
-    QSlider* slider() const { return m_slider; }
-    QLabel* elapsedLabel() const { return m_elapsed; }
-    QLabel* totalLabel() const { return m_total; }
+    QToolButton* playButton() const { return playButton_; }
+    QSlider* slider() const { return slider_; }
+    QLabel* elapsedLabel() const { return elapsed_; }
+    QLabel* totalLabel() const { return total_; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -37,11 +37,11 @@ private:
     void updateIcons();
     void retranslate();
 
-    AudioPlayer* m_player;
-    QToolButton* m_playButton;
-    QLabel* m_elapsed;
-    QSlider* m_slider;
-    QLabel* m_total;
-    QIcon m_playIcon;
-    QIcon m_pauseIcon;
+    AudioPlayer* player_;
+    QToolButton* playButton_;
+    QLabel* elapsed_;
+    QSlider* slider_;
+    QLabel* total_;
+    QIcon playIcon_;
+    QIcon pauseIcon_;
 };

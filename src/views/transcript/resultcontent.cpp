@@ -82,8 +82,7 @@ size_t correctionsHash(const QList<Correction>& corrections)
 QString originalKey(const HistoryItem& item, bool showTimestamps)
 {
     return QStringLiteral("orig|") + item.id + u'|' + flag(showTimestamps) + u'|'
-        + QString::number(item.result.segments.size()) + u'|'
-        + QString::number(correctionsHash(item.corrections));
+        + QString::number(item.result.segments.size()) + u'|' + QString::number(correctionsHash(item.corrections));
 }
 
 QString speakerKey(const HistoryItem& item, bool showTimestamps)

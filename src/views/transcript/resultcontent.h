@@ -47,8 +47,8 @@ std::optional<qint64> viewingLevel(qint64 selectedView);
 
 enum class Area {
     Original, // the recognized segments with the time column
-    Speaker,  // the speaker turns with the time column
-    Level,    // the stored AI text, plain
+    Speaker, // the speaker turns with the time column
+    Level, // the stored AI text, plain
 };
 
 // What fills the transcript area: the speaker view or an AI level only when

@@ -48,8 +48,7 @@ constexpr int kRowSpacing = 12;
 constexpr int kChipRowHeight = 26;
 constexpr int kIconSize = 16;
 
-template <class Button = QPushButton>
-Button* actionButton(QWidget* parent)
+template <class Button = QPushButton> Button* actionButton(QWidget* parent)
 {
     auto* button = new Button(parent);
     button->setIconSize(QSize(kIconSize, kIconSize));
@@ -67,28 +66,27 @@ ResultView::ResultView(AppModel& model, const QString& id, QWidget* parent)
 
 ResultView::ResultView(AppModel& model, const QString& id, std::unique_ptr<PlaybackDevice> device, QWidget* parent)
     : QWidget(parent)
-    , m_model(model)
-    , m_id(id)
-    , m_player(new AudioPlayer(std::move(device), this))
-    , m_audioWatcher(new QFileSystemWatcher(this))
-    , m_folderOpener([](const QUrl& folder) { QDesktopServices::openUrl(folder); })
-    , m_delayedCall([this](int delayMs, std::function<void()> task) {
-        QTimer::singleShot(delayMs, this, std::move(task));
-    })
+    , model_(model)
+    , id_(id)
+    , player_(new AudioPlayer(std::move(device), this))
+    , audioWatcher_(new QFileSystemWatcher(this))
+    , folderOpener_([](const QUrl& folder) { QDesktopServices::openUrl(folder); })
+    , delayedCall_(
+          [this](int delayMs, std::function<void()> task) { QTimer::singleShot(delayMs, this, std::move(task)); })
 {
     build();
 
-    connect(m_player, &AudioPlayer::currentTimeChanged, this, &ResultView::updatePlayback);
-    connect(m_player, &AudioPlayer::isPlayingChanged, this, &ResultView::updatePlayback);
-    connect(m_textView, &TranscriptTextView::seekRequested, m_player, &AudioPlayer::seek);
-    connect(m_textView, &TranscriptTextView::selectionTextChanged, this, &ResultView::onSelectionText);
-    connect(m_textView, &TranscriptTextView::correctionRequested, this, &ResultView::requestCorrection);
-    connect(&m_model, &AppModel::itemChanged, this, &ResultView::showChange);
-    connect(m_audioWatcher, &QFileSystemWatcher::fileChanged, this, &ResultView::followAudioFile);
-    connect(m_audioWatcher, &QFileSystemWatcher::directoryChanged, this, &ResultView::followAudioFile);
+    connect(player_, &AudioPlayer::currentTimeChanged, this, &ResultView::updatePlayback);
+    connect(player_, &AudioPlayer::isPlayingChanged, this, &ResultView::updatePlayback);
+    connect(textView_, &TranscriptTextView::seekRequested, player_, &AudioPlayer::seek);
+    connect(textView_, &TranscriptTextView::selectionTextChanged, this, &ResultView::onSelectionText);
+    connect(textView_, &TranscriptTextView::correctionRequested, this, &ResultView::requestCorrection);
+    connect(&model_, &AppModel::itemChanged, this, &ResultView::showChange);
+    connect(audioWatcher_, &QFileSystemWatcher::fileChanged, this, &ResultView::followAudioFile);
+    connect(audioWatcher_, &QFileSystemWatcher::directoryChanged, this, &ResultView::followAudioFile);
 
     // What happens when the view appears.
-    m_levels = ResultContent::levels(item());
+    levels_ = ResultContent::levels(item());
     loadAudio();
     rebuildTurns();
 
@@ -110,111 +108,111 @@ void ResultView::build()
     // Header: the name, then the facts, sharing the first baseline.
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
-    m_title = new ElidingLabel(Qt::ElideMiddle, this);
-    m_title->setFont(Style::font(Style::TextRole::Headline));
-    m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_meta = Style::makeLabel(Style::TextRole::Caption, Style::Tone::Secondary, this);
-    m_meta->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    const int descentGap = QFontMetrics(m_title->font()).descent() - QFontMetrics(m_meta->font()).descent();
-    m_meta->setContentsMargins(0, 0, 0, std::max(0, descentGap));
-    header->addWidget(m_title, 0, Qt::AlignBottom);
+    title_ = new ElidingLabel(Qt::ElideMiddle, this);
+    title_->setFont(Style::font(Style::TextRole::Headline));
+    title_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    meta_ = Style::makeLabel(Style::TextRole::Caption, Style::Tone::Secondary, this);
+    meta_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    const int descentGap = QFontMetrics(title_->font()).descent() - QFontMetrics(meta_->font()).descent();
+    meta_->setContentsMargins(0, 0, 0, std::max(0, descentGap));
+    header->addWidget(title_, 0, Qt::AlignBottom);
     header->addSpacing(12);
     header->addStretch(1);
-    header->addWidget(m_meta, 0, Qt::AlignBottom);
+    header->addWidget(meta_, 0, Qt::AlignBottom);
     column->addLayout(header);
 
-    m_playerBar = new PlayerBar(m_player, this);
-    column->addWidget(m_playerBar);
+    playerBar_ = new PlayerBar(player_, this);
+    column->addWidget(playerBar_);
 
-    m_controlsRow = new QWidget(this);
-    auto* controls = new QHBoxLayout(m_controlsRow);
+    controlsRow_ = new QWidget(this);
+    auto* controls = new QHBoxLayout(controlsRow_);
     controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(10);
-    m_picker = new SegmentedPicker(m_controlsRow);
-    m_timestamps = new QCheckBox(m_controlsRow);
-    m_timestamps->setChecked(m_showTimestamps);
-    controls->addWidget(m_picker, 1, Qt::AlignVCenter);
+    picker_ = new SegmentedPicker(controlsRow_);
+    timestamps_ = new QCheckBox(controlsRow_);
+    timestamps_->setChecked(showTimestamps_);
+    controls->addWidget(picker_, 1, Qt::AlignVCenter);
     controls->addStretch(0);
-    controls->addWidget(m_timestamps, 0, Qt::AlignVCenter);
-    column->addWidget(m_controlsRow);
+    controls->addWidget(timestamps_, 0, Qt::AlignVCenter);
+    column->addWidget(controlsRow_);
 
     column->addWidget(new Divider(this));
 
-    m_area = new QStackedWidget(this);
-    m_textView = new TranscriptTextView(m_area);
-    m_levelView = new QTextEdit(m_area);
-    m_levelView->setReadOnly(true);
-    m_levelView->setAcceptRichText(false);
-    m_levelView->setUndoRedoEnabled(false);
-    m_levelView->setFrameShape(QFrame::NoFrame);
-    m_levelView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_levelView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_levelView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_levelView->setLineWrapMode(QTextEdit::WidgetWidth);
-    QPalette transparent = m_levelView->palette();
+    area_ = new QStackedWidget(this);
+    textView_ = new TranscriptTextView(area_);
+    levelView_ = new QTextEdit(area_);
+    levelView_->setReadOnly(true);
+    levelView_->setAcceptRichText(false);
+    levelView_->setUndoRedoEnabled(false);
+    levelView_->setFrameShape(QFrame::NoFrame);
+    levelView_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    levelView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    levelView_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    levelView_->setLineWrapMode(QTextEdit::WidgetWidth);
+    QPalette transparent = levelView_->palette();
     transparent.setColor(QPalette::Base, Qt::transparent);
-    m_levelView->setPalette(transparent);
-    m_levelView->viewport()->setAutoFillBackground(false);
-    m_area->addWidget(m_textView);
-    m_area->addWidget(m_levelView);
-    column->addWidget(m_area, 1);
+    levelView_->setPalette(transparent);
+    levelView_->viewport()->setAutoFillBackground(false);
+    area_->addWidget(textView_);
+    area_->addWidget(levelView_);
+    column->addWidget(area_, 1);
 
-    m_chipScroll = new QScrollArea(this);
-    m_chipScroll->setFixedHeight(kChipRowHeight);
-    m_chipScroll->setFrameShape(QFrame::NoFrame);
-    m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_chipScroll->setWidgetResizable(true);
-    m_chipScroll->viewport()->setAutoFillBackground(false);
-    m_chipRow = new QWidget;
-    auto* chips = new QHBoxLayout(m_chipRow);
+    chipScroll_ = new QScrollArea(this);
+    chipScroll_->setFixedHeight(kChipRowHeight);
+    chipScroll_->setFrameShape(QFrame::NoFrame);
+    chipScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll_->setWidgetResizable(true);
+    chipScroll_->viewport()->setAutoFillBackground(false);
+    chipRow_ = new QWidget;
+    auto* chips = new QHBoxLayout(chipRow_);
     chips->setContentsMargins(0, 0, 0, 0);
     chips->setSpacing(8);
     chips->addStretch(1);
-    m_chipScroll->setWidget(m_chipRow);
-    m_chipRow->setAutoFillBackground(false); // setWidget() turned it on
-    column->addWidget(m_chipScroll);
+    chipScroll_->setWidget(chipRow_);
+    chipRow_->setAutoFillBackground(false); // setWidget() turned it on
+    column->addWidget(chipScroll_);
 
     column->addWidget(new Divider(this));
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(12);
-    m_leadingActions = new QHBoxLayout;
-    m_leadingActions->setSpacing(12);
-    actions->addLayout(m_leadingActions);
-    m_reTranscribe = actionButton(this);
-    m_correct = actionButton(this);
-    m_copy = new QToolButton(this);
-    m_copy->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_copy->setAutoRaise(true);
-    m_copy->setIconSize(QSize(kIconSize, kIconSize));
-    m_copy->setCursor(Qt::PointingHandCursor);
-    m_export = actionButton<MenuButton>(this);
-    m_exportMenu = new QMenu(m_export);
-    m_exportTxt = m_exportMenu->addAction(QString());
-    m_exportPdf = m_exportMenu->addAction(QString());
-    m_exportDocx = m_exportMenu->addAction(QString());
-    m_exportSrt = m_exportMenu->addAction(QString());
-    m_revealSeparator = m_exportMenu->addSeparator();
-    m_reveal = m_exportMenu->addAction(QString());
-    m_export->setMenu(m_exportMenu);
-    actions->addWidget(m_reTranscribe, 0, Qt::AlignVCenter);
-    actions->addWidget(m_correct, 0, Qt::AlignVCenter);
+    leadingActions_ = new QHBoxLayout;
+    leadingActions_->setSpacing(12);
+    actions->addLayout(leadingActions_);
+    reTranscribe_ = actionButton(this);
+    correct_ = actionButton(this);
+    copy_ = new QToolButton(this);
+    copy_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    copy_->setAutoRaise(true);
+    copy_->setIconSize(QSize(kIconSize, kIconSize));
+    copy_->setCursor(Qt::PointingHandCursor);
+    export_ = actionButton<MenuButton>(this);
+    exportMenu_ = new QMenu(export_);
+    exportTxt_ = exportMenu_->addAction(QString());
+    exportPdf_ = exportMenu_->addAction(QString());
+    exportDocx_ = exportMenu_->addAction(QString());
+    exportSrt_ = exportMenu_->addAction(QString());
+    revealSeparator_ = exportMenu_->addSeparator();
+    reveal_ = exportMenu_->addAction(QString());
+    export_->setMenu(exportMenu_);
+    actions->addWidget(reTranscribe_, 0, Qt::AlignVCenter);
+    actions->addWidget(correct_, 0, Qt::AlignVCenter);
     actions->addStretch(1);
-    actions->addWidget(m_copy, 0, Qt::AlignVCenter);
-    actions->addWidget(m_export, 0, Qt::AlignVCenter);
+    actions->addWidget(copy_, 0, Qt::AlignVCenter);
+    actions->addWidget(export_, 0, Qt::AlignVCenter);
     column->addLayout(actions);
 
-    connect(m_picker, &SegmentedPicker::valueChosen, this, &ResultView::setSelectedView);
-    connect(m_timestamps, &QCheckBox::toggled, this, &ResultView::setShowTimestamps);
-    connect(m_reTranscribe, &QPushButton::clicked, this, &ResultView::reTranscribe);
-    connect(m_correct, &QPushButton::clicked, this, [this] { requestCorrection(m_selectedText); });
-    connect(m_copy, &QToolButton::clicked, this, &ResultView::copyText);
-    connect(m_exportTxt, &QAction::triggered, this, &ResultView::exportText);
-    connect(m_exportPdf, &QAction::triggered, this, &ResultView::exportPDF);
-    connect(m_exportDocx, &QAction::triggered, this, &ResultView::exportDocx);
-    connect(m_exportSrt, &QAction::triggered, this, &ResultView::exportSubtitles);
-    connect(m_reveal, &QAction::triggered, this, &ResultView::showBundleFolder);
+    connect(picker_, &SegmentedPicker::valueChosen, this, &ResultView::setSelectedView);
+    connect(timestamps_, &QCheckBox::toggled, this, &ResultView::setShowTimestamps);
+    connect(reTranscribe_, &QPushButton::clicked, this, &ResultView::reTranscribe);
+    connect(correct_, &QPushButton::clicked, this, [this] { requestCorrection(selectedText_); });
+    connect(copy_, &QToolButton::clicked, this, &ResultView::copyText);
+    connect(exportTxt_, &QAction::triggered, this, &ResultView::exportText);
+    connect(exportPdf_, &QAction::triggered, this, &ResultView::exportPDF);
+    connect(exportDocx_, &QAction::triggered, this, &ResultView::exportDocx);
+    connect(exportSrt_, &QAction::triggered, this, &ResultView::exportSubtitles);
+    connect(reveal_, &QAction::triggered, this, &ResultView::showBundleFolder);
 }
 
 // --- the entry ---
@@ -224,22 +222,22 @@ const HistoryItem& ResultView::item() const
     // Drawn empty should the model no longer hold the entry; the detail
     // column then replaces the view.
     static const HistoryItem none;
-    const HistoryItem* entry = m_model.item(m_id);
+    const HistoryItem* entry = model_.item(id_);
     return entry ? *entry : none;
 }
 
 void ResultView::showChange(const QString& id)
 {
-    if (id != m_id)
+    if (id != id_)
         return;
     const HistoryItem& entry = item();
     const QList<qint64> levels = ResultContent::levels(entry);
-    if (levels != m_levels) {
-        m_levels = levels;
+    if (levels != levels_) {
+        levels_ = levels;
         if (!levels.isEmpty())
             selectView(levels.last());
     }
-    if (entry.speakerText != m_turnsText) {
+    if (entry.speakerText != turnsText_) {
         rebuildTurns();
         if (entry.speakerText)
             selectView(ResultContent::kSpeakerView);
@@ -253,7 +251,7 @@ void ResultView::loadAudio()
 {
     watchAudio();
     if (const std::optional<QString> audio = ResultContent::existingAudio(item()))
-        m_player->load(QUrl::fromLocalFile(*audio));
+        player_->load(QUrl::fromLocalFile(*audio));
 }
 
 void ResultView::watchAudio()
@@ -269,14 +267,14 @@ void ResultView::watchAudio()
         if (audio.exists())
             wanted << audio.absoluteFilePath();
     }
-    const QStringList watched = m_audioWatcher->files() + m_audioWatcher->directories();
+    const QStringList watched = audioWatcher_->files() + audioWatcher_->directories();
     for (const QString& path : watched) {
         if (!wanted.contains(path))
-            m_audioWatcher->removePath(path);
+            audioWatcher_->removePath(path);
     }
     for (const QString& path : std::as_const(wanted)) {
         if (!watched.contains(path))
-            m_audioWatcher->addPath(path);
+            audioWatcher_->addPath(path);
     }
 }
 
@@ -285,17 +283,17 @@ void ResultView::followAudioFile()
     if (hasAudio()) {
         loadAudio(); // the file that is loaded stays as it plays
     } else {
-        m_player->unload();
+        player_->unload();
         watchAudio();
     }
-    m_playerBar->setVisible(hasAudio());
+    playerBar_->setVisible(hasAudio());
 }
 
 void ResultView::rebuildTurns()
 {
     const HistoryItem& entry = item();
-    m_turnsText = entry.speakerText;
-    m_speakerTurns = SpeakerTurns::build(entry.speakerText.value_or(QString()), entry.result.segments);
+    turnsText_ = entry.speakerText;
+    speakerTurns_ = SpeakerTurns::build(entry.speakerText.value_or(QString()), entry.result.segments);
 }
 
 // --- state ---
@@ -308,30 +306,30 @@ void ResultView::setSelectedView(qint64 view)
 
 bool ResultView::selectView(qint64 view)
 {
-    if (view == m_selectedView)
+    if (view == selectedView_)
         return false;
-    m_selectedView = view;
-    m_selectedText.clear();
+    selectedView_ = view;
+    selectedText_.clear();
     // A selection made in the text before does not carry over.
-    QTextCursor cursor = m_textView->textCursor();
+    QTextCursor cursor = textView_->textCursor();
     if (cursor.hasSelection()) {
         cursor.clearSelection();
-        m_textView->setTextCursor(cursor);
+        textView_->setTextCursor(cursor);
     }
     return true;
 }
 
 void ResultView::setShowTimestamps(bool on)
 {
-    if (on == m_showTimestamps)
+    if (on == showTimestamps_)
         return;
-    m_showTimestamps = on;
+    showTimestamps_ = on;
     refresh();
 }
 
 std::optional<qint64> ResultView::viewingLevel() const
 {
-    return ResultContent::viewingLevel(m_selectedView);
+    return ResultContent::viewingLevel(selectedView_);
 }
 
 bool ResultView::hasAudio() const
@@ -341,7 +339,7 @@ bool ResultView::hasAudio() const
 
 QString ResultView::currentText() const
 {
-    return ResultContent::currentText(item(), m_selectedView, m_showTimestamps);
+    return ResultContent::currentText(item(), selectedView_, showTimestamps_);
 }
 
 QString ResultView::searchBase() const
@@ -356,17 +354,17 @@ QString ResultView::metaString() const
 
 QString ResultView::exportBase() const
 {
-    return ResultContent::exportBase(item().fileName, m_selectedView);
+    return ResultContent::exportBase(item().fileName, selectedView_);
 }
 
 void ResultView::setFolderOpener(FolderOpener opener)
 {
-    m_folderOpener = std::move(opener);
+    folderOpener_ = std::move(opener);
 }
 
 void ResultView::setDelayedCall(DelayedCall call)
 {
-    m_delayedCall = std::move(call);
+    delayedCall_ = std::move(call);
 }
 
 // --- drawing the state ---
@@ -374,23 +372,23 @@ void ResultView::setDelayedCall(DelayedCall call)
 void ResultView::refresh()
 {
     const HistoryItem& entry = item();
-    m_title->setText(entry.fileName);
-    m_meta->setText(metaString());
-    m_meta->setAccessibleName(m_meta->text());
-    m_playerBar->setVisible(hasAudio());
+    title_->setText(entry.fileName);
+    meta_->setText(metaString());
+    meta_->setAccessibleName(meta_->text());
+    playerBar_->setVisible(hasAudio());
 
     const QList<ResultContent::PickerEntry> entries = ResultContent::pickerEntries(entry);
     QList<SegmentedPicker::Segment> segments;
     for (const ResultContent::PickerEntry& choice : entries)
         segments.append({choice.value, choice.label});
-    m_picker->setSegments(segments, m_selectedView);
-    m_picker->setVisible(!entries.isEmpty());
+    picker_->setSegments(segments, selectedView_);
+    picker_->setVisible(!entries.isEmpty());
 
     {
-        const QSignalBlocker block(m_timestamps);
-        m_timestamps->setChecked(m_showTimestamps);
+        const QSignalBlocker block(timestamps_);
+        timestamps_->setChecked(showTimestamps_);
     }
-    m_timestamps->setEnabled(!viewingLevel());
+    timestamps_->setEnabled(!viewingLevel());
 
     refreshText();
     refreshChips();
@@ -402,32 +400,32 @@ void ResultView::refreshText()
 {
     const HistoryItem& entry = item();
     const LineCorrector corrector = ResultContent::lineCorrector(entry.corrections);
-    switch (ResultContent::area(entry, m_selectedView)) {
+    switch (ResultContent::area(entry, selectedView_)) {
     case ResultContent::Area::Speaker:
-        m_textView->setContent(SpeakerTurns::displayLines(m_speakerTurns), m_showTimestamps, corrector,
-                               ResultContent::speakerKey(entry, m_showTimestamps));
-        m_area->setCurrentWidget(m_textView);
+        textView_->setContent(SpeakerTurns::displayLines(speakerTurns_), showTimestamps_, corrector,
+                              ResultContent::speakerKey(entry, showTimestamps_));
+        area_->setCurrentWidget(textView_);
         break;
     case ResultContent::Area::Level: {
         // Shown as stored: no time column, no highlight, no corrections.
         const QString text = entry.smoothed.value(*viewingLevel());
-        if (m_levelView->toPlainText() != text) {
-            m_levelView->setPlainText(text);
+        if (levelView_->toPlainText() != text) {
+            levelView_->setPlainText(text);
             // The same left edge as the transcript text.
-            QTextFrameFormat root = m_levelView->document()->rootFrame()->frameFormat();
+            QTextFrameFormat root = levelView_->document()->rootFrame()->frameFormat();
             root.setLeftMargin(0);
             root.setRightMargin(0);
             root.setTopMargin(4);
             root.setBottomMargin(4);
-            m_levelView->document()->rootFrame()->setFrameFormat(root);
+            levelView_->document()->rootFrame()->setFrameFormat(root);
         }
-        m_area->setCurrentWidget(m_levelView);
+        area_->setCurrentWidget(levelView_);
         break;
     }
     case ResultContent::Area::Original:
-        m_textView->setContent(TranscriptLines::fromSegments(entry.result.segments), m_showTimestamps, corrector,
-                               ResultContent::originalKey(entry, m_showTimestamps));
-        m_area->setCurrentWidget(m_textView);
+        textView_->setContent(TranscriptLines::fromSegments(entry.result.segments), showTimestamps_, corrector,
+                              ResultContent::originalKey(entry, showTimestamps_));
+        area_->setCurrentWidget(textView_);
         break;
     }
     updatePlayback();
@@ -435,61 +433,61 @@ void ResultView::refreshText()
 
 void ResultView::refreshChips()
 {
-    if (const QList<Correction>& rules = item().corrections; rules != m_chipRules) {
-        m_chipRules = rules;
-        auto* row = static_cast<QHBoxLayout*>(m_chipRow->layout());
-        for (CorrectionChip* chip : std::as_const(m_chips)) {
+    if (const QList<Correction>& rules = item().corrections; rules != chipRules_) {
+        chipRules_ = rules;
+        auto* row = static_cast<QHBoxLayout*>(chipRow_->layout());
+        for (CorrectionChip* chip : std::as_const(chips_)) {
             row->removeWidget(chip);
             chip->hide();
             // A chip may go from inside its own button's click.
             chip->deleteLater();
         }
-        m_chips.clear();
-        for (const Correction& rule : std::as_const(m_chipRules)) {
-            auto* chip = new CorrectionChip(rule, m_chipRow);
+        chips_.clear();
+        for (const Correction& rule : std::as_const(chipRules_)) {
+            auto* chip = new CorrectionChip(rule, chipRow_);
             connect(chip, &CorrectionChip::removeRequested, this,
-                    [this](const QUuid& id) { m_model.removeCorrection(item(), id); });
-            row->insertWidget(int(m_chips.size()), chip, 0, Qt::AlignVCenter);
-            m_chips.append(chip);
+                    [this](const QUuid& id) { model_.removeCorrection(item(), id); });
+            row->insertWidget(int(chips_.size()), chip, 0, Qt::AlignVCenter);
+            chips_.append(chip);
         }
     }
-    m_chipScroll->setVisible(!m_chipRules.isEmpty());
+    chipScroll_->setVisible(!chipRules_.isEmpty());
 }
 
 void ResultView::refreshActions()
 {
     const HistoryItem& entry = item();
-    m_reTranscribe->setVisible(entry.audioPath.has_value());
+    reTranscribe_->setVisible(entry.audioPath.has_value());
 
-    m_correct->setEnabled(!m_selectedText.isEmpty());
-    if (m_selectedText.isEmpty())
-        m_correct->setToolTip(loc::tr("Zuerst ein Wort oder eine Phrase im Text markieren"));
+    correct_->setEnabled(!selectedText_.isEmpty());
+    if (selectedText_.isEmpty())
+        correct_->setToolTip(loc::tr("Zuerst ein Wort oder eine Phrase im Text markieren"));
     else
-        m_correct->setToolTip(Style::plainToolTip(u'\u201E' + m_selectedText + QStringLiteral("\" korrigieren")));
+        correct_->setToolTip(Style::plainToolTip(u'\u201E' + selectedText_ + QStringLiteral("\" korrigieren")));
 
-    const QString copyLabel = m_copied ? loc::tr("Kopiert") : loc::tr("Kopieren");
-    m_copy->setText(copyLabel);
-    m_copy->setAccessibleName(copyLabel);
-    m_copy->setIcon(
-        Symbols::tintedIcon(m_copied ? Symbol::Checkmark : Symbol::DocOnDoc, palette().color(QPalette::ButtonText)));
+    const QString copyLabel = copied_ ? loc::tr("Kopiert") : loc::tr("Kopieren");
+    copy_->setText(copyLabel);
+    copy_->setAccessibleName(copyLabel);
+    copy_->setIcon(
+        Symbols::tintedIcon(copied_ ? Symbol::Checkmark : Symbol::DocOnDoc, palette().color(QPalette::ButtonText)));
 
-    m_exportSrt->setEnabled(!entry.result.segments.isEmpty());
-    m_revealSeparator->setVisible(entry.bundlePath.has_value());
-    m_reveal->setVisible(entry.bundlePath.has_value());
+    exportSrt_->setEnabled(!entry.result.segments.isEmpty());
+    revealSeparator_->setVisible(entry.bundlePath.has_value());
+    reveal_->setVisible(entry.bundlePath.has_value());
 }
 
 void ResultView::updatePlayback()
 {
-    m_textView->setPlayback(TranscriptLayouts::playbackMs(m_player->currentTime()), m_player->isPlaying());
+    textView_->setPlayback(TranscriptLayouts::playbackMs(player_->currentTime()), player_->isPlaying());
 }
 
 void ResultView::onSelectionText(const QString& text)
 {
-    if (ResultContent::area(item(), m_selectedView) == ResultContent::Area::Level)
+    if (ResultContent::area(item(), selectedView_) == ResultContent::Area::Level)
         return;
-    if (text == m_selectedText)
+    if (text == selectedText_)
         return;
-    m_selectedText = text;
+    selectedText_ = text;
     refreshActions();
 }
 
@@ -502,31 +500,31 @@ void ResultView::copyText()
     clipboard->setText(currentText());
     setCopied(true);
     // Every copy schedules its own reset; the first one due ends the look.
-    m_delayedCall(kCopiedResetMs, [this] { setCopied(false); });
+    delayedCall_(kCopiedResetMs, [this] { setCopied(false); });
 }
 
 void ResultView::setCopied(bool copied)
 {
-    if (copied == m_copied)
+    if (copied == copied_)
         return;
-    m_copied = copied;
+    copied_ = copied;
     refreshActions();
     emit copiedChanged(copied);
 }
 
 void ResultView::exportText()
 {
-    m_model.exportText(exportBase() + QStringLiteral(".txt"), currentText());
+    model_.exportText(exportBase() + QStringLiteral(".txt"), currentText());
 }
 
 void ResultView::exportPDF()
 {
-    m_model.exportPDF(exportBase() + QStringLiteral(".pdf"), item().fileName, currentText());
+    model_.exportPDF(exportBase() + QStringLiteral(".pdf"), item().fileName, currentText());
 }
 
 void ResultView::exportDocx()
 {
-    m_model.exportDocx(exportBase() + QStringLiteral(".docx"), item().fileName, currentText());
+    model_.exportDocx(exportBase() + QStringLiteral(".docx"), item().fileName, currentText());
 }
 
 void ResultView::exportSubtitles()
@@ -534,19 +532,19 @@ void ResultView::exportSubtitles()
     const HistoryItem& entry = item();
     if (entry.result.segments.isEmpty())
         return;
-    m_model.exportText(ResultContent::withoutExtension(entry.fileName) + QStringLiteral(".srt"), m_model.srt(entry));
+    model_.exportText(ResultContent::withoutExtension(entry.fileName) + QStringLiteral(".srt"), model_.srt(entry));
 }
 
 void ResultView::showBundleFolder()
 {
     const HistoryItem& entry = item();
-    if (entry.bundlePath && m_folderOpener)
-        m_folderOpener(QUrl::fromLocalFile(*entry.bundlePath));
+    if (entry.bundlePath && folderOpener_)
+        folderOpener_(QUrl::fromLocalFile(*entry.bundlePath));
 }
 
 void ResultView::reTranscribe()
 {
-    m_model.reTranscribe(item());
+    model_.reTranscribe(item());
 }
 
 void ResultView::requestCorrection(const QString& from)
@@ -554,29 +552,29 @@ void ResultView::requestCorrection(const QString& from)
     closeSheet();
     CorrectionDraft draft;
     draft.from = from;
-    m_correctionFrom = draft;
+    correctionFrom_ = draft;
     auto* sheet = new CorrectionSheet(searchBase(), from, this);
     sheet->setWindowModality(Qt::WindowModal);
     connect(sheet, &CorrectionSheet::saveRequested, this,
-            [this](const Correction& rule) { m_model.addCorrection(item(), rule); });
+            [this](const Correction& rule) { model_.addCorrection(item(), rule); });
     connect(sheet, &QDialog::finished, this, [this, sheet] {
-        if (m_sheet == sheet) {
-            m_sheet = nullptr;
-            m_correctionFrom.reset();
+        if (sheet_ == sheet) {
+            sheet_ = nullptr;
+            correctionFrom_.reset();
         }
         sheet->deleteLater();
     });
-    m_sheet = sheet;
+    sheet_ = sheet;
     sheet->open();
 }
 
 void ResultView::closeSheet()
 {
-    if (!m_sheet)
+    if (!sheet_)
         return;
-    CorrectionSheet* sheet = m_sheet;
-    m_sheet = nullptr;
-    m_correctionFrom.reset();
+    CorrectionSheet* sheet = sheet_;
+    sheet_ = nullptr;
+    correctionFrom_.reset();
     sheet->disconnect(this);
     sheet->close();
     sheet->deleteLater();
@@ -587,27 +585,27 @@ void ResultView::closeSheet()
 void ResultView::retranslate()
 {
     setAccessibleName(loc::tr("Ergebnis"));
-    m_picker->setAccessibleName(loc::tr("Ansicht"));
-    m_timestamps->setText(loc::tr("Zeitmarken"));
-    m_timestamps->setAccessibleName(loc::tr("Zeitmarken"));
-    m_levelView->setAccessibleName(loc::tr("Überarbeiteter Text"));
-    m_chipScroll->setAccessibleName(loc::tr("Korrekturen"));
-    m_reTranscribe->setText(loc::tr("Neu transkribieren"));
-    m_reTranscribe->setAccessibleName(loc::tr("Neu transkribieren"));
-    m_reTranscribe->setToolTip(loc::tr("Mit anderen Einstellungen (Modell/Sprache/Sprecher) erneut transkribieren"));
-    m_correct->setText(loc::tr("Korrigieren"));
-    m_correct->setAccessibleName(loc::tr("Korrigieren"));
-    m_export->setText(loc::tr("Exportieren"));
-    m_export->setAccessibleName(loc::tr("Exportieren"));
-    m_exportMenu->setAccessibleName(loc::tr("Exportieren"));
-    m_exportTxt->setText(loc::tr("Textdatei (.txt)"));
-    m_exportPdf->setText(loc::tr("PDF"));
-    m_exportDocx->setText(loc::tr("Word (.docx)"));
-    m_exportSrt->setText(loc::tr("Untertitel (.srt)"));
+    picker_->setAccessibleName(loc::tr("Ansicht"));
+    timestamps_->setText(loc::tr("Zeitmarken"));
+    timestamps_->setAccessibleName(loc::tr("Zeitmarken"));
+    levelView_->setAccessibleName(loc::tr("Überarbeiteter Text"));
+    chipScroll_->setAccessibleName(loc::tr("Korrekturen"));
+    reTranscribe_->setText(loc::tr("Neu transkribieren"));
+    reTranscribe_->setAccessibleName(loc::tr("Neu transkribieren"));
+    reTranscribe_->setToolTip(loc::tr("Mit anderen Einstellungen (Modell/Sprache/Sprecher) erneut transkribieren"));
+    correct_->setText(loc::tr("Korrigieren"));
+    correct_->setAccessibleName(loc::tr("Korrigieren"));
+    export_->setText(loc::tr("Exportieren"));
+    export_->setAccessibleName(loc::tr("Exportieren"));
+    exportMenu_->setAccessibleName(loc::tr("Exportieren"));
+    exportTxt_->setText(loc::tr("Textdatei (.txt)"));
+    exportPdf_->setText(loc::tr("PDF"));
+    exportDocx_->setText(loc::tr("Word (.docx)"));
+    exportSrt_->setText(loc::tr("Untertitel (.srt)"));
 #ifdef Q_OS_MACOS
-    m_reveal->setText(loc::tr("Im Finder zeigen"));
+    reveal_->setText(loc::tr("Im Finder zeigen"));
 #else
-    m_reveal->setText(loc::tr("Im Dateimanager zeigen"));
+    reveal_->setText(loc::tr("Im Dateimanager zeigen"));
 #endif
     refresh();
 }
@@ -615,14 +613,14 @@ void ResultView::retranslate()
 void ResultView::updateIcons()
 {
     const QColor ink = palette().color(QPalette::ButtonText);
-    m_reTranscribe->setIcon(Symbols::tintedIcon(Symbol::ArrowClockwise, ink));
-    m_correct->setIcon(Symbols::tintedIcon(Symbol::PencilAndOutline, ink));
-    m_export->setIcon(Symbols::tintedIcon(Symbol::SquareAndArrowUp, ink));
-    m_exportTxt->setIcon(Symbols::tintedIcon(Symbol::DocText, ink));
-    m_exportPdf->setIcon(Symbols::tintedIcon(Symbol::DocRichtext, ink));
-    m_exportDocx->setIcon(Symbols::tintedIcon(Symbol::Doc, ink));
-    m_exportSrt->setIcon(Symbols::tintedIcon(Symbol::CaptionsBubble, ink));
-    m_reveal->setIcon(Symbols::tintedIcon(Symbol::Folder, ink));
+    reTranscribe_->setIcon(Symbols::tintedIcon(Symbol::ArrowClockwise, ink));
+    correct_->setIcon(Symbols::tintedIcon(Symbol::PencilAndOutline, ink));
+    export_->setIcon(Symbols::tintedIcon(Symbol::SquareAndArrowUp, ink));
+    exportTxt_->setIcon(Symbols::tintedIcon(Symbol::DocText, ink));
+    exportPdf_->setIcon(Symbols::tintedIcon(Symbol::DocRichtext, ink));
+    exportDocx_->setIcon(Symbols::tintedIcon(Symbol::Doc, ink));
+    exportSrt_->setIcon(Symbols::tintedIcon(Symbol::CaptionsBubble, ink));
+    reveal_->setIcon(Symbols::tintedIcon(Symbol::Folder, ink));
     refreshActions();
 }
 
@@ -632,7 +630,7 @@ void ResultView::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange) {
         retranslate();
     } else if (event->type() == QEvent::PaletteChange) {
-        Style::applyTone(m_meta, Style::Tone::Secondary);
+        Style::applyTone(meta_, Style::Tone::Secondary);
         updateIcons();
     }
 }
@@ -641,6 +639,6 @@ void ResultView::hideEvent(QHideEvent* event)
 {
     // Leaving the view pauses; a minimised window keeps playing.
     if (!event->spontaneous())
-        m_player->pause();
+        player_->pause();
     QWidget::hideEvent(event);
 }

@@ -61,30 +61,29 @@ public:
     // The entry with this id, playing through the desktop's audio output.
     ResultView(AppModel& model, const QString& id, QWidget* parent = nullptr);
     // Plays through the given device (a fake one in tests); takes ownership.
-    ResultView(AppModel& model, const QString& id, std::unique_ptr<PlaybackDevice> device,
-               QWidget* parent = nullptr);
+    ResultView(AppModel& model, const QString& id, std::unique_ptr<PlaybackDevice> device, QWidget* parent = nullptr);
     ~ResultView() override;
 
-    QString id() const { return m_id; }
+    QString id() const { return id_; }
     // The shown entry as the model holds it now (an empty one should the
     // model no longer have it); valid until the model changes.
     const HistoryItem& item() const;
 
     // --- the view's state ---
-    qint64 selectedView() const { return m_selectedView; } // -1 speakers, 0 recognized, n AI level n
+    qint64 selectedView() const { return selectedView_; } // -1 speakers, 0 recognized, n AI level n
     void setSelectedView(qint64 view);
-    bool showTimestamps() const { return m_showTimestamps; }
+    bool showTimestamps() const { return showTimestamps_; }
     void setShowTimestamps(bool on);
     std::optional<qint64> viewingLevel() const;
     bool hasAudio() const;
-    QString currentText() const;   // what copy and the text exports take, corrections applied
-    QString searchBase() const;    // where the correction sheet counts
+    QString currentText() const; // what copy and the text exports take, corrections applied
+    QString searchBase() const; // where the correction sheet counts
     QString metaString() const;
     QString exportBase() const;
-    QString selectedText() const { return m_selectedText; }
-    bool copied() const { return m_copied; }
-    std::optional<CorrectionDraft> correctionFrom() const { return m_correctionFrom; }
-    CorrectionSheet* correctionSheet() const { return m_sheet; }
+    QString selectedText() const { return selectedText_; }
+    bool copied() const { return copied_; }
+    std::optional<CorrectionDraft> correctionFrom() const { return correctionFrom_; }
+    CorrectionSheet* correctionSheet() const { return sheet_; }
 
     // Replaces the file manager call (tests).
     void setFolderOpener(FolderOpener opener);
@@ -104,20 +103,20 @@ public:
     void requestCorrection(const QString& from);
 
     // --- the parts, for the window and for tests ---
-    AudioPlayer* player() const { return m_player; }
-    PlayerBar* playerBar() const { return m_playerBar; }
-    TranscriptTextView* textView() const { return m_textView; }
-    QTextEdit* levelView() const { return m_levelView; }
-    SegmentedPicker* picker() const { return m_picker; }
-    QCheckBox* timestampsBox() const { return m_timestamps; }
-    QPushButton* reTranscribeButton() const { return m_reTranscribe; }
-    QPushButton* correctButton() const { return m_correct; }
-    QToolButton* copyButton() const { return m_copy; }
-    QPushButton* exportButton() const { return m_export; }
-    QMenu* exportMenu() const { return m_exportMenu; }
-    QList<CorrectionChip*> chips() const { return m_chips; }
+    AudioPlayer* player() const { return player_; }
+    PlayerBar* playerBar() const { return playerBar_; }
+    TranscriptTextView* textView() const { return textView_; }
+    QTextEdit* levelView() const { return levelView_; }
+    SegmentedPicker* picker() const { return picker_; }
+    QCheckBox* timestampsBox() const { return timestamps_; }
+    QPushButton* reTranscribeButton() const { return reTranscribe_; }
+    QPushButton* correctButton() const { return correct_; }
+    QToolButton* copyButton() const { return copy_; }
+    QPushButton* exportButton() const { return export_; }
+    QMenu* exportMenu() const { return exportMenu_; }
+    QList<CorrectionChip*> chips() const { return chips_; }
     // Where the speaker and AI controls go, at the start of the action bar.
-    QHBoxLayout* leadingActions() const { return m_leadingActions; }
+    QHBoxLayout* leadingActions() const { return leadingActions_; }
 
 signals:
     void copiedChanged(bool copied);
@@ -147,46 +146,46 @@ private:
     void setCopied(bool copied);
     void closeSheet();
 
-    AppModel& m_model;
-    QString m_id; // the shown entry's
-    AudioPlayer* m_player;
-    QFileSystemWatcher* m_audioWatcher; // the audio copy and its folder
-    FolderOpener m_folderOpener;
-    DelayedCall m_delayedCall;
+    AppModel& model_;
+    QString id_; // the shown entry's
+    AudioPlayer* player_;
+    QFileSystemWatcher* audioWatcher_; // the audio copy and its folder
+    FolderOpener folderOpener_;
+    DelayedCall delayedCall_;
 
-    bool m_showTimestamps = true;
-    qint64 m_selectedView = 0;
-    QList<SpeakerTurn> m_speakerTurns;
-    std::optional<QString> m_turnsText; // the speaker text the turns were built from
-    QList<qint64> m_levels;             // the AI levels seen last, ascending
-    bool m_copied = false;
-    std::optional<CorrectionDraft> m_correctionFrom;
-    QString m_selectedText;
-    QPointer<CorrectionSheet> m_sheet;
-    QList<Correction> m_chipRules; // the rules the chips show
-    QList<CorrectionChip*> m_chips;
+    bool showTimestamps_ = true;
+    qint64 selectedView_ = 0;
+    QList<SpeakerTurn> speakerTurns_;
+    std::optional<QString> turnsText_; // the speaker text the turns were built from
+    QList<qint64> levels_; // the AI levels seen last, ascending
+    bool copied_ = false;
+    std::optional<CorrectionDraft> correctionFrom_;
+    QString selectedText_;
+    QPointer<CorrectionSheet> sheet_;
+    QList<Correction> chipRules_; // the rules the chips show
+    QList<CorrectionChip*> chips_;
 
-    ElidingLabel* m_title = nullptr;
-    QLabel* m_meta = nullptr;
-    PlayerBar* m_playerBar = nullptr;
-    QWidget* m_controlsRow = nullptr;
-    SegmentedPicker* m_picker = nullptr;
-    QCheckBox* m_timestamps = nullptr;
-    QStackedWidget* m_area = nullptr;
-    TranscriptTextView* m_textView = nullptr;
-    QTextEdit* m_levelView = nullptr;
-    QScrollArea* m_chipScroll = nullptr;
-    QWidget* m_chipRow = nullptr;
-    QHBoxLayout* m_leadingActions = nullptr;
-    QPushButton* m_reTranscribe = nullptr;
-    QPushButton* m_correct = nullptr;
-    QToolButton* m_copy = nullptr;
-    QPushButton* m_export = nullptr;
-    QMenu* m_exportMenu = nullptr;
-    QAction* m_exportTxt = nullptr;
-    QAction* m_exportPdf = nullptr;
-    QAction* m_exportDocx = nullptr;
-    QAction* m_exportSrt = nullptr;
-    QAction* m_revealSeparator = nullptr;
-    QAction* m_reveal = nullptr;
+    ElidingLabel* title_ = nullptr;
+    QLabel* meta_ = nullptr;
+    PlayerBar* playerBar_ = nullptr;
+    QWidget* controlsRow_ = nullptr;
+    SegmentedPicker* picker_ = nullptr;
+    QCheckBox* timestamps_ = nullptr;
+    QStackedWidget* area_ = nullptr;
+    TranscriptTextView* textView_ = nullptr;
+    QTextEdit* levelView_ = nullptr;
+    QScrollArea* chipScroll_ = nullptr;
+    QWidget* chipRow_ = nullptr;
+    QHBoxLayout* leadingActions_ = nullptr;
+    QPushButton* reTranscribe_ = nullptr;
+    QPushButton* correct_ = nullptr;
+    QToolButton* copy_ = nullptr;
+    QPushButton* export_ = nullptr;
+    QMenu* exportMenu_ = nullptr;
+    QAction* exportTxt_ = nullptr;
+    QAction* exportPdf_ = nullptr;
+    QAction* exportDocx_ = nullptr;
+    QAction* exportSrt_ = nullptr;
+    QAction* revealSeparator_ = nullptr;
+    QAction* reveal_ = nullptr;
 };

@@ -86,37 +86,37 @@ protected:
 
 SegmentedPicker::SegmentedPicker(QWidget* parent)
     : QWidget(parent)
-    , m_row(new QHBoxLayout(this))
-    , m_group(new QButtonGroup(this))
+    , row_(new QHBoxLayout(this))
+    , group_(new QButtonGroup(this))
 {
-    m_row->setContentsMargins(kTrackPadding, kTrackPadding, kTrackPadding, kTrackPadding);
-    m_row->setSpacing(2);
-    m_group->setExclusive(true);
+    row_->setContentsMargins(kTrackPadding, kTrackPadding, kTrackPadding, kTrackPadding);
+    row_->setSpacing(2);
+    group_->setExclusive(true);
     setMaximumWidth(kMaxWidth);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    connect(m_group, &QButtonGroup::idClicked, this, [this](int index) {
-        if (index >= 0 && index < m_segments.size())
-            emit valueChosen(m_segments.at(index).value);
+    connect(group_, &QButtonGroup::idClicked, this, [this](int index) {
+        if (index >= 0 && index < segments_.size())
+            emit valueChosen(segments_.at(index).value);
     });
 }
 
 void SegmentedPicker::setSegments(const QList<Segment>& segments, qint64 checkedValue)
 {
-    m_segments = segments;
-    while (m_buttons.size() > segments.size()) {
-        QToolButton* button = m_buttons.takeLast();
-        m_group->removeButton(button);
+    segments_ = segments;
+    while (buttons_.size() > segments.size()) {
+        QToolButton* button = buttons_.takeLast();
+        group_->removeButton(button);
         button->deleteLater();
     }
-    while (m_buttons.size() < segments.size()) {
+    while (buttons_.size() < segments.size()) {
         auto* button = new SegmentButton(this);
-        m_group->addButton(button, int(m_buttons.size()));
-        m_row->addWidget(button, 1);
-        m_buttons.append(button);
+        group_->addButton(button, int(buttons_.size()));
+        row_->addWidget(button, 1);
+        buttons_.append(button);
     }
     bool anyChecked = false;
     for (qsizetype i = 0; i < segments.size(); ++i) {
-        QToolButton* button = m_buttons.at(i);
+        QToolButton* button = buttons_.at(i);
         button->setText(segments.at(i).label);
         button->setAccessibleName(segments.at(i).label);
         const bool checked = segments.at(i).value == checkedValue;
@@ -126,10 +126,10 @@ void SegmentedPicker::setSegments(const QList<Segment>& segments, qint64 checked
     }
     if (!anyChecked) {
         // An exclusive group keeps one button checked; lift that for a moment.
-        m_group->setExclusive(false);
-        for (QToolButton* button : std::as_const(m_buttons))
+        group_->setExclusive(false);
+        for (QToolButton* button : std::as_const(buttons_))
             button->setChecked(false);
-        m_group->setExclusive(true);
+        group_->setExclusive(true);
     }
     updateGeometry();
     update();
@@ -139,12 +139,12 @@ QSize SegmentedPicker::sizeHint() const
 {
     int width = 2 * kTrackPadding;
     int height = 0;
-    for (const QToolButton* button : m_buttons) {
-        width += button->sizeHint().width() + m_row->spacing();
+    for (const QToolButton* button : buttons_) {
+        width += button->sizeHint().width() + row_->spacing();
         height = std::max(height, button->sizeHint().height());
     }
     // The segments share the track evenly: at least 90 each, 360 at most.
-    width = std::clamp(std::max(width, int(m_buttons.size()) * 90), 0, kMaxWidth);
+    width = std::clamp(std::max(width, int(buttons_.size()) * 90), 0, kMaxWidth);
     return {width, height + 2 * kTrackPadding};
 }
 

@@ -26,9 +26,9 @@ public:
     // switch); the segment with `checkedValue` is checked, none when no
     // segment has that value.
     void setSegments(const QList<Segment>& segments, qint64 checkedValue);
-    QList<Segment> segments() const { return m_segments; }
-    QToolButton* segmentButton(qsizetype index) const { return m_buttons.value(index); }
-    qsizetype count() const { return m_buttons.size(); }
+    QList<Segment> segments() const { return segments_; }
+    QToolButton* segmentButton(qsizetype index) const { return buttons_.value(index); }
+    qsizetype count() const { return buttons_.size(); }
 
     QSize sizeHint() const override;
 
@@ -39,8 +39,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QHBoxLayout* m_row;
-    QButtonGroup* m_group;
-    QList<Segment> m_segments;
-    QList<QToolButton*> m_buttons;
+    QHBoxLayout* row_;
+    QButtonGroup* group_;
+    QList<Segment> segments_;
+    QList<QToolButton*> buttons_;
 };

@@ -14,11 +14,11 @@
 #include <optional>
 
 struct SpeakerTurn {
-    int id = 0;                        // index of the line in the text split at '\n', empty lines counted
-    std::optional<int> ms;             // start of the turn's first segment; none when the line matched nothing
-    QString text;                      // the whole line without horizontal white space at its ends, label included
-    QList<TranscriptWord> words;       // the words of all the turn's segments, in order
-    std::optional<QString> label;      // the line's label including its colon
+    int id = 0; // index of the line in the text split at '\n', empty lines counted
+    std::optional<int> ms; // start of the turn's first segment; none when the line matched nothing
+    QString text; // the whole line without horizontal white space at its ends, label included
+    QList<TranscriptWord> words; // the words of all the turn's segments, in order
+    std::optional<QString> label; // the line's label including its colon
     QList<TranscriptSegment> segments; // the consecutive run of segments spoken in this turn
 
     friend bool operator==(const SpeakerTurn&, const SpeakerTurn&) = default;
@@ -28,7 +28,7 @@ namespace SpeakerTurns {
 
 struct LabelSplit {
     std::optional<QString> label; // up to and including the first colon, trimmed
-    QString content;              // after the colon, trimmed; the whole text when there is no label
+    QString content; // after the colon, trimmed; the whole text when there is no label
 
     friend bool operator==(const LabelSplit&, const LabelSplit&) = default;
 };

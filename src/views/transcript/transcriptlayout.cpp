@@ -45,13 +45,13 @@ public:
         QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
         qsizetype start = 0;
         for (qsizetype next = finder.toNextBoundary(); next != -1; next = finder.toNextBoundary()) {
-            m_original.push_back(int(start));
-            m_normalized.push_back(int(m_text.size()));
-            m_text.append(text.mid(start, next - start).normalized(QString::NormalizationForm_D));
+            original_.push_back(int(start));
+            normalized_.push_back(int(text_.size()));
+            text_.append(text.mid(start, next - start).normalized(QString::NormalizationForm_D));
             start = next;
         }
-        m_original.push_back(int(text.size()));
-        m_normalized.push_back(int(m_text.size()));
+        original_.push_back(int(text.size()));
+        normalized_.push_back(int(text_.size()));
     }
 
     std::optional<TextRange> find(const QString& word, int from) const
@@ -59,20 +59,19 @@ public:
         const QString needle = word.normalized(QString::NormalizationForm_D);
         if (needle.isEmpty())
             return std::nullopt;
-        const auto first = std::lower_bound(m_original.begin(), m_original.end(), from);
-        if (first == m_original.end())
+        const auto first = std::lower_bound(original_.begin(), original_.end(), from);
+        if (first == original_.end())
             return std::nullopt;
-        qsizetype searchFrom = m_normalized[size_t(first - m_original.begin())];
+        qsizetype searchFrom = normalized_[size_t(first - original_.begin())];
         while (true) {
-            const qsizetype at = m_text.indexOf(needle, searchFrom, Qt::CaseSensitive);
+            const qsizetype at = text_.indexOf(needle, searchFrom, Qt::CaseSensitive);
             if (at < 0)
                 return std::nullopt;
-            const auto begin = std::lower_bound(m_normalized.begin(), m_normalized.end(), int(at));
-            const auto end = std::lower_bound(m_normalized.begin(), m_normalized.end(), int(at + needle.size()));
-            if (begin != m_normalized.end() && *begin == at && end != m_normalized.end()
-                && *end == at + needle.size()) {
-                const int startUnit = m_original[size_t(begin - m_normalized.begin())];
-                const int endUnit = m_original[size_t(end - m_normalized.begin())];
+            const auto begin = std::lower_bound(normalized_.begin(), normalized_.end(), int(at));
+            const auto end = std::lower_bound(normalized_.begin(), normalized_.end(), int(at + needle.size()));
+            if (begin != normalized_.end() && *begin == at && end != normalized_.end() && *end == at + needle.size()) {
+                const int startUnit = original_[size_t(begin - normalized_.begin())];
+                const int endUnit = original_[size_t(end - normalized_.begin())];
                 return TextRange{startUnit, endUnit - startUnit};
             }
             searchFrom = at + 1;
@@ -80,9 +79,9 @@ public:
     }
 
 private:
-    QString m_text;
-    std::vector<int> m_original;   // start of each character in the original text, then its length
-    std::vector<int> m_normalized; // start of each character in m_text, then its length
+    QString text_;
+    std::vector<int> original_; // start of each character in the original text, then its length
+    std::vector<int> normalized_; // start of each character in text_, then its length
 };
 
 // Word search within one shown line; the canonical form is made only when a
@@ -90,28 +89,28 @@ private:
 class LineSearch {
 public:
     explicit LineSearch(const QString& text)
-        : m_text(text)
-        , m_simple(isSimple(text))
+        : text_(text)
+        , simple_(isSimple(text))
     {
     }
 
     std::optional<TextRange> find(const QString& word, int from)
     {
-        if (m_simple && isSimple(word)) {
-            const qsizetype at = m_text.indexOf(word, from, Qt::CaseSensitive);
+        if (simple_ && isSimple(word)) {
+            const qsizetype at = text_.indexOf(word, from, Qt::CaseSensitive);
             if (at < 0 || word.isEmpty())
                 return std::nullopt;
             return TextRange{int(at), int(word.size())};
         }
-        if (!m_canonical)
-            m_canonical.emplace(m_text);
-        return m_canonical->find(word, from);
+        if (!canonical_)
+            canonical_.emplace(text_);
+        return canonical_->find(word, from);
     }
 
 private:
-    const QString& m_text;
-    bool m_simple = false;
-    std::optional<CanonicalText> m_canonical;
+    const QString& text_;
+    bool simple_ = false;
+    std::optional<CanonicalText> canonical_;
 };
 
 } // namespace
@@ -179,8 +178,8 @@ TranscriptLayout build(const QList<TranscriptLine>& lines, bool showTime, const 
                 const TextRange range{textStart + found->start, found->length};
                 layout.anchors.append({range.start, word.startMs});
                 layout.wordAnchors.append({range, word.startMs});
-                const int reached = layout.reachedMs.isEmpty() ? word.startMs
-                                                               : std::max(layout.reachedMs.last(), word.startMs);
+                const int reached
+                    = layout.reachedMs.isEmpty() ? word.startMs : std::max(layout.reachedMs.last(), word.startMs);
                 layout.reachedMs.append(reached);
                 cursor = found->end();
             }

@@ -39,30 +39,30 @@ using LineCorrector = std::function<DisplayText(const QString& text)>;
 
 struct SeekAnchor {
     int position = 0; // where the anchor starts in the built text
-    int ms = 0;       // the time a click at or after it seeks to
+    int ms = 0; // the time a click at or after it seeks to
     friend bool operator==(const SeekAnchor&, const SeekAnchor&) = default;
 };
 
 struct WordAnchor {
     TextRange range; // the word found in the shown line text
-    int ms = 0;      // the word's start
+    int ms = 0; // the word's start
     friend bool operator==(const WordAnchor&, const WordAnchor&) = default;
 };
 
 struct LayoutBlock {
-    TextRange range;              // the whole line, without its line break
+    TextRange range; // the whole line, without its line break
     bool isHeader = false;
-    TextRange time;               // the time column (two tabs around the time); empty when not shown
-    TextRange body;               // the shown text of the line (the heading for a header)
+    TextRange time; // the time column (two tabs around the time); empty when not shown
+    TextRange body; // the shown text of the line (the heading for a header)
     QList<TextRange> corrections; // replaced text, marked green
 };
 
 struct TranscriptLayout {
-    QString text;                   // the lines joined by '\n', no break after the last
-    QList<LayoutBlock> blocks;      // one per line, in order
-    QList<SeekAnchor> anchors;      // line starts and found words, sorted by position (stable)
-    QList<WordAnchor> wordAnchors;  // found words in text order
-    QList<int> reachedMs;           // reachedMs[i]: the largest ms among wordAnchors[0..i]
+    QString text; // the lines joined by '\n', no break after the last
+    QList<LayoutBlock> blocks; // one per line, in order
+    QList<SeekAnchor> anchors; // line starts and found words, sorted by position (stable)
+    QList<WordAnchor> wordAnchors; // found words in text order
+    QList<int> reachedMs; // reachedMs[i]: the largest ms among wordAnchors[0..i]
 };
 
 struct SeekRequest {

@@ -10,10 +10,10 @@
 #include <optional>
 
 struct TranscriptLine {
-    std::optional<int> timeMs;   // shown in the time column and the line's seek target
-    QString text;                // as stored; corrections are applied only for display
+    std::optional<int> timeMs; // shown in the time column and the line's seek target
+    QString text; // as stored; corrections are applied only for display
     QList<TranscriptWord> words; // timed words in spoken order (text and startMs are read)
-    bool isHeader = false;       // a speaker heading: no time column, corrections or word timing
+    bool isHeader = false; // a speaker heading: no time column, corrections or word timing
 
     friend bool operator==(const TranscriptLine&, const TranscriptLine&) = default;
 };

@@ -53,8 +53,8 @@ Typography makeTypography(const QFont& base, const QPalette& palette)
     t.correction.setUnderlineColor(Style::colour(Style::Tone::Green, palette));
     t.correction.setBackground(Style::colour(Style::Tone::CorrectionMark, palette));
 
-    t.bodyBlock.setTabPositions({QTextOption::Tab(kTimeStop, QTextOption::RightTab),
-                                 QTextOption::Tab(kTextStop, QTextOption::LeftTab)});
+    t.bodyBlock.setTabPositions(
+        {QTextOption::Tab(kTimeStop, QTextOption::RightTab), QTextOption::Tab(kTextStop, QTextOption::LeftTab)});
     t.bodyBlock.setLeftMargin(kTextStop);
     t.bodyBlock.setTextIndent(-kTextStop);
     t.bodyBlock.setTopMargin(0);
@@ -99,22 +99,22 @@ TranscriptTextView::TranscriptTextView(QWidget* parent)
 bool TranscriptTextView::setContent(const QList<TranscriptLine>& lines, bool showTime, const LineCorrector& corrector,
                                     const QString& rebuildKey)
 {
-    if (m_hasBuilt && rebuildKey == m_builtKey)
+    if (hasBuilt_ && rebuildKey == builtKey_)
         return false;
-    const QList<TranscriptLine> previous = std::exchange(m_lines, lines);
-    m_showTime = showTime;
-    m_corrector = corrector;
+    const QList<TranscriptLine> previous = std::exchange(lines_, lines);
+    showTime_ = showTime;
+    corrector_ = corrector;
     rebuildInPlace(previous);
-    m_builtKey = rebuildKey;
-    m_hasBuilt = true;
-    setPlayback(m_currentMs, m_isPlaying);
+    builtKey_ = rebuildKey;
+    hasBuilt_ = true;
+    setPlayback(currentMs_, isPlaying_);
     return true;
 }
 
 void TranscriptTextView::rebuild(const QList<TranscriptLine>& lines, bool showTime, const LineCorrector& corrector)
 {
-    m_suppressSeek = true;
-    m_layout = TranscriptLayouts::build(lines, showTime, corrector);
+    suppressSeek_ = true;
+    layout_ = TranscriptLayouts::build(lines, showTime, corrector);
     const Typography t = makeTypography(font(), palette());
 
     // Built apart from the view, so the view lays it out once, when shown.
@@ -130,9 +130,9 @@ void TranscriptTextView::rebuild(const QList<TranscriptLine>& lines, bool showTi
 
     QTextCursor cursor(document);
     cursor.beginEditBlock();
-    const QString& text = m_layout.text;
-    for (qsizetype i = 0; i < m_layout.blocks.size(); ++i) {
-        const LayoutBlock& block = m_layout.blocks.at(i);
+    const QString& text = layout_.text;
+    for (qsizetype i = 0; i < layout_.blocks.size(); ++i) {
+        const LayoutBlock& block = layout_.blocks.at(i);
         const QTextBlockFormat& blockFormat = block.isHeader && i > 0 ? t.headerBlock : t.bodyBlock;
         if (i == 0)
             cursor.setBlockFormat(blockFormat);
@@ -146,82 +146,82 @@ void TranscriptTextView::rebuild(const QList<TranscriptLine>& lines, bool showTi
             cursor.insertText(text.mid(block.time.start, block.time.length), t.time);
         cursor.insertText(text.mid(block.body.start, block.body.length), t.body);
     }
-    for (const LayoutBlock& block : std::as_const(m_layout.blocks)) {
+    for (const LayoutBlock& block : std::as_const(layout_.blocks)) {
         for (const TextRange& marked : block.corrections)
             rangeCursor(document, marked).mergeCharFormat(t.correction);
     }
     cursor.endEditBlock();
 
     // The highlight refers to the old document: drop it while that exists.
-    m_highlighted.reset();
+    highlighted_.reset();
     setExtraSelections({});
-    QTextDocument* old = m_document;
-    m_document = document;
+    QTextDocument* old = document_;
+    document_ = document;
     setDocument(document);
     delete old;
 
     QTextCursor start(document);
     setTextCursor(start);
-    m_lastAnchor = 0;
-    m_lastPosition = 0;
-    m_suppressSeek = false;
+    lastAnchor_ = 0;
+    lastPosition_ = 0;
+    suppressSeek_ = false;
     emit selectionTextChanged(QString());
 }
 
 void TranscriptTextView::rebuildInPlace(const QList<TranscriptLine>& previous)
 {
     const std::optional<TopOfView> top = topOfView();
-    rebuild(m_lines, m_showTime, m_corrector);
+    rebuild(lines_, showTime_, corrector_);
     if (top)
-        restoreTopOfView({TranscriptLayouts::matchingLine(previous, top->line, m_lines), top->offset});
+        restoreTopOfView({TranscriptLayouts::matchingLine(previous, top->line, lines_), top->offset});
 }
 
 std::optional<TranscriptTextView::TopOfView> TranscriptTextView::topOfView() const
 {
     const int y = verticalScrollBar()->value();
-    if (!m_document || y <= 0)
+    if (!document_ || y <= 0)
         return std::nullopt;
     const QTextBlock block = cursorForPosition(QPoint(0, 0)).block();
     if (!block.isValid())
         return std::nullopt;
-    const QRectF area = m_document->documentLayout()->blockBoundingRect(block);
+    const QRectF area = document_->documentLayout()->blockBoundingRect(block);
     return TopOfView{block.blockNumber(), std::max(0, y - int(area.top()))};
 }
 
 void TranscriptTextView::restoreTopOfView(const TopOfView& top)
 {
-    const QTextBlock block = m_document ? m_document->findBlockByNumber(top.line) : QTextBlock();
+    const QTextBlock block = document_ ? document_->findBlockByNumber(top.line) : QTextBlock();
     if (!block.isValid())
         return;
     // Lays the text out down to the line, so that the scroll range reaches it.
-    const QRectF area = m_document->documentLayout()->blockBoundingRect(block);
+    const QRectF area = document_->documentLayout()->blockBoundingRect(block);
     const int offset = std::min(top.offset, std::max(0, int(area.height()) - 1));
     verticalScrollBar()->setValue(int(area.top()) + offset);
 }
 
 void TranscriptTextView::setPlayback(int currentMs, bool isPlaying)
 {
-    m_currentMs = currentMs;
-    m_isPlaying = isPlaying;
-    const int index = TranscriptLayouts::highlightIndex(m_layout, currentMs, isPlaying);
+    currentMs_ = currentMs;
+    isPlaying_ = isPlaying;
+    const int index = TranscriptLayouts::highlightIndex(layout_, currentMs, isPlaying);
     std::optional<TextRange> target;
     if (index >= 0)
-        target = m_layout.wordAnchors.at(index).range;
-    if (target == m_highlighted)
+        target = layout_.wordAnchors.at(index).range;
+    if (target == highlighted_)
         return;
     applyHighlight(target, isPlaying);
 }
 
 void TranscriptTextView::applyHighlight(std::optional<TextRange> target, bool scroll)
 {
-    m_highlighted = target;
-    const int length = int(m_layout.text.size());
-    if (!target || target->end() > length || !m_document) {
+    highlighted_ = target;
+    const int length = int(layout_.text.size());
+    if (!target || target->end() > length || !document_) {
         setExtraSelections({});
         return;
     }
     QTextEdit::ExtraSelection selection;
-    selection.cursor = rangeCursor(m_document, *target);
+    selection.cursor = rangeCursor(document_, *target);
     const QColor accent = Style::colour(Style::Tone::Accent, palette());
     QColor wash = accent;
     wash.setAlphaF(0.15f);
@@ -231,9 +231,9 @@ void TranscriptTextView::applyHighlight(std::optional<TextRange> target, bool sc
 
     if (!scroll)
         return;
-    QTextCursor startCursor(m_document);
+    QTextCursor startCursor(document_);
     startCursor.setPosition(target->start);
-    QTextCursor endCursor(m_document);
+    QTextCursor endCursor(document_);
     endCursor.setPosition(target->end());
     const QRect word = cursorRect(startCursor).united(cursorRect(endCursor));
     const int margin = word.height() * 2;
@@ -248,14 +248,14 @@ void TranscriptTextView::applyHighlight(std::optional<TextRange> target, bool sc
 void TranscriptTextView::onSelectionChanged()
 {
     const QTextCursor cursor = textCursor();
-    if (cursor.anchor() == m_lastAnchor && cursor.position() == m_lastPosition)
+    if (cursor.anchor() == lastAnchor_ && cursor.position() == lastPosition_)
         return;
-    m_lastAnchor = cursor.anchor();
-    m_lastPosition = cursor.position();
+    lastAnchor_ = cursor.anchor();
+    lastPosition_ = cursor.position();
     emit selectionTextChanged(selectedTrimmedText());
-    if (m_suppressSeek || !m_inMouseEvent)
+    if (suppressSeek_ || !inMouseEvent_)
         return;
-    m_seekedInMouseEvent = true;
+    seekedInMouseEvent_ = true;
     seekFromSelection();
 }
 
@@ -264,7 +264,7 @@ void TranscriptTextView::seekFromSelection()
     const QTextCursor cursor = textCursor();
     const int start = cursor.selectionStart();
     const int length = cursor.selectionEnd() - start;
-    if (const std::optional<SeekRequest> request = TranscriptLayouts::seekTarget(m_layout.anchors, start, length))
+    if (const std::optional<SeekRequest> request = TranscriptLayouts::seekTarget(layout_.anchors, start, length))
         emit seekRequested(TranscriptLayouts::seekSeconds(*request));
 }
 
@@ -282,35 +282,35 @@ QString TranscriptTextView::selectedTrimmedText() const
 void TranscriptTextView::mousePressEvent(QMouseEvent* event)
 {
     const bool left = event->button() == Qt::LeftButton;
-    m_inMouseEvent = left;
-    m_seekedInMouseEvent = false;
+    inMouseEvent_ = left;
+    seekedInMouseEvent_ = false;
     QTextEdit::mousePressEvent(event);
-    m_inMouseEvent = false;
+    inMouseEvent_ = false;
     // A click where the cursor already is changes no selection; it still
     // means "play from here".
-    if (left && !m_seekedInMouseEvent && !m_suppressSeek)
+    if (left && !seekedInMouseEvent_ && !suppressSeek_)
         seekFromSelection();
 }
 
 void TranscriptTextView::mouseMoveEvent(QMouseEvent* event)
 {
-    m_inMouseEvent = event->buttons().testFlag(Qt::LeftButton);
+    inMouseEvent_ = event->buttons().testFlag(Qt::LeftButton);
     QTextEdit::mouseMoveEvent(event);
-    m_inMouseEvent = false;
+    inMouseEvent_ = false;
 }
 
 void TranscriptTextView::mouseReleaseEvent(QMouseEvent* event)
 {
-    m_inMouseEvent = event->button() == Qt::LeftButton;
+    inMouseEvent_ = event->button() == Qt::LeftButton;
     QTextEdit::mouseReleaseEvent(event);
-    m_inMouseEvent = false;
+    inMouseEvent_ = false;
 }
 
 void TranscriptTextView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    m_inMouseEvent = event->button() == Qt::LeftButton;
+    inMouseEvent_ = event->button() == Qt::LeftButton;
     QTextEdit::mouseDoubleClickEvent(event);
-    m_inMouseEvent = false;
+    inMouseEvent_ = false;
 }
 
 QMenu* TranscriptTextView::buildContextMenu(const QPoint& position)
@@ -349,9 +349,9 @@ void TranscriptTextView::changeEvent(QEvent* event)
         break;
     case QEvent::PaletteChange:
     case QEvent::FontChange:
-        if (m_hasBuilt) {
-            rebuildInPlace(m_lines);
-            setPlayback(m_currentMs, m_isPlaying);
+        if (hasBuilt_) {
+            rebuildInPlace(lines_);
+            setPlayback(currentMs_, isPlaying_);
         }
         break;
     default:

@@ -39,9 +39,9 @@ public:
     // text is selected. The caller owns it.
     QMenu* buildContextMenu(const QPoint& position);
 
-    QString builtKey() const { return m_builtKey; }
-    const TranscriptLayout& layoutData() const { return m_layout; }
-    std::optional<TextRange> highlightedRange() const { return m_highlighted; }
+    QString builtKey() const { return builtKey_; }
+    const TranscriptLayout& layoutData() const { return layout_; }
+    std::optional<TextRange> highlightedRange() const { return highlighted_; }
 
 signals:
     // A click seeks to the clicked word or line start; a selection one second
@@ -80,19 +80,19 @@ private:
     QString selectedTrimmedText() const;
     void makeCorrection();
 
-    QTextDocument* m_document = nullptr;
-    QList<TranscriptLine> m_lines; // the inputs of the last build, for a rebuild on a style change
-    bool m_showTime = false;
-    LineCorrector m_corrector;
-    TranscriptLayout m_layout;
-    QString m_builtKey;
-    bool m_hasBuilt = false;
-    std::optional<TextRange> m_highlighted;
-    int m_currentMs = 0;
-    bool m_isPlaying = false;
-    bool m_suppressSeek = false;
-    bool m_inMouseEvent = false;      // a left-button event is being handled
-    bool m_seekedInMouseEvent = false;
-    int m_lastAnchor = 0;             // the selection last reported
-    int m_lastPosition = 0;
+    QTextDocument* document_ = nullptr;
+    QList<TranscriptLine> lines_; // the inputs of the last build, for a rebuild on a style change
+    bool showTime_ = false;
+    LineCorrector corrector_;
+    TranscriptLayout layout_;
+    QString builtKey_;
+    bool hasBuilt_ = false;
+    std::optional<TextRange> highlighted_;
+    int currentMs_ = 0;
+    bool isPlaying_ = false;
+    bool suppressSeek_ = false;
+    bool inMouseEvent_ = false; // a left-button event is being handled
+    bool seekedInMouseEvent_ = false;
+    int lastAnchor_ = 0; // the selection last reported
+    int lastPosition_ = 0;
 };

@@ -19,8 +19,8 @@ int main(int argc, char** argv)
     TranscriptionResult result;
     for (int index = 0; index < 200; ++index) {
         const QString text = QStringLiteral("Satz %1 mit ein paar Wörtern.").arg(index);
-        result.segments.append(TranscriptSegment{QUuid::createUuid(), index * 1000, index * 1000 + 900, text,
-                                                 {{text, index * 1000, index * 1000 + 900}}});
+        result.segments.append(TranscriptSegment{
+            QUuid::createUuid(), index * 1000, index * 1000 + 900, text, {{text, index * 1000, index * 1000 + 900}}});
         result.fullText += text + u' ';
     }
     result.language = QStringLiteral("de");

@@ -20,7 +20,10 @@
 // A keychain kept in memory. Answers later on the event loop, like the real one.
 class MemoryKeychain : public KeychainStore {
 public:
-    MemoryKeychain() : KeychainStore(QStringLiteral("parlenta-test-memory")) {}
+    MemoryKeychain()
+        : KeychainStore(QStringLiteral("parlenta-test-memory"))
+    {
+    }
     void load(const QString& account, QObject* context, LoadCallback done) override;
     void save(const QString& key, const QString& account, QObject* context, DoneCallback done) override;
     void remove(const QString& account, QObject* context, DoneCallback done) override;
@@ -71,7 +74,10 @@ public:
 
     QString root() const { return dir_.path(); }
     QString modelsDir() const { return dir_.path() + QStringLiteral("/models"); }
-    QString bundleRoot() const { return bundleRoot_.isEmpty() ? dir_.path() + QStringLiteral("/Aufnahmen") : bundleRoot_; }
+    QString bundleRoot() const
+    {
+        return bundleRoot_.isEmpty() ? dir_.path() + QStringLiteral("/Aufnahmen") : bundleRoot_;
+    }
     // Another library root (a disk the test fills), before start().
     void setBundleRoot(const QString& root) { bundleRoot_ = root; }
     QString tempDir() const { return dir_.path() + QStringLiteral("/tmp"); }

@@ -72,8 +72,7 @@ protected:
     }
 
     // The visible control of type T under `root` whose accessible name is `name`.
-    template <class T = QAbstractButton>
-    static T* control(QWidget* root, const QString& name)
+    template <class T = QAbstractButton> static T* control(QWidget* root, const QString& name)
     {
         const QList<T*> found = root->findChildren<T*>();
         for (T* widget : found) {

@@ -25,8 +25,7 @@ protected:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nativeSettings_.path());
     }
 
-    template <typename T>
-    static T* child(const QWidget* root, const QString& objectName)
+    template <typename T> static T* child(const QWidget* root, const QString& objectName)
     {
         T* found = root->findChild<T*>(objectName);
         EXPECT_NE(found, nullptr) << "no child " << objectName.toStdString();
@@ -34,8 +33,7 @@ protected:
     }
 
     // The control of that accessible name (exactly one), else null.
-    template <typename T>
-    static T* named(const QWidget* root, const QString& accessibleName)
+    template <typename T> static T* named(const QWidget* root, const QString& accessibleName)
     {
         T* result = nullptr;
         for (T* candidate : root->findChildren<T*>()) {
@@ -97,8 +95,7 @@ protected:
     }
 
     // Runs the event loop until `done` holds (QTRY_* report outside GoogleTest).
-    template <typename Predicate>
-    [[nodiscard]] static bool waitUntil(Predicate done, int timeoutMs = 20000)
+    template <typename Predicate> [[nodiscard]] static bool waitUntil(Predicate done, int timeoutMs = 20000)
     {
         return QTest::qWaitFor(done, timeoutMs);
     }

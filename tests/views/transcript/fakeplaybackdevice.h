@@ -62,13 +62,13 @@ public:
     }
 
     QList<QUrl> openedFiles;
-    QList<double> seeks;      // the places asked for
+    QList<double> seeks; // the places asked for
     QList<double> playedFrom; // the clock at every play()
     int closeCount = 0;
     bool isOpen = false;
     bool playing = false;
     double clock = 0.0;
-    double length = 0.0;         // the duration announced for the open file
+    double length = 0.0; // the duration announced for the open file
     double landsEarlierBy = 0.0; // a seek lands this far before the place asked for
     mutable int positionReads = 0;
 };

@@ -101,10 +101,13 @@ inline QString writeHandBundle(const QString& root, const QString& audioSource)
     for (const TranscriptSegment& s : session().segments) {
         QJsonArray words;
         for (const TranscriptWord& w : s.words)
-            words.append(QJsonObject{{QStringLiteral("text"), w.text}, {QStringLiteral("startMs"), w.startMs},
+            words.append(QJsonObject{{QStringLiteral("text"), w.text},
+                                     {QStringLiteral("startMs"), w.startMs},
                                      {QStringLiteral("endMs"), w.endMs}});
-        segments.append(QJsonObject{{QStringLiteral("startMs"), s.startMs}, {QStringLiteral("endMs"), s.endMs},
-                                    {QStringLiteral("text"), s.text}, {QStringLiteral("words"), words}});
+        segments.append(QJsonObject{{QStringLiteral("startMs"), s.startMs},
+                                    {QStringLiteral("endMs"), s.endMs},
+                                    {QStringLiteral("text"), s.text},
+                                    {QStringLiteral("words"), words}});
     }
     const QJsonObject document{
         {QStringLiteral("displayName"), QStringLiteral("Kulturausschuss März.m4a")},
@@ -114,7 +117,8 @@ inline QString writeHandBundle(const QString& root, const QString& audioSource)
         {QStringLiteral("audioFileName"), QStringLiteral("audio.wav")},
         {QStringLiteral("segments"), segments},
         {QStringLiteral("fullText"), session().fullText},
-        {QStringLiteral("smoothed"), QJsonObject{{QStringLiteral("3"), levelThree()}, {QStringLiteral("1"), levelOne()}}},
+        {QStringLiteral("smoothed"),
+         QJsonObject{{QStringLiteral("3"), levelThree()}, {QStringLiteral("1"), levelOne()}}},
         {QStringLiteral("speakerText"), speakerText()},
     };
     QFile file(folder + QStringLiteral("/parlenta.json"));

@@ -109,8 +109,8 @@ TEST_F(PlayerFixture, SeekIsClampedToTheAudio)
     EXPECT_EQ(player->currentTime(), 90.0);
     device->announceDuration(60.0);
 
-    const QList<std::pair<double, double>> cases = {
-        {90.0, 60.0}, {-3.0, 0.0}, {30.5, 30.5}, {std::numeric_limits<double>::infinity(), 60.0}};
+    const QList<std::pair<double, double>> cases
+        = {{90.0, 60.0}, {-3.0, 0.0}, {30.5, 30.5}, {std::numeric_limits<double>::infinity(), 60.0}};
     for (const auto& [requested, expected] : cases) {
         player->seek(requested);
         EXPECT_EQ(player->currentTime(), expected) << requested;
@@ -238,9 +238,9 @@ TEST_F(PlayerFixture, PlayingFromTheLastTwentiethOfASecondStartsOver)
 TEST(PlayerBarTime, Text)
 {
     const QList<std::pair<double, QString>> cases = {
-        {0.0, QStringLiteral("0:00")},     {59.9996, QStringLiteral("0:59")},
-        {60.0, QStringLiteral("1:00")},    {3725.5, QStringLiteral("62:05")},
-        {-2.0, QStringLiteral("0:00")},    {std::numeric_limits<double>::quiet_NaN(), QStringLiteral("0:00")},
+        {0.0, QStringLiteral("0:00")},       {59.9996, QStringLiteral("0:59")},
+        {60.0, QStringLiteral("1:00")},      {3725.5, QStringLiteral("62:05")},
+        {-2.0, QStringLiteral("0:00")},      {std::numeric_limits<double>::quiet_NaN(), QStringLiteral("0:00")},
         {10800.0, QStringLiteral("180:00")},
     };
     for (const auto& [seconds, text] : cases)
@@ -253,8 +253,8 @@ TEST_F(PlayerFixture, BarShowsAndDrivesThePlayer)
     bar.resize(480, 40);
     bar.show();
 
-    for (QWidget* control : std::initializer_list<QWidget*>{&bar, bar.playButton(), bar.slider(), bar.elapsedLabel(),
-                                                            bar.totalLabel()})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{&bar, bar.playButton(), bar.slider(), bar.elapsedLabel(), bar.totalLabel()})
         EXPECT_FALSE(control->accessibleName().isEmpty()) << control->metaObject()->className();
 
     // Nothing known yet: the slider spans 0 to 0.1 s.
@@ -284,7 +284,8 @@ TEST_F(PlayerFixture, BarShowsAndDrivesThePlayer)
 
     // A click on the groove goes there at once.
     const QRect groove = bar.slider()->rect();
-    QTest::mouseClick(bar.slider(), Qt::LeftButton, {}, QPoint(groove.left() + groove.width() * 3 / 4, groove.center().y()));
+    QTest::mouseClick(bar.slider(), Qt::LeftButton, {},
+                      QPoint(groove.left() + groove.width() * 3 / 4, groove.center().y()));
     EXPECT_NEAR(player->currentTime(), 56.25, 4.0);
 
     QTest::mouseClick(bar.playButton(), Qt::LeftButton);

@@ -40,15 +40,17 @@ TEST(ResultContent, FactsLine)
     item.result.language.clear();
     item.result.segments = item.result.segments.mid(0, 1);
     item.result.processingSeconds = 0.0;
-    EXPECT_EQ(ResultContent::metaString(item), QStringLiteral("14.03.2025 09:30  \u00B7  1 Segmente  \u00B7  in 0.0 s"));
+    EXPECT_EQ(ResultContent::metaString(item),
+              QStringLiteral("14.03.2025 09:30  \u00B7  1 Segmente  \u00B7  in 0.0 s"));
 
     // The recognition time rounds like "%.1f" (the binary value, ties to
     // even) and keeps its point in a language that writes a comma.
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     const QList<std::pair<double, QString>> times = {
-        {0.25, QStringLiteral("in 0.2 s")}, {0.35, QStringLiteral("in 0.3 s")}, {2.45, QStringLiteral("in 2.5 s")},
-        {1.25, QStringLiteral("in 1.2 s")}, {0.75, QStringLiteral("in 0.8 s")}, {1234.56, QStringLiteral("in 1234.6 s")},
+        {0.25, QStringLiteral("in 0.2 s")}, {0.35, QStringLiteral("in 0.3 s")},
+        {2.45, QStringLiteral("in 2.5 s")}, {1.25, QStringLiteral("in 1.2 s")},
+        {0.75, QStringLiteral("in 0.8 s")}, {1234.56, QStringLiteral("in 1234.6 s")},
     };
     for (const auto& [seconds, text] : times) {
         item.result.processingSeconds = seconds;
@@ -65,9 +67,10 @@ TEST(ResultContent, PickerEntriesListWhatIsStored)
     item.smoothed.insert(3, QStringLiteral("drei"));
     item.smoothed.insert(1, QStringLiteral("eins"));
     item.speakerText = QStringLiteral("Sprecher 1: Guten Morgen");
-    const QList<ResultContent::PickerEntry> expected = {
-        {0, QStringLiteral("Original")}, {-1, QStringLiteral("Sprecher")},
-        {1, QStringLiteral("Stufe 1")}, {3, QStringLiteral("Stufe 3")}};
+    const QList<ResultContent::PickerEntry> expected = {{0, QStringLiteral("Original")},
+                                                        {-1, QStringLiteral("Sprecher")},
+                                                        {1, QStringLiteral("Stufe 1")},
+                                                        {3, QStringLiteral("Stufe 3")}};
     EXPECT_EQ(ResultContent::pickerEntries(item), expected);
 
     // Keys that would stand for another view are not levels.
@@ -104,8 +107,8 @@ TEST(ResultContent, CurrentTextPerViewWithCorrections)
         {"speaker view ignores the box", -1, true, false, *item.speakerText, ResultContent::Area::Speaker},
         {"level", 2, false, false, QStringLiteral("Thema ist der Haushalt."), ResultContent::Area::Level},
         {"level with corrections", 2, true, true, QStringLiteral("Thema ist der Etat."), ResultContent::Area::Level},
-        {"speaker with corrections", -1, false, true,
-         QStringLiteral("Vorsitzender: Heute sprechen wir über den Etat"), ResultContent::Area::Speaker},
+        {"speaker with corrections", -1, false, true, QStringLiteral("Vorsitzender: Heute sprechen wir über den Etat"),
+         ResultContent::Area::Speaker},
         {"missing level", 3, true, false, QString(), ResultContent::Area::Original},
     };
     for (const Case& c : cases) {
@@ -184,7 +187,8 @@ TEST(ResultContent, SearchBaseJoinsSegmentsAndLinesAreCorrected)
                              "wir über den Haushalt für das kommende Jahr."));
 
     EXPECT_FALSE(ResultContent::lineCorrector({}));
-    const LineCorrector corrector = ResultContent::lineCorrector({rule(QStringLiteral("Haushalt"), QStringLiteral("Etat"))});
+    const LineCorrector corrector
+        = ResultContent::lineCorrector({rule(QStringLiteral("Haushalt"), QStringLiteral("Etat"))});
     const DisplayText shown = corrector(QStringLiteral("den Haushalt, den Haushalt"));
     EXPECT_EQ(shown.text, QStringLiteral("den Etat, den Etat"));
     EXPECT_EQ(shown.replacements, (QList<TextRange>{{4, 4}, {14, 4}}));
@@ -192,8 +196,8 @@ TEST(ResultContent, SearchBaseJoinsSegmentsAndLinesAreCorrected)
 
 TEST(CorrectionPreviews, MatchCounts)
 {
-    const QString base = ResultContent::searchBase(sessionItem())
-        + QStringLiteral(" Hallo hallo HALLO. Bau Baum Bau2 (Bau) Umbau");
+    const QString base
+        = ResultContent::searchBase(sessionItem()) + QStringLiteral(" Hallo hallo HALLO. Bau Baum Bau2 (Bau) Umbau");
     struct Case {
         const char* name;
         QString from;
@@ -227,17 +231,22 @@ TEST(CorrectionPreviews, ContextAroundTheFirstSixMatches)
     };
     const QString x24 = QString(24, u'x');
     const QList<Case> cases = {
-        {"at the very start", QStringLiteral("Hallo Welt"), QStringLiteral("Hallo"),
+        {"at the very start",
+         QStringLiteral("Hallo Welt"),
+         QStringLiteral("Hallo"),
          {QStringLiteral("…⟦Hallo⟧ Welt…")}},
-        {"24 characters each side", x24 + QStringLiteral("yy") + QStringLiteral("ABC") + QStringLiteral("zz") + x24,
+        {"24 characters each side",
+         x24 + QStringLiteral("yy") + QStringLiteral("ABC") + QStringLiteral("zz") + x24,
          QStringLiteral("abc"),
          {QStringLiteral("…") + QString(22, u'x') + QStringLiteral("yy⟦ABC⟧zz") + QString(22, u'x') + u'…'}},
-        {"user-perceived characters", QStringLiteral("\U0001F44B\U0001F3FD") + QString(23, u'a') + QStringLiteral("Bau"),
+        {"user-perceived characters",
+         QStringLiteral("\U0001F44B\U0001F3FD") + QString(23, u'a') + QStringLiteral("Bau"),
          QStringLiteral("bau"),
          {QStringLiteral("…\U0001F44B\U0001F3FD") + QString(23, u'a') + QStringLiteral("⟦Bau⟧…")}},
-        {"ten matches, six previews", QStringLiteral("a b a b a b a b a b a b a b a b a b a b"), QStringLiteral("a"),
-         {QStringLiteral("…⟦a⟧ b a b a b a b a b a b a…"),
-          QStringLiteral("…a b ⟦a⟧ b a b a b a b a b a b a…"),
+        {"ten matches, six previews",
+         QStringLiteral("a b a b a b a b a b a b a b a b a b a b"),
+         QStringLiteral("a"),
+         {QStringLiteral("…⟦a⟧ b a b a b a b a b a b a…"), QStringLiteral("…a b ⟦a⟧ b a b a b a b a b a b a…"),
           QStringLiteral("…a b a b ⟦a⟧ b a b a b a b a b a b a…"),
           QStringLiteral("…a b a b a b ⟦a⟧ b a b a b a b a b a b a…"),
           QStringLiteral("…a b a b a b a b ⟦a⟧ b a b a b a b a b a b…"),
@@ -261,8 +270,8 @@ TEST(CorrectionPreviews, SavingNeedsAMatchAndAChange)
     const QList<Case> cases = {
         {QStringLiteral("Hallo"), QStringLiteral("Hallo"), 2, false}, // the sheet's start
         {QStringLiteral("Hallo"), QStringLiteral("Halo"), 2, true},
-        {QStringLiteral("Hallo"), QString(), 1, true},               // removing a word is a change
-        {QStringLiteral("Hallo"), QStringLiteral("Halo"), 0, false},  // a name only the AI wrote
+        {QStringLiteral("Hallo"), QString(), 1, true}, // removing a word is a change
+        {QStringLiteral("Hallo"), QStringLiteral("Halo"), 0, false}, // a name only the AI wrote
         {QString(), QStringLiteral("x"), 0, false},
     };
     for (const Case& c : cases)

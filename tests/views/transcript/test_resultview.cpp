@@ -32,7 +32,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -40,6 +39,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -117,9 +117,9 @@ struct ResultViewFixture : ::testing::Test {
     {
         QGuiApplication::clipboard()->clear();
         audio = harness.writeToneWav(QStringLiteral("sitzung.wav"), 50.0);
-        const LoadedBundle created =
-            BundleStore::create(harness.bundleRoot(), QStringLiteral("Vortrag.final.wav"),
-                                QDateTime(QDate(2025, 3, 14), QTime(9, 30)), audio, ResultFixture::session());
+        const LoadedBundle created
+            = BundleStore::create(harness.bundleRoot(), QStringLiteral("Vortrag.final.wav"),
+                                  QDateTime(QDate(2025, 3, 14), QTime(9, 30)), audio, ResultFixture::session());
         bundle = created.folder;
         handBundle = ResultFixture::writeHandBundle(harness.bundleRoot(), audio);
         model = &harness.start();
@@ -258,8 +258,9 @@ TEST_F(ResultViewFixture, HandWrittenBundleOffersItsSpeakerAndAIVersions)
 {
     ResultView& v = show(handBundle);
     ASSERT_TRUE(v.picker()->isVisible());
-    EXPECT_EQ(segmentLabels(*v.picker()), (QStringList{QStringLiteral("Original"), QStringLiteral("Sprecher"),
-                                                       QStringLiteral("Stufe 1"), QStringLiteral("Stufe 3")}));
+    EXPECT_EQ(segmentLabels(*v.picker()),
+              (QStringList{QStringLiteral("Original"), QStringLiteral("Sprecher"), QStringLiteral("Stufe 1"),
+                           QStringLiteral("Stufe 3")}));
     EXPECT_EQ(v.selectedView(), 0);
     EXPECT_TRUE(v.picker()->segmentButton(0)->isChecked());
 
@@ -388,13 +389,15 @@ TEST_F(ResultViewFixture, CopyPutsTheCorrectedTextOnTheClipboard)
     v.setSelectedView(1);
     EXPECT_TRUE(v.levelView()->toPlainText().contains(QStringLiteral("Haushalt")));
     QTest::mouseClick(v.copyButton(), Qt::LeftButton);
-    EXPECT_EQ(clipboard->text(), QString(ResultFixture::levelOne()).replace(QStringLiteral("Haushalt"), QStringLiteral("Etat")));
+    EXPECT_EQ(clipboard->text(),
+              QString(ResultFixture::levelOne()).replace(QStringLiteral("Haushalt"), QStringLiteral("Etat")));
 
     // Without time marks: the full text.
     v.setSelectedView(0);
     v.setShowTimestamps(false);
     QTest::mouseClick(v.copyButton(), Qt::LeftButton);
-    EXPECT_EQ(clipboard->text(), QString(ResultFixture::session().fullText).replace(QStringLiteral("Haushalt"), QStringLiteral("Etat")));
+    EXPECT_EQ(clipboard->text(),
+              QString(ResultFixture::session().fullText).replace(QStringLiteral("Haushalt"), QStringLiteral("Etat")));
 }
 
 TEST_F(ResultViewFixture, CopyFeedbackEndsWithTheFirstPendingReset)
@@ -442,7 +445,8 @@ TEST_F(ResultViewFixture, ExportsWriteFilesUnderTheirDefaultNames)
         Kind kind;
     };
     const QList<Case> cases = {
-        {"text with time marks", v.exportMenu()->actions().at(0), 0, true, QStringLiteral("Vortrag.final.txt"), Kind::Any},
+        {"text with time marks", v.exportMenu()->actions().at(0), 0, true, QStringLiteral("Vortrag.final.txt"),
+         Kind::Any},
         {"text without", v.exportMenu()->actions().at(0), 0, false, QStringLiteral("Vortrag.final.txt"), Kind::Any},
         {"pdf", v.exportMenu()->actions().at(1), 0, true, QStringLiteral("Vortrag.final.pdf"), Kind::Pdf},
         {"docx", v.exportMenu()->actions().at(2), 0, true, QStringLiteral("Vortrag.final.docx"), Kind::Docx},
@@ -646,8 +650,8 @@ TEST_F(ResultViewFixture, PlayerGoesWithTheAudioCopyAndComesBackWithIt)
 
 TEST_F(ResultViewFixture, UnsavedEntryHasNoFolderAndNoAudio)
 {
-    const HistoryItem unsaved = HistoryItem::unsaved(QStringLiteral("Notiz"), QDateTime::currentDateTime(),
-                                                     ResultFixture::session());
+    const HistoryItem unsaved
+        = HistoryItem::unsaved(QStringLiteral("Notiz"), QDateTime::currentDateTime(), ResultFixture::session());
     // Shown as the current entry, which the history does not hold.
     model->setCurrent(unsaved);
     auto owned = std::make_unique<FakePlaybackDevice>();
@@ -718,9 +722,9 @@ TEST_F(ResultViewFixture, ScreenReaderTreeReachesTheExportMenuAndThePlayerTimes)
     EXPECT_EQ(total->text(QAccessible::Description), QStringLiteral("1:15"));
 
     // Every control is named, a choice after its label rather than its value.
-    const QList<QAccessible::Role> controls = {QAccessible::PushButton, QAccessible::ButtonMenu, QAccessible::CheckBox,
-                                               QAccessible::Slider,     QAccessible::ComboBox,   QAccessible::EditableText,
-                                               QAccessible::PopupMenu};
+    const QList<QAccessible::Role> controls
+        = {QAccessible::PushButton, QAccessible::ButtonMenu,   QAccessible::CheckBox, QAccessible::Slider,
+           QAccessible::ComboBox,   QAccessible::EditableText, QAccessible::PopupMenu};
     for (QAccessibleInterface* node : std::as_const(tree)) {
         if (!controls.contains(node->role()) || node->state().invisible)
             continue;
@@ -743,8 +747,9 @@ TEST_F(ResultViewFixture, TextsFollowTheAppLanguage)
     EXPECT_EQ(v.exportButton()->text(), QStringLiteral("Export"));
     EXPECT_EQ(v.timestampsBox()->text(), QStringLiteral("Timestamps"));
     EXPECT_EQ(v.exportMenu()->actions().at(0)->text(), QStringLiteral("Text file (.txt)"));
-    EXPECT_EQ(segmentLabels(*v.picker()), (QStringList{QStringLiteral("Original"), QStringLiteral("Speakers"),
-                                                       QStringLiteral("Level 1"), QStringLiteral("Level 3")}));
+    EXPECT_EQ(segmentLabels(*v.picker()),
+              (QStringList{QStringLiteral("Original"), QStringLiteral("Speakers"), QStringLiteral("Level 1"),
+                           QStringLiteral("Level 3")}));
     EXPECT_EQ(v.correctButton()->toolTip(), QStringLiteral("First select a word or phrase in the text"));
     // The facts line is not translated.
     EXPECT_TRUE(v.metaString().contains(QStringLiteral("Segmente")));

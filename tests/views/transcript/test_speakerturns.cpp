@@ -57,11 +57,13 @@ TEST(SpeakerTurnWords, SplitsAtEverythingButLettersMarksAndNumbers)
     };
     const QList<Case> cases = {
         {QStringLiteral("Also, GUT"), {QStringLiteral("also"), QStringLiteral("gut")}},
-        {QStringLiteral("l'homme-orchestre!"), {QStringLiteral("l"), QStringLiteral("homme"), QStringLiteral("orchestre")}},
+        {QStringLiteral("l'homme-orchestre!"),
+         {QStringLiteral("l"), QStringLiteral("homme"), QStringLiteral("orchestre")}},
         {QStringLiteral("Punkt 3: wichtig"), {QStringLiteral("punkt"), QStringLiteral("3"), QStringLiteral("wichtig")}},
         {QStringLiteral("ПРИВЕТ\tмир"), {QStringLiteral("привет"), QStringLiteral("мир")}},
         // A combining accent belongs to its letter; an emoji separates.
-        {QStringLiteral("Cafe\u0301\U0001F44Bnai\u0308ve"), {QStringLiteral("cafe\u0301"), QStringLiteral("nai\u0308ve")}},
+        {QStringLiteral("Cafe\u0301\U0001F44Bnai\u0308ve"),
+         {QStringLiteral("cafe\u0301"), QStringLiteral("nai\u0308ve")}},
         // A heart with its variation selector is one character, and no letter.
         {QStringLiteral("\u2764\uFE0F ja"), {QStringLiteral("ja")}},
         {QStringLiteral("  ,;  "), {}},
@@ -81,11 +83,13 @@ TEST(SpeakerTurnLabel, FindsShortPrefixesBeforeTheFirstColon)
     };
     const QString forty = repeated(QStringLiteral("a"), 40);
     const QList<Case> cases = {
-        {QStringLiteral("Sprecher 1: Hallo zusammen"), {QStringLiteral("Sprecher 1:"), QStringLiteral("Hallo zusammen")}},
+        {QStringLiteral("Sprecher 1: Hallo zusammen"),
+         {QStringLiteral("Sprecher 1:"), QStringLiteral("Hallo zusammen")}},
         {QStringLiteral("Anmerkung: siehe Punkt 3: wichtig"),
          {QStringLiteral("Anmerkung:"), QStringLiteral("siehe Punkt 3: wichtig")}},
         {QStringLiteral(":abc"), {QStringLiteral(":"), QStringLiteral("abc")}},
-        {QStringLiteral("\tDr.  Anna   Berg :  Guten Tag \t"), {QStringLiteral("Dr.  Anna   Berg :"), QStringLiteral("Guten Tag")}},
+        {QStringLiteral("\tDr.  Anna   Berg :  Guten Tag \t"),
+         {QStringLiteral("Dr.  Anna   Berg :"), QStringLiteral("Guten Tag")}},
         {QStringLiteral("a b c d e: fünf"), {QStringLiteral("a b c d e:"), QStringLiteral("fünf")}},
         // Without a label the text comes back as it was, blanks included.
         {QStringLiteral(" kein Doppelpunkt "), {none, QStringLiteral(" kein Doppelpunkt ")}},
@@ -150,12 +154,12 @@ TEST(SpeakerTurnBuild, MatchingRules)
         segment(4000, QStringLiteral("ja")),
         segment(5000, QStringLiteral("ende")),
     };
-    const QString text = QStringLiteral("A: Also, GUT dann\n"   // segment 2, case and punctuation ignored
+    const QString text = QStringLiteral("A: Also, GUT dann\n" // segment 2, case and punctuation ignored
                                         "B: ja genau so ist es\n" // the first three words decide: segment 3
-                                        "A: vorweg\n"              // only before the cursor: no match
-                                        "B: ja bitte\n"            // one word against segment 4's one word
-                                        "C:\n"                     // no content words
-                                        "ende gut");               // no label, matches segment 5
+                                        "A: vorweg\n" // only before the cursor: no match
+                                        "B: ja bitte\n" // one word against segment 4's one word
+                                        "C:\n" // no content words
+                                        "ende gut"); // no label, matches segment 5
     const QList<SpeakerTurn> turns = SpeakerTurns::build(text, segments);
     ASSERT_EQ(turns.size(), 6);
     EXPECT_EQ(turns[0].ms, 2000);
@@ -180,8 +184,8 @@ TEST(SpeakerTurnBuild, MatchingRules)
 TEST(SpeakerTurnBuild, PlainTranscriptOnOneLineIsOneTurnWithAllSegments)
 {
     const QList<TranscriptSegment> segments = numberedSegments(4);
-    const QList<SpeakerTurn> turns =
-        SpeakerTurns::build(QStringLiteral("satz0 eins zwei satz1 eins zwei satz2 satz3"), segments);
+    const QList<SpeakerTurn> turns
+        = SpeakerTurns::build(QStringLiteral("satz0 eins zwei satz1 eins zwei satz2 satz3"), segments);
     ASSERT_EQ(turns.size(), 1);
     EXPECT_EQ(segmentStarts(turns[0]), QList<int>({0, 1, 2, 3}));
     const QList<TranscriptLine> lines = SpeakerTurns::displayLines(turns);
@@ -192,8 +196,8 @@ TEST(SpeakerTurnBuild, PlainTranscriptOnOneLineIsOneTurnWithAllSegments)
 
 TEST(SpeakerTurnDisplay, HeadingsSegmentsAndUnmatchedWording)
 {
-    QList<TranscriptSegment> segments = {segment(1000, QStringLiteral("hallo welt")),
-                                         segment(2500, QStringLiteral("noch mehr"))};
+    QList<TranscriptSegment> segments
+        = {segment(1000, QStringLiteral("hallo welt")), segment(2500, QStringLiteral("noch mehr"))};
     segments[1].words.clear(); // a segment without word timings
     const QString text = QStringLiteral("Anna: Hallo Welt\n"
                                         "Ben: ganz etwas anderes\n"
@@ -213,7 +217,8 @@ TEST(SpeakerTurnDisplay, HeadingsSegmentsAndUnmatchedWording)
 
 TEST(TranscriptLines, SegmentWithoutWordsBecomesOneWord)
 {
-    QList<TranscriptSegment> segments = {segment(0, QStringLiteral("eins zwei")), segment(5000, QStringLiteral("drei"))};
+    QList<TranscriptSegment> segments
+        = {segment(0, QStringLiteral("eins zwei")), segment(5000, QStringLiteral("drei"))};
     segments[1].words.clear();
     const QList<TranscriptLine> lines = TranscriptLines::fromSegments(segments);
     ASSERT_EQ(lines.size(), 2);

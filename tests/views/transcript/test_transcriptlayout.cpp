@@ -31,9 +31,8 @@ QStringList anchoredWords(const TranscriptLayout& layout)
 TEST(TranscriptLayout, TimeText)
 {
     const QList<std::pair<std::optional<int>, QString>> cases = {
-        {0, QStringLiteral("0:00")},          {59999, QStringLiteral("0:59")},
-        {120000, QStringLiteral("2:00")},     {4500000, QStringLiteral("75:00")},
-        {10800000, QStringLiteral("180:00")}, {-250, QStringLiteral("0:00")},
+        {0, QStringLiteral("0:00")},        {59999, QStringLiteral("0:59")},      {120000, QStringLiteral("2:00")},
+        {4500000, QStringLiteral("75:00")}, {10800000, QStringLiteral("180:00")}, {-250, QStringLiteral("0:00")},
         {std::nullopt, QString()},
     };
     for (const auto& [ms, text] : cases)
@@ -44,7 +43,8 @@ TEST(TranscriptLayout, LinesRunsAndAnchorsWithTimeColumn)
 {
     const QList<TranscriptLine> lines = {
         {61000, QStringLiteral("Sprecher 1:"), {}, true},
-        line(61000, QStringLiteral("Hallo Welt"), {{QStringLiteral("Hallo"), 61000, 61400}, {QStringLiteral("Welt"), 61500, 62000}}),
+        line(61000, QStringLiteral("Hallo Welt"),
+             {{QStringLiteral("Hallo"), 61000, 61400}, {QStringLiteral("Welt"), 61500, 62000}}),
         line(std::nullopt, QStringLiteral("ohne Zeit"), {{QStringLiteral("Zeit"), 70000, 70500}}),
     };
     const TranscriptLayout layout = TranscriptLayouts::build(lines, true);
@@ -59,14 +59,15 @@ TEST(TranscriptLayout, LinesRunsAndAnchorsWithTimeColumn)
     EXPECT_EQ(textAt(layout, layout.blocks[2].range), QStringLiteral("\t\tohne Zeit"));
 
     const QList<SeekAnchor> expected = {
-        {0, 61000},  // the heading's start
+        {0, 61000}, // the heading's start
         {12, 61000}, // the line's start (time column)
         {18, 61000}, // "Hallo"
         {24, 61500}, // "Welt"
         {36, 70000}, // "Zeit": a line without time gets no line anchor
     };
     EXPECT_EQ(layout.anchors, expected);
-    EXPECT_EQ(anchoredWords(layout), QStringList({QStringLiteral("Hallo"), QStringLiteral("Welt"), QStringLiteral("Zeit")}));
+    EXPECT_EQ(anchoredWords(layout),
+              QStringList({QStringLiteral("Hallo"), QStringLiteral("Welt"), QStringLiteral("Zeit")}));
 }
 
 TEST(TranscriptLayout, WordSearchRules)
@@ -86,18 +87,22 @@ TEST(TranscriptLayout, WordSearchRules)
              {{QStringLiteral("ja"), 0, 1}, {QStringLiteral("ja"), 10, 11}, {QStringLiteral("ja"), 20, 21}}),
         // A word changed by a correction gets no anchor; the next is still found.
         line(1000, QStringLiteral("Hallo Walt heute"),
-             {{QStringLiteral("Hallo"), 1050, 1}, {QStringLiteral("Walt"), 1100, 1}, {QStringLiteral("heute"), 1200, 1}}),
+             {{QStringLiteral("Hallo"), 1050, 1},
+              {QStringLiteral("Walt"), 1100, 1},
+              {QStringLiteral("heute"), 1200, 1}}),
         // Blanks around a word are trimmed; a blank-only word is skipped;
         // the search is case-sensitive.
         line(2000, QStringLiteral("Gut so"),
-             {{QStringLiteral(" Gut"), 2000, 1}, {QStringLiteral(" \n"), 2050, 1}, {QStringLiteral("SO"), 2100, 1},
+             {{QStringLiteral(" Gut"), 2000, 1},
+              {QStringLiteral(" \n"), 2050, 1},
+              {QStringLiteral("SO"), 2100, 1},
               {QStringLiteral("so"), 2200, 1}}),
     };
     const TranscriptLayout layout = TranscriptLayouts::build(lines, false, corrector);
 
-    EXPECT_EQ(anchoredWords(layout), QStringList({QStringLiteral("ja"), QStringLiteral("ja"), QStringLiteral("ja"),
-                                                  QStringLiteral("Hallo"), QStringLiteral("heute"),
-                                                  QStringLiteral("Gut"), QStringLiteral("so")}));
+    EXPECT_EQ(anchoredWords(layout),
+              QStringList({QStringLiteral("ja"), QStringLiteral("ja"), QStringLiteral("ja"), QStringLiteral("Hallo"),
+                           QStringLiteral("heute"), QStringLiteral("Gut"), QStringLiteral("so")}));
     QList<int> starts;
     for (const WordAnchor& a : layout.wordAnchors)
         starts.append(a.range.start);
@@ -120,8 +125,10 @@ TEST(TranscriptLayout, OffsetsCountUtf16UnitsAcrossEmojiAndCombiningMarks)
     const QList<TranscriptLine> lines = {
         line(0, QStringLiteral("\U0001F469\u200D\U0001F4BB Start"), {{QStringLiteral("Start"), 0, 1}}),
         line(1000, text,
-             {{QStringLiteral("\U0001F44B"), 1000, 1}, {QStringLiteral("Caf\u00E9"), 1100, 1},
-              {QStringLiteral("\U0001F1E9\U0001F1EA"), 1200, 1}, {QStringLiteral("nai\u0308ve"), 1300, 1},
+             {{QStringLiteral("\U0001F44B"), 1000, 1},
+              {QStringLiteral("Caf\u00E9"), 1100, 1},
+              {QStringLiteral("\U0001F1E9\U0001F1EA"), 1200, 1},
+              {QStringLiteral("nai\u0308ve"), 1300, 1},
               {QStringLiteral("e"), 1400, 1}}),
     };
     const TranscriptLayout layout = TranscriptLayouts::build(lines, true);
@@ -131,9 +138,9 @@ TEST(TranscriptLayout, OffsetsCountUtf16UnitsAcrossEmojiAndCombiningMarks)
     EXPECT_EQ(layout.wordAnchors[0].range, (TextRange{6 + 6, 5}));
     const int body = layout.blocks[1].body.start;
     const QList<TextRange> expected = {
-        {body + 0, 2},  // 👋
-        {body + 3, 5},  // "Cafe" + U+0301
-        {body + 9, 4},  // the flag
+        {body + 0, 2}, // 👋
+        {body + 3, 5}, // "Cafe" + U+0301
+        {body + 9, 4}, // the flag
         {body + 14, 5}, // "naïve" precomposed in the text
         {body + 20, 1}, // the lone "e", not the one inside "é"
     };
@@ -166,8 +173,8 @@ TEST(TranscriptLayout, FindWordNeverSplitsACharacter)
 
 TEST(TranscriptLayout, LineBreaksInsideALineKeepOffsets)
 {
-    const TranscriptLayout layout = TranscriptLayouts::build(
-        {line(0, QStringLiteral("eins\r\nzwei"), {{QStringLiteral("zwei"), 5, 1}})}, false);
+    const TranscriptLayout layout
+        = TranscriptLayouts::build({line(0, QStringLiteral("eins\r\nzwei"), {{QStringLiteral("zwei"), 5, 1}})}, false);
     EXPECT_EQ(layout.text, QStringLiteral("eins  zwei"));
     ASSERT_EQ(layout.wordAnchors.size(), 1);
     EXPECT_EQ(layout.wordAnchors[0].range, (TextRange{6, 4}));
@@ -185,26 +192,26 @@ TEST(TranscriptLayout, EmptyLinesGiveNothingToHighlightOrSeek)
 TEST(TranscriptLayout, HighlightFollowsTheLastReachedWordStart)
 {
     // Words at 0 ms (line one), then 1000, 1500 (line two), 2000 (line three).
-    const TranscriptLayout layout = TranscriptLayouts::build(
-        {line(0, QStringLiteral("null"), {{QStringLiteral("null"), 0, 1}}),
-         line(1000, QStringLiteral("eins zwei"), {{QStringLiteral("eins"), 1000, 1}, {QStringLiteral("zwei"), 1500, 1}}),
-         line(2000, QStringLiteral("drei"), {{QStringLiteral("drei"), 2000, 1}})},
-        true);
+    const TranscriptLayout layout
+        = TranscriptLayouts::build({line(0, QStringLiteral("null"), {{QStringLiteral("null"), 0, 1}}),
+                                    line(1000, QStringLiteral("eins zwei"),
+                                         {{QStringLiteral("eins"), 1000, 1}, {QStringLiteral("zwei"), 1500, 1}}),
+                                    line(2000, QStringLiteral("drei"), {{QStringLiteral("drei"), 2000, 1}})},
+                                   true);
     struct Case {
         int ms;
         bool playing;
         int index;
     };
     const QList<Case> cases = {
-        {0, true, 0},     {0, false, -1},  {10, false, -1},   {11, false, 0},  {999, true, 0},
-        {1000, true, 1},  {1499, true, 1}, {1500, false, 2},  {1999, true, 2}, {2000, true, 3},
-        {900000, true, 3}, {-5, true, -1},
+        {0, true, 0},    {0, false, -1},   {10, false, -1}, {11, false, 0},  {999, true, 0},    {1000, true, 1},
+        {1499, true, 1}, {1500, false, 2}, {1999, true, 2}, {2000, true, 3}, {900000, true, 3}, {-5, true, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TranscriptLayouts::highlightIndex(layout, c.ms, c.playing), c.index) << c.ms << " " << c.playing;
 
-    const TranscriptLayout late = TranscriptLayouts::build(
-        {line(0, QStringLiteral("spät"), {{QStringLiteral("spät"), 800, 1}})}, true);
+    const TranscriptLayout late
+        = TranscriptLayouts::build({line(0, QStringLiteral("spät"), {{QStringLiteral("spät"), 800, 1}})}, true);
     EXPECT_EQ(TranscriptLayouts::highlightIndex(late, 0, true), -1);
     EXPECT_EQ(TranscriptLayouts::highlightIndex(late, 799, true), -1);
     EXPECT_EQ(TranscriptLayouts::highlightIndex(late, 800, true), 0);
@@ -214,11 +221,12 @@ TEST(TranscriptLayout, HighlightOverOutOfOrderTimesStopsAtTheFirstLaterStart)
 {
     // A scan from the first word stops at the first start beyond the position,
     // even when later words start earlier.
-    const TranscriptLayout layout = TranscriptLayouts::build(
-        {line(0, QStringLiteral("a b c d"),
-              {{QStringLiteral("a"), 1000, 1}, {QStringLiteral("b"), 3000, 1}, {QStringLiteral("c"), 2000, 1},
-               {QStringLiteral("d"), 4000, 1}})},
-        false);
+    const TranscriptLayout layout = TranscriptLayouts::build({line(0, QStringLiteral("a b c d"),
+                                                                   {{QStringLiteral("a"), 1000, 1},
+                                                                    {QStringLiteral("b"), 3000, 1},
+                                                                    {QStringLiteral("c"), 2000, 1},
+                                                                    {QStringLiteral("d"), 4000, 1}})},
+                                                             false);
     EXPECT_EQ(TranscriptLayouts::highlightIndex(layout, 2500, true), 0);
     EXPECT_EQ(TranscriptLayouts::highlightIndex(layout, 3000, true), 2);
     EXPECT_EQ(TranscriptLayouts::highlightIndex(layout, 3999, true), 2);
@@ -234,7 +242,7 @@ TEST(TranscriptLayout, SeekTargetAndSeconds)
         std::optional<SeekRequest> request;
     };
     const QList<Case> cases = {
-        {0, 0, std::nullopt},          // before the first anchor
+        {0, 0, std::nullopt}, // before the first anchor
         {2, 5, std::nullopt},
         {3, 0, SeekRequest{1000, true}},
         {8, 0, SeekRequest{1000, true}}, // the blank before the next word
@@ -253,7 +261,7 @@ TEST(TranscriptLayout, SeekTargetAndSeconds)
 TEST(TranscriptLayout, PlaybackMilliseconds)
 {
     EXPECT_EQ(TranscriptLayouts::playbackMs(4.2), 4200);
-    EXPECT_EQ(TranscriptLayouts::playbackMs(0.0625), 63);   // half away from zero
+    EXPECT_EQ(TranscriptLayouts::playbackMs(0.0625), 63); // half away from zero
     EXPECT_EQ(TranscriptLayouts::playbackMs(-0.0625), -63);
     EXPECT_EQ(TranscriptLayouts::playbackMs(std::numeric_limits<double>::quiet_NaN()), 0);
     EXPECT_EQ(TranscriptLayouts::playbackMs(std::numeric_limits<double>::infinity()), 0);
@@ -264,13 +272,18 @@ TEST(TranscriptLayout, MatchingLineKeepsThePlaceAcrossRebuilds)
 {
     auto heading = [](int ms, const QString& text) { return TranscriptLine{ms, text, {}, true}; };
     const QList<TranscriptLine> original = {
-        line(0, QStringLiteral("Guten Morgen."), {}),      line(4200, QStringLiteral("Heute der Haushalt."), {}),
-        line(8600, QStringLiteral("Frau Berger?"), {}),    line(11800, QStringLiteral("Ja, danke."), {}),
+        line(0, QStringLiteral("Guten Morgen."), {}),       line(4200, QStringLiteral("Heute der Haushalt."), {}),
+        line(8600, QStringLiteral("Frau Berger?"), {}),     line(11800, QStringLiteral("Ja, danke."), {}),
         line(16000, QStringLiteral("Die Stadthalle."), {}),
     };
     const QList<TranscriptLine> speakers = {
-        heading(0, QStringLiteral("Vorsitzender:")),   original[0], original[1], original[2],
-        heading(11800, QStringLiteral("Frau Berger:")), original[3], original[4],
+        heading(0, QStringLiteral("Vorsitzender:")),
+        original[0],
+        original[1],
+        original[2],
+        heading(11800, QStringLiteral("Frau Berger:")),
+        original[3],
+        original[4],
         line(std::nullopt, QStringLiteral("Dank an alle."), {}),
     };
     struct Case {

@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QDir>
 #include <QImage>
-#include <QAbstractTextDocumentLayout>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -64,9 +64,8 @@ struct TextViewFixture : ::testing::Test {
         lines = TranscriptLines::fromSegments(segments);
 
         // Wired as the result view wires them.
-        auto update = [this] {
-            view.setPlayback(TranscriptLayouts::playbackMs(player->currentTime()), player->isPlaying());
-        };
+        auto update
+            = [this] { view.setPlayback(TranscriptLayouts::playbackMs(player->currentTime()), player->isPlaying()); };
         QObject::connect(player.get(), &AudioPlayer::currentTimeChanged, &view, update);
         QObject::connect(player.get(), &AudioPlayer::isPlayingChanged, &view, update);
         QObject::connect(&view, &TranscriptTextView::seekRequested, player.get(), &AudioPlayer::seek);
@@ -99,8 +98,9 @@ TEST_F(TextViewFixture, DocumentPositionsAreLayoutPositions)
         EXPECT_EQ(inDocument, layout.text.mid(anchor.range.start, anchor.range.length));
     }
     // The emoji line: "👋" is found as a word of two units.
-    const auto wave = std::find_if(layout.wordAnchors.begin(), layout.wordAnchors.end(),
-                                   [&](const WordAnchor& a) { return a.range.length == 2 && layout.text.mid(a.range.start, 2) == QStringLiteral("\U0001F44B"); });
+    const auto wave = std::find_if(layout.wordAnchors.begin(), layout.wordAnchors.end(), [&](const WordAnchor& a) {
+        return a.range.length == 2 && layout.text.mid(a.range.start, 2) == QStringLiteral("\U0001F44B");
+    });
     EXPECT_NE(wave, layout.wordAnchors.end());
     // The time column comes first in each line, in its own smaller font.
     const QTextBlock second = document->findBlockByNumber(1);
@@ -167,15 +167,15 @@ TEST_F(TextViewFixture, MouseSelectionSeeksASecondEarlierAndKeyboardNever)
     QSignalSpy seeks(&view, &TranscriptTextView::seekRequested);
     QSignalSpy texts(&view, &TranscriptTextView::selectionTextChanged);
     const TranscriptLayout& layout = view.layoutData();
-    const WordAnchor& from = layout.wordAnchors.at(9);  // "wir" at 4.0 s
+    const WordAnchor& from = layout.wordAnchors.at(9); // "wir" at 4.0 s
     const WordAnchor& to = layout.wordAnchors.at(11); // "den"
 
     QTest::mousePress(view.viewport(), Qt::LeftButton, {}, middleOf(view, {from.range.start, 0}));
     QTest::mouseMove(view.viewport(), middleOf(view, {to.range.end(), 0}));
     // QTest::mouseMove sends no buttons; send a real drag event.
     QMouseEvent drag(QEvent::MouseMove, middleOf(view, {to.range.end(), 0}),
-                     view.viewport()->mapToGlobal(middleOf(view, {to.range.end(), 0})), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+                     view.viewport()->mapToGlobal(middleOf(view, {to.range.end(), 0})), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(view.viewport(), &drag);
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, middleOf(view, {to.range.end(), 0}));
 
@@ -219,7 +219,8 @@ TEST_F(TextViewFixture, RebuildKeepsTheLineAtTheTopOfTheView)
     QList<TranscriptSegment> many;
     QStringList turns;
     for (int i = 0; i < 60; ++i) {
-        const QString text = QStringLiteral("Punkt %1: Heute sprechen wir über den Haushalt für das kommende Jahr.").arg(i + 1);
+        const QString text
+            = QStringLiteral("Punkt %1: Heute sprechen wir über den Haushalt für das kommende Jahr.").arg(i + 1);
         many.append(segment(i * 4000, text));
         if (i % 10 == 0)
             turns.append(QStringLiteral("Sprecher %1: ").arg(i / 10 + 1) + text);
@@ -248,15 +249,14 @@ TEST_F(TextViewFixture, RebuildKeepsTheLineAtTheTopOfTheView)
         int top;
     };
     const QList<Step> steps = {
-        {"time column off", original, false, {}, 32},
-        {"a correction", original, false, corrector, 32},
+        {"time column off", original, false, {}, 32},         {"a correction", original, false, corrector, 32},
         {"the speaker view", speakers, false, corrector, 36}, // below four headings
-        {"its time column", speakers, true, corrector, 36},
-        {"back to the recognized text", original, true, {}, 32},
+        {"its time column", speakers, true, corrector, 36},   {"back to the recognized text", original, true, {}, 32},
     };
     for (qsizetype i = 0; i < steps.size(); ++i) {
         const Step& step = steps.at(i);
-        ASSERT_TRUE(view.setContent(step.lines, step.showTime, step.corrector, QStringLiteral("step|") + QString::number(i)));
+        ASSERT_TRUE(
+            view.setContent(step.lines, step.showTime, step.corrector, QStringLiteral("step|") + QString::number(i)));
         EXPECT_EQ(topLine(), step.top) << step.name;
     }
 
@@ -323,8 +323,7 @@ TEST_F(TextViewFixture, SpeakerHeadingsSitAboveTheirSegments)
 {
     const QString speakerText = QStringLiteral("Sprecher 1: Guten Morgen und herzlich willkommen\n"
                                                "Sprecher 2: Zuerst die Einnahmen");
-    const QList<TranscriptLine> speakerLines =
-        SpeakerTurns::displayLines(SpeakerTurns::build(speakerText, segments));
+    const QList<TranscriptLine> speakerLines = SpeakerTurns::displayLines(SpeakerTurns::build(speakerText, segments));
     view.setContent(speakerLines, true, {}, QStringLiteral("spk|1"));
     QTextDocument* document = view.document();
     ASSERT_EQ(document->blockCount(), 6);

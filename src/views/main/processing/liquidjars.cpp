@@ -18,7 +18,7 @@ namespace LiquidJar {
 double clampedFill(double fill)
 {
     if (!(fill > 0.0))
-        return 0.0;  // also NaN
+        return 0.0; // also NaN
     return std::min(fill, 1.0);
 }
 
@@ -36,10 +36,10 @@ QPolygonF liquidOutline(double fill, double phase, QSizeF size)
     const double amplitude = waveAmplitude(fill);
 
     QPolygonF outline;
-    outline.reserve(surfacePointCount + 3);
+    outline.reserve(kSurfacePointCount + 3);
     outline << QPointF(0, h) << QPointF(0, surface);
-    for (int i = 0; i < surfacePointCount; ++i) {
-        const double t = double(i) / double(surfacePointCount - 1);
+    for (int i = 0; i < kSurfacePointCount; ++i) {
+        const double t = double(i) / double(kSurfacePointCount - 1);
         outline << QPointF(w * t, surface + amplitude * std::sin(2.2 * phase + 4.0 * std::numbers::pi * t));
     }
     outline << QPointF(w, h);
@@ -54,7 +54,7 @@ QList<QLineF> textLines(double fill, QSizeF size)
     QList<QLineF> lines;
     double y = h - 12.0;
     for (size_t k = 0; top + 10.0 < y; ++k, y -= 11.0) {
-        const double length = textLineLengths[k % textLineLengths.size()];
+        const double length = kTextLineLengths[k % kTextLineLengths.size()];
         lines.append(QLineF(12.0, y, 12.0 + length * (w - 24.0), y));
     }
     return lines;
@@ -125,31 +125,30 @@ QPolygonF clipToConvex(const QPolygonF& subject, const QPolygonF& clip)
 
 } // namespace
 
-void paint(QPainter& painter, const QRectF& rect, double fill, double phase, bool showText,
-           const Colours& colours)
+void paint(QPainter& painter, const QRectF& rect, double fill, double phase, bool showText, const Colours& colours)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
 
     // The coloured glow around the glass; inside, the glass stays clear.
-    const double pad = 2.0 * glowRadius;
+    const double pad = 2.0 * kGlowRadius;
     PaintCache::paint(painter, QStringLiteral("jar-glow#%1").arg(colours.tint.rgba(), 0, 16),
                       rect.adjusted(-pad, -pad, pad, pad), [&](QPainter& g) {
-                          Glow::paint(g, QStringLiteral("jar"), rect, glowRadius, colours.tint, glowOpacity,
+                          Glow::paint(g, QStringLiteral("jar"), rect, kGlowRadius, colours.tint, kGlowOpacity,
                                       [&](QPainter& s) {
                                           s.setPen(Qt::NoPen);
                                           s.setBrush(Qt::black);
-                                          s.drawRoundedRect(rect, cornerRadius, cornerRadius);
+                                          s.drawRoundedRect(rect, kCornerRadius, kCornerRadius);
                                       });
                           g.setCompositionMode(QPainter::CompositionMode_DestinationOut);
                           g.setPen(Qt::NoPen);
                           g.setBrush(Qt::black);
-                          g.drawRoundedRect(rect, cornerRadius, cornerRadius);
+                          g.drawRoundedRect(rect, kCornerRadius, kCornerRadius);
                       });
 
     // The liquid, cut to the glass; its gradient spans the whole jar.
     const QPolygonF liquid = clipToConvex(liquidOutline(fill, phase, rect.size()).translated(rect.topLeft()),
-                                          roundedRectPolygon(rect, cornerRadius));
+                                          roundedRectPolygon(rect, kCornerRadius));
     if (!liquid.isEmpty()) {
         QColor top = colours.tint;
         top.setAlphaF(0.9f);
@@ -179,12 +178,12 @@ void paint(QPainter& painter, const QRectF& rect, double fill, double phase, boo
         sheen.setColorAt(1, QColor(255, 255, 255, 0));
         g.setPen(Qt::NoPen);
         g.setBrush(sheen);
-        g.drawRoundedRect(rect, cornerRadius, cornerRadius);
+        g.drawRoundedRect(rect, kCornerRadius, kCornerRadius);
         QColor rimColour = colours.rim;
         rimColour.setAlphaF(0.28f);
         g.setBrush(Qt::NoBrush);
         g.setPen(QPen(rimColour, 2.0));
-        g.drawRoundedRect(rect.adjusted(1, 1, -1, -1), cornerRadius - 1.0, cornerRadius - 1.0);
+        g.drawRoundedRect(rect.adjusted(1, 1, -1, -1), kCornerRadius - 1.0, kCornerRadius - 1.0);
     });
     painter.restore();
 }
@@ -193,18 +192,18 @@ void paint(QPainter& painter, const QRectF& rect, double fill, double phase, boo
 
 namespace FlowDots {
 
-std::array<Dot, dotCount> dots(double phase, double intensity, QSizeF size)
+std::array<Dot, kDotCount> dots(double phase, double intensity, QSizeF size)
 {
     if (std::isnan(intensity))
         intensity = 0.0;
     const double i = std::clamp(intensity, 0.0, 1.0);
     const double m = std::min(intensity, 1.0);
     const double radius = 2.5 + 3.0 * i;
-    const double speed = 0.4 + 0.8 * i;  // strip widths per second
+    const double speed = 0.4 + 0.8 * i; // strip widths per second
     const double opacity = std::clamp(0.35 + 0.55 * m, 0.0, 1.0);
 
-    std::array<Dot, dotCount> out;
-    for (int k = 0; k < dotCount; ++k) {
+    std::array<Dot, kDotCount> out;
+    for (int k = 0; k < kDotCount; ++k) {
         const double t = phase * speed + k * 0.25;
         const double p = t - std::trunc(t);
         out[size_t(k)] = {QPointF(size.width() * p, size.height() / 2.0 + 4.0 * std::sin(2.0 * std::numbers::pi * p)),
@@ -232,7 +231,7 @@ void paint(QPainter& painter, const QRectF& rect, double phase, double intensity
 namespace {
 
 // Room around a jar for its glow (about three blur sigmas).
-constexpr int jarMargin = 12;
+constexpr int kJarMargin = 12;
 
 // The largest rectangle of `size`'s aspect that fits centred into `area`,
 // never larger than `size` itself.
@@ -247,7 +246,7 @@ QRectF fitted(QSizeF size, const QRectF& area)
 
 LiquidJarWidget::LiquidJarWidget(QWidget* parent)
     : AnimatedWidget(parent)
-    , m_tint(10, 132, 255)
+    , tint_(10, 132, 255)
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setDefaultAccessibleName([] { return loc::tr("Füllstand"); });
@@ -255,45 +254,45 @@ LiquidJarWidget::LiquidJarWidget(QWidget* parent)
 
 QSize LiquidJarWidget::sizeHint() const
 {
-    return QSize(int(LiquidJar::standardSize.width()) + 2 * jarMargin,
-                 int(LiquidJar::standardSize.height()) + 2 * jarMargin);
+    return QSize(int(LiquidJar::kStandardSize.width()) + 2 * kJarMargin,
+                 int(LiquidJar::kStandardSize.height()) + 2 * kJarMargin);
 }
 
 QSize LiquidJarWidget::minimumSizeHint() const
 {
-    return QSize(48 + 2 * jarMargin, 75 + 2 * jarMargin);
+    return QSize(48 + 2 * kJarMargin, 75 + 2 * kJarMargin);
 }
 
 void LiquidJarWidget::setFill(double fill)
 {
-    m_fill = fill;
+    fill_ = fill;
     update();
 }
 
 void LiquidJarWidget::setTint(const QColor& tint)
 {
-    m_tint = tint;
+    tint_ = tint;
     update();
 }
 
 void LiquidJarWidget::setShowText(bool showText)
 {
-    m_showText = showText;
+    showText_ = showText;
     update();
 }
 
 void LiquidJarWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QRectF area = QRectF(rect()).adjusted(jarMargin, jarMargin, -jarMargin, -jarMargin);
-    const QRectF jar = fitted(LiquidJar::standardSize, area);
+    const QRectF area = QRectF(rect()).adjusted(kJarMargin, kJarMargin, -kJarMargin, -kJarMargin);
+    const QRectF jar = fitted(LiquidJar::kStandardSize, area);
     if (jar.isEmpty())
         return;
     // The geometry is in points of the standard jar; a smaller widget scales it.
     painter.translate(jar.topLeft());
-    painter.scale(jar.width() / LiquidJar::standardSize.width(), jar.height() / LiquidJar::standardSize.height());
-    LiquidJar::paint(painter, QRectF(QPointF(0, 0), LiquidJar::standardSize), m_fill, phase(), m_showText,
-                     {m_tint, palette().color(QPalette::WindowText)});
+    painter.scale(jar.width() / LiquidJar::kStandardSize.width(), jar.height() / LiquidJar::kStandardSize.height());
+    LiquidJar::paint(painter, QRectF(QPointF(0, 0), LiquidJar::kStandardSize), fill_, phase(), showText_,
+                     {tint_, palette().color(QPalette::WindowText)});
 }
 
 FlowDotsWidget::FlowDotsWidget(QWidget* parent)
@@ -304,22 +303,22 @@ FlowDotsWidget::FlowDotsWidget(QWidget* parent)
 
 QSize FlowDotsWidget::sizeHint() const
 {
-    return QSize(int(FlowDots::standardWidth), 150);
+    return QSize(int(FlowDots::kStandardWidth), 150);
 }
 
 QSize FlowDotsWidget::minimumSizeHint() const
 {
-    return QSize(int(FlowDots::standardWidth), 24);
+    return QSize(int(FlowDots::kStandardWidth), 24);
 }
 
 void FlowDotsWidget::setIntensity(double intensity)
 {
-    m_intensity = intensity;
+    intensity_ = intensity;
     update();
 }
 
 void FlowDotsWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    FlowDots::paint(painter, QRectF(rect()), phase(), m_intensity, palette().color(QPalette::Highlight));
+    FlowDots::paint(painter, QRectF(rect()), phase(), intensity_, palette().color(QPalette::Highlight));
 }

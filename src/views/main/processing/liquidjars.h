@@ -24,13 +24,13 @@ class QPainter;
 
 namespace LiquidJar {
 
-inline constexpr double cornerRadius = 18.0;
-inline constexpr double glowRadius = 8.0;
-inline constexpr double glowOpacity = 0.35;
-inline constexpr QSizeF standardSize{96.0, 150.0};
-inline constexpr int surfacePointCount = 45;
+inline constexpr double kCornerRadius = 18.0;
+inline constexpr double kGlowRadius = 8.0;
+inline constexpr double kGlowOpacity = 0.35;
+inline constexpr QSizeF kStandardSize{96.0, 150.0};
+inline constexpr int kSurfacePointCount = 45;
 // Lengths of the text strokes as fractions of the inner width, used in turn.
-inline constexpr std::array<double, 4> textLineLengths{0.55, 0.75, 0.4, 0.65};
+inline constexpr std::array<double, 4> kTextLineLengths{0.55, 0.75, 0.4, 0.65};
 
 // The fill limited to 0..1; a negative or undefined fill counts as 0.
 double clampedFill(double fill);
@@ -49,19 +49,18 @@ QList<QLineF> textLines(double fill, QSizeF size);
 
 struct Colours {
     QColor tint;
-    QColor rim;  // the foreground colour; drawn at opacity 0.28
+    QColor rim; // the foreground colour; drawn at opacity 0.28
 };
 
-// Paints one jar into `rect` (its glow spills up to about 2 x glowRadius outside).
-void paint(QPainter& painter, const QRectF& rect, double fill, double phase, bool showText,
-           const Colours& colours);
+// Paints one jar into `rect` (its glow spills up to about 2 x kGlowRadius outside).
+void paint(QPainter& painter, const QRectF& rect, double fill, double phase, bool showText, const Colours& colours);
 
 } // namespace LiquidJar
 
 namespace FlowDots {
 
-inline constexpr double standardWidth = 56.0;
-inline constexpr int dotCount = 4;
+inline constexpr double kStandardWidth = 56.0;
+inline constexpr int kDotCount = 4;
 
 struct Dot {
     QPointF centre;
@@ -71,7 +70,7 @@ struct Dot {
 
 // The four dots in drawing order. Intensity 0..1 makes them larger, faster
 // and more opaque; above 1 counts as 1.
-std::array<Dot, dotCount> dots(double phase, double intensity, QSizeF size);
+std::array<Dot, kDotCount> dots(double phase, double intensity, QSizeF size);
 
 void paint(QPainter& painter, const QRectF& rect, double phase, double intensity, const QColor& accent);
 
@@ -86,9 +85,9 @@ class LiquidJarWidget : public AnimatedWidget {
 public:
     explicit LiquidJarWidget(QWidget* parent = nullptr);
 
-    double fill() const { return m_fill; }
-    QColor tint() const { return m_tint; }
-    bool showText() const { return m_showText; }
+    double fill() const { return fill_; }
+    QColor tint() const { return tint_; }
+    bool showText() const { return showText_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -102,9 +101,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    double m_fill = 0;
-    QColor m_tint;
-    bool m_showText = false;
+    double fill_ = 0;
+    QColor tint_;
+    bool showText_ = false;
 };
 
 // A strip of flow dots as a widget, 56 points wide.
@@ -114,7 +113,7 @@ class FlowDotsWidget : public AnimatedWidget {
 public:
     explicit FlowDotsWidget(QWidget* parent = nullptr);
 
-    double intensity() const { return m_intensity; }
+    double intensity() const { return intensity_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -126,5 +125,5 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    double m_intensity = 0;
+    double intensity_ = 0;
 };

@@ -18,27 +18,27 @@ namespace ProcessingVisualizer {
 
 namespace {
 
-constexpr double stageWidth = 96;
-constexpr double stageHeight = 150;
-constexpr double stageSpacing = 8;   // between a jar and its label
-constexpr double rowSpacing = 8;     // between the five elements of the picture
-constexpr double chipSize = 30;
-constexpr double chipSpacing = 6;    // between chips and between chip rows
-constexpr double chipIconSize = 19;
-constexpr double busyIndicatorSize = 16;
-constexpr double blockSpacing = 14;  // between the chips and the badges
-constexpr double blockMinimumWidth = 250;
-constexpr double badgeWidth = 116;
-constexpr double badgeSpacing = 12;
-constexpr double badgePadding = 10;
-constexpr double badgeLineSpacing = 3;
-constexpr double badgeIconLine = 30;
-constexpr double badgeIconSize = 26;
+constexpr double kStageWidth = 96;
+constexpr double kStageHeight = 150;
+constexpr double kStageSpacing = 8; // between a jar and its label
+constexpr double kRowSpacing = 8; // between the five elements of the picture
+constexpr double kChipSize = 30;
+constexpr double kChipSpacing = 6; // between chips and between chip rows
+constexpr double kChipIconSize = 19;
+constexpr double kBusyIndicatorSize = 16;
+constexpr double kBlockSpacing = 14; // between the chips and the badges
+constexpr double kBlockMinimumWidth = 250;
+constexpr double kBadgeWidth = 116;
+constexpr double kBadgeSpacing = 12;
+constexpr double kBadgePadding = 10;
+constexpr double kBadgeLineSpacing = 3;
+constexpr double kBadgeIconLine = 30;
+constexpr double kBadgeIconSize = 26;
 
 double limited(double value)
 {
     if (!(value > 0.0))
-        return 0.0;  // also NaN
+        return 0.0; // also NaN
     return std::min(value, 1.0);
 }
 
@@ -114,8 +114,12 @@ EngineBadge gpuBadge(double gpu, double phase)
 
 EngineBadge neuralEngineBadge(bool aneActive, double phase)
 {
-    return {QStringLiteral("Neural Engine"), aneActive ? loc::tr("aktiv") : loc::tr("aus"), Symbol::Brain,
-            aneActive ? 0.55 + 0.45 * std::sin(3.0 * phase) : 0.0, phase, !aneActive};
+    return {QStringLiteral("Neural Engine"),
+            aneActive ? loc::tr("aktiv") : loc::tr("aus"),
+            Symbol::Brain,
+            aneActive ? 0.55 + 0.45 * std::sin(3.0 * phase) : 0.0,
+            phase,
+            !aneActive};
 }
 
 BadgeLook badgeLook(const EngineBadge& badge)
@@ -137,26 +141,27 @@ Layout layout(int coreCount, const TextMetrics& metrics)
     Layout out;
     const QList<int> rows = rowLengths(coreCount);
     const int widest = rows.isEmpty() ? 0 : *std::max_element(rows.cbegin(), rows.cend());
-    auto rowWidth = [](int chips) { return chips * chipSize + (chips - 1) * chipSpacing; };
-    const double gridWidth = rows.isEmpty() ? busyIndicatorSize : rowWidth(widest);
-    const double gridHeight = rows.isEmpty() ? busyIndicatorSize : rowWidth(int(rows.size()));
-    const double badgeHeight = 2 * badgePadding + badgeIconLine + 2 * badgeLineSpacing + metrics.badgeTitle
-                               + metrics.badgeSubtitle;
-    const double badgeRowWidth = 2 * badgeWidth + badgeSpacing;
-    const double blockWidth = std::max({blockMinimumWidth, gridWidth, badgeRowWidth});
-    const double blockHeight = gridHeight + blockSpacing + badgeHeight;
-    const double stageTotal = stageHeight + stageSpacing + metrics.stageLabel;
+    auto rowWidth = [](int chips) { return chips * kChipSize + (chips - 1) * kChipSpacing; };
+    const double gridWidth = rows.isEmpty() ? kBusyIndicatorSize : rowWidth(widest);
+    const double gridHeight = rows.isEmpty() ? kBusyIndicatorSize : rowWidth(int(rows.size()));
+    const double badgeHeight
+        = 2 * kBadgePadding + kBadgeIconLine + 2 * kBadgeLineSpacing + metrics.badgeTitle + metrics.badgeSubtitle;
+    const double badgeRowWidth = 2 * kBadgeWidth + kBadgeSpacing;
+    const double blockWidth = std::max({kBlockMinimumWidth, gridWidth, badgeRowWidth});
+    const double blockHeight = gridHeight + kBlockSpacing + badgeHeight;
+    const double stageTotal = kStageHeight + kStageSpacing + metrics.stageLabel;
     const double rowHeight = std::max(stageTotal, blockHeight);
 
     double x = 0;
     auto stage = [&](QRectF& jar, QRectF& label) {
-        jar = QRectF(x, std::round((rowHeight - stageTotal) / 2), stageWidth, stageHeight);
-        label = QRectF(x - rowSpacing, jar.bottom() + stageSpacing, stageWidth + 2 * rowSpacing, metrics.stageLabel);
-        x += stageWidth + rowSpacing;
+        jar = QRectF(x, std::round((rowHeight - stageTotal) / 2), kStageWidth, kStageHeight);
+        label
+            = QRectF(x - kRowSpacing, jar.bottom() + kStageSpacing, kStageWidth + 2 * kRowSpacing, metrics.stageLabel);
+        x += kStageWidth + kRowSpacing;
     };
     auto dots = [&](QRectF& strip) {
-        strip = QRectF(x, 0, FlowDots::standardWidth, rowHeight);
-        x += FlowDots::standardWidth + rowSpacing;
+        strip = QRectF(x, 0, FlowDots::kStandardWidth, rowHeight);
+        x += FlowDots::kStandardWidth + kRowSpacing;
     };
 
     stage(out.sourceJar, out.sourceLabel);
@@ -167,19 +172,19 @@ Layout layout(int coreCount, const TextMetrics& metrics)
     out.grid = QRectF(x + std::round((blockWidth - gridWidth) / 2), out.engineBlock.top(), gridWidth, gridHeight);
     for (int r = 0; r < rows.size(); ++r) {
         const double left = x + std::round((blockWidth - rowWidth(rows.at(r))) / 2);
-        const double top = out.grid.top() + r * (chipSize + chipSpacing);
+        const double top = out.grid.top() + r * (kChipSize + kChipSpacing);
         for (int c = 0; c < rows.at(r); ++c)
-            out.chips.append(QRectF(left + c * (chipSize + chipSpacing), top, chipSize, chipSize));
+            out.chips.append(QRectF(left + c * (kChipSize + kChipSpacing), top, kChipSize, kChipSize));
     }
     const double badgeLeft = x + std::round((blockWidth - badgeRowWidth) / 2);
-    const double badgeTop = out.grid.bottom() + blockSpacing;
-    out.gpuBadge = QRectF(badgeLeft, badgeTop, badgeWidth, badgeHeight);
-    out.neuralEngineBadge = QRectF(badgeLeft + badgeWidth + badgeSpacing, badgeTop, badgeWidth, badgeHeight);
-    x += blockWidth + rowSpacing;
+    const double badgeTop = out.grid.bottom() + kBlockSpacing;
+    out.gpuBadge = QRectF(badgeLeft, badgeTop, kBadgeWidth, badgeHeight);
+    out.neuralEngineBadge = QRectF(badgeLeft + kBadgeWidth + kBadgeSpacing, badgeTop, kBadgeWidth, badgeHeight);
+    x += blockWidth + kRowSpacing;
 
     dots(out.rightDots);
     stage(out.transcriptJar, out.transcriptLabel);
-    out.size = QSizeF(x - rowSpacing, rowHeight);
+    out.size = QSizeF(x - kRowSpacing, rowHeight);
     return out;
 }
 
@@ -187,8 +192,8 @@ double fitScale(QSizeF natural, QSizeF available)
 {
     if (natural.isEmpty())
         return 1.0;
-    const double width = std::min(available.width(), maximumWidth);
-    const double height = std::min(available.height(), maximumHeight);
+    const double width = std::min(available.width(), kMaximumWidth);
+    const double height = std::min(available.height(), kMaximumHeight);
     return std::max(0.0, std::min({1.0, width / natural.width(), height / natural.height()}));
 }
 
@@ -270,8 +275,8 @@ void paintChip(QPainter& painter, const QRectF& frame, double load, double phase
         painter.setBrush(withOpacity(look.colour, look.backgroundOpacity));
         painter.drawRoundedRect(frame, 6, 6);
     }
-    const QRectF icon(frame.center().x() - chipIconSize / 2, frame.center().y() - chipIconSize / 2, chipIconSize,
-                      chipIconSize);
+    const QRectF icon(frame.center().x() - kChipIconSize / 2, frame.center().y() - kChipIconSize / 2, kChipIconSize,
+                      kChipIconSize);
     paintGlowingSymbol(painter, Symbol::Cpu, icon, look.colour, look.iconOpacity, scale, look.glowRadius,
                        look.glowOpacity);
 }
@@ -294,18 +299,18 @@ void paintBadge(QPainter& painter, const QRectF& frame, const EngineBadge& badge
         g.drawRoundedRect(frame, 12, 12);
     });
 
-    double y = frame.top() + badgePadding;
-    const QRectF icon(frame.center().x() - badgeIconSize / 2, y + (badgeIconLine - badgeIconSize) / 2, badgeIconSize,
-                      badgeIconSize);
+    double y = frame.top() + kBadgePadding;
+    const QRectF icon(frame.center().x() - kBadgeIconSize / 2, y + (kBadgeIconLine - kBadgeIconSize) / 2,
+                      kBadgeIconSize, kBadgeIconSize);
     paintGlowingSymbol(painter, badge.icon, icon, colour, 1.0, iconScale, look.glowRadius, look.glowOpacity);
-    y += badgeIconLine + badgeLineSpacing;
+    y += kBadgeIconLine + kBadgeLineSpacing;
 
     QFont title = style.caption;
     title.setBold(true);
     const QFontMetricsF titleMetrics(title);
     paintText(painter, QRectF(frame.left(), y, frame.width(), titleMetrics.height()), Qt::AlignCenter,
               titleMetrics.elidedText(badge.title, Qt::ElideRight, frame.width() - 8), title, style.primary);
-    y += titleMetrics.height() + badgeLineSpacing;
+    y += titleMetrics.height() + kBadgeLineSpacing;
     const QFontMetricsF small(style.caption2);
     paintText(painter, QRectF(frame.left(), y, frame.width(), small.height()), Qt::AlignCenter,
               small.elidedText(badge.subtitle, Qt::ElideRight, frame.width() - 8), style.caption2, style.secondary);
@@ -336,8 +341,7 @@ void paint(QPainter& painter, const Layout& layout, const Inputs& inputs, const 
 
     FlowDots::paint(painter, layout.rightDots, inputs.phase, inputs.progress, style.accent);
 
-    LiquidJar::paint(painter, layout.transcriptJar, inputs.progress, inputs.phase, true,
-                     {style.green, style.primary});
+    LiquidJar::paint(painter, layout.transcriptJar, inputs.progress, inputs.phase, true, {style.green, style.primary});
     paintStageLabel(painter, layout.transcriptLabel, Symbol::DocText, loc::tr("Transkript"), style);
     painter.restore();
 }
@@ -347,7 +351,7 @@ void paint(QPainter& painter, const Layout& layout, const Inputs& inputs, const 
 namespace {
 
 // Room around the picture for the glows of the jars.
-constexpr int pictureMargin = 12;
+constexpr int kPictureMargin = 12;
 
 } // namespace
 
@@ -360,19 +364,19 @@ ProcessingVisualizerWidget::ProcessingVisualizerWidget(QWidget* parent)
 
 ProcessingVisualizer::Inputs ProcessingVisualizerWidget::inputs() const
 {
-    ProcessingVisualizer::Inputs inputs = m_inputs;
+    ProcessingVisualizer::Inputs inputs = inputs_;
     inputs.phase = phase();
     return inputs;
 }
 
 ProcessingVisualizer::Layout ProcessingVisualizerWidget::currentLayout() const
 {
-    return ProcessingVisualizer::layout(int(m_inputs.cores.size()), textMetrics());
+    return ProcessingVisualizer::layout(int(inputs_.cores.size()), textMetrics());
 }
 
 QSize ProcessingVisualizerWidget::sizeHint() const
 {
-    const QSizeF natural = currentLayout().size + QSizeF(2 * pictureMargin, 2 * pictureMargin);
+    const QSizeF natural = currentLayout().size + QSizeF(2 * kPictureMargin, 2 * kPictureMargin);
     const double scale = ProcessingVisualizer::fitScale(natural, natural);
     return (natural * scale).toSize();
 }
@@ -384,14 +388,14 @@ QSize ProcessingVisualizerWidget::minimumSizeHint() const
 
 void ProcessingVisualizerWidget::setProgress(double progress)
 {
-    m_inputs.progress = progress;
+    inputs_.progress = progress;
     update();
 }
 
 void ProcessingVisualizerWidget::setCores(const QList<double>& cores)
 {
-    const bool countChanged = cores.size() != m_inputs.cores.size();
-    m_inputs.cores = cores;
+    const bool countChanged = cores.size() != inputs_.cores.size();
+    inputs_.cores = cores;
     if (countChanged)
         updateGeometry();
     update();
@@ -399,26 +403,26 @@ void ProcessingVisualizerWidget::setCores(const QList<double>& cores)
 
 void ProcessingVisualizerWidget::setGpu(double gpu)
 {
-    m_inputs.gpu = gpu;
+    inputs_.gpu = gpu;
     update();
 }
 
 void ProcessingVisualizerWidget::setAneActive(bool active)
 {
-    m_inputs.aneActive = active;
+    inputs_.aneActive = active;
     update();
 }
 
 QTransform ProcessingVisualizerWidget::pictureTransform() const
 {
-    const QSizeF natural = currentLayout().size + QSizeF(2 * pictureMargin, 2 * pictureMargin);
+    const QSizeF natural = currentLayout().size + QSizeF(2 * kPictureMargin, 2 * kPictureMargin);
     const double scale = ProcessingVisualizer::fitScale(natural, size());
     const QSizeF shown = natural * scale;
     QTransform t;
     // Whole pixels, so that cached drawings are copied without resampling.
     t.translate(std::round((width() - shown.width()) / 2), std::round((height() - shown.height()) / 2));
     t.scale(scale, scale);
-    t.translate(pictureMargin, pictureMargin);
+    t.translate(kPictureMargin, kPictureMargin);
     return t;
 }
 
@@ -472,7 +476,6 @@ ProcessingVisualizer::TextMetrics ProcessingVisualizerWidget::textMetrics() cons
     return {std::ceil(QFontMetricsF(s.caption).height()), std::ceil(QFontMetricsF(bold).height()),
             std::ceil(QFontMetricsF(s.caption2).height())};
 }
-
 
 void ProcessingVisualizerWidget::retranslate()
 {

@@ -26,11 +26,11 @@ class QPainter;
 namespace ProcessingVisualizer {
 
 struct Inputs {
-    double progress = 0;   // recognition progress 0..1
-    QList<double> cores;   // load 0..1 of each logical processor; empty before the first sample
-    double gpu = 0;        // GPU load 0..1
+    double progress = 0; // recognition progress 0..1
+    QList<double> cores; // load 0..1 of each logical processor; empty before the first sample
+    double gpu = 0; // GPU load 0..1
     bool aneActive = false; // a Neural Engine encoder is installed for the selected model
-    double phase = 0;      // animation time in seconds
+    double phase = 0; // animation time in seconds
 };
 
 // Hue (1 - load) x 0.33 (green at idle, red at full load), saturation 0.85,
@@ -41,7 +41,7 @@ QColor loadColour(double load);
 double activity(const QList<double>& cores, double gpu);
 
 struct CoreChip {
-    int index = 0;  // position in the processor list
+    int index = 0; // position in the processor list
     double load = 0;
 };
 // Processors cut in order into rows of max(ceil(n / 2), 1); the last row holds the rest.
@@ -50,35 +50,35 @@ QList<QList<CoreChip>> coreRows(const QList<double>& usages);
 // How one processor chip is drawn for load u (limited to 0..1).
 struct ChipLook {
     QColor colour;
-    double iconOpacity = 0;       // 0.35 + 0.65 u
-    double scale = 1;             // 1 + 0.1 u sin(6 u + 9 phase)
-    double glowOpacity = 0;       // 0.9 u
-    double glowRadius = 0;        // 7 u
+    double iconOpacity = 0; // 0.35 + 0.65 u
+    double scale = 1; // 1 + 0.1 u sin(6 u + 9 phase)
+    double glowOpacity = 0; // 0.9 u
+    double glowRadius = 0; // 7 u
     double backgroundOpacity = 0; // 0.14 u
 };
 ChipLook chipLook(double load, double phase);
 
 struct EngineBadge {
-    QString title;     // shown as is
-    QString subtitle;  // shown as is (already localized where wanted)
+    QString title; // shown as is
+    QString subtitle; // shown as is (already localized where wanted)
     QString icon = Symbol::Cpu; // a bundled symbol's name
     double activity = 0;
     double phase = 0;
-    bool dim = false;  // the engine is inactive
+    bool dim = false; // the engine is inactive
 };
 EngineBadge gpuBadge(double gpu, double phase);
 // Pulses 0.55 + 0.45 sin(3 phase) while active; dim and idle otherwise.
 EngineBadge neuralEngineBadge(bool aneActive, double phase);
 
 struct BadgeLook {
-    double a = 0;                 // 0 when dim, else the activity limited to 0..1
+    double a = 0; // 0 when dim, else the activity limited to 0..1
     bool secondaryColour = false; // drawn in the secondary colour (dim) instead of colour
-    QColor colour;                // the load colour of a (when not dim)
-    double glowOpacity = 0;       // a
-    double glowRadius = 0;        // 12 a
-    double iconScale = 1;         // 1 + 0.06 a sin(6 phase)
+    QColor colour; // the load colour of a (when not dim)
+    double glowOpacity = 0; // a
+    double glowRadius = 0; // 12 a
+    double iconScale = 1; // 1 + 0.06 a sin(6 phase)
     double backgroundOpacity = 0; // (a + 0.3) x 0.1
-    double outlineOpacity = 0;    // 0.3 + 0.5 a
+    double outlineOpacity = 0; // 0.3 + 0.5 a
 };
 BadgeLook badgeLook(const EngineBadge& badge);
 
@@ -95,15 +95,15 @@ struct Layout {
     QRectF sourceJar, sourceLabel;
     QRectF leftDots;
     QRectF engineBlock;
-    QRectF grid;             // the chips, or the small busy indicator without processors
-    QList<QRectF> chips;     // one 30 x 30 frame per processor, in processor order
+    QRectF grid; // the chips, or the small busy indicator without processors
+    QList<QRectF> chips; // one 30 x 30 frame per processor, in processor order
     QRectF gpuBadge, neuralEngineBadge;
     QRectF rightDots;
     QRectF transcriptJar, transcriptLabel;
 };
 
-inline constexpr double maximumWidth = 660;
-inline constexpr double maximumHeight = 300;
+inline constexpr double kMaximumWidth = 660;
+inline constexpr double kMaximumHeight = 300;
 
 Layout layout(int coreCount, const TextMetrics& metrics);
 
@@ -113,11 +113,11 @@ double fitScale(QSizeF natural, QSizeF available);
 
 // The colours and fonts the picture takes from its widget.
 struct PictureStyle {
-    QColor primary;    // text and the jars' rims
-    QColor secondary;  // labels, subtitles, dim badges
-    QColor accent;     // flow dots
-    QColor blue;       // source jar
-    QColor green;      // transcript jar
+    QColor primary; // text and the jars' rims
+    QColor secondary; // labels, subtitles, dim badges
+    QColor accent; // flow dots
+    QColor blue; // source jar
+    QColor green; // transcript jar
     QFont caption;
     QFont caption2;
 };
@@ -139,10 +139,10 @@ class ProcessingVisualizerWidget : public AnimatedWidget {
 public:
     explicit ProcessingVisualizerWidget(QWidget* parent = nullptr);
 
-    double progress() const { return m_inputs.progress; }
-    QList<double> cores() const { return m_inputs.cores; }
-    double gpu() const { return m_inputs.gpu; }
-    bool aneActive() const { return m_inputs.aneActive; }
+    double progress() const { return inputs_.progress; }
+    QList<double> cores() const { return inputs_.cores; }
+    double gpu() const { return inputs_.gpu; }
+    bool aneActive() const { return inputs_.aneActive; }
     // What the picture is drawn from, the current phase included.
     ProcessingVisualizer::Inputs inputs() const;
 
@@ -170,5 +170,5 @@ private:
     ProcessingVisualizer::TextMetrics textMetrics() const;
     void retranslate();
 
-    ProcessingVisualizer::Inputs m_inputs; // its phase is unused: the base keeps it
+    ProcessingVisualizer::Inputs inputs_; // its phase is unused: the base keeps it
 };

@@ -29,7 +29,7 @@ QList<CpuTicks> parseProcStat(const QByteArray& text)
         bool ok = false;
         const int cpu = name.mid(3).toInt(&ok);
         if (!ok || cpu < 0)
-            continue;  // the aggregate "cpu" line, or something we do not know
+            continue; // the aggregate "cpu" line, or something we do not know
         // user, nice, system and idle are always there; later kernels add the rest.
         if (parts.size() < 1 + Idle + 1)
             continue;
@@ -107,7 +107,7 @@ SystemMonitor::SystemMonitor(QObject* parent)
 
 SystemMonitor::SystemMonitor(Sources sources, QObject* parent)
     : QObject(parent)
-    , m_sources(std::move(sources))
+    , sources_(std::move(sources))
 {
 }
 
@@ -115,42 +115,42 @@ SystemMonitor::~SystemMonitor() = default;
 
 void SystemMonitor::start()
 {
-    if (m_timer)
+    if (timer_)
         return;
     sample();
-    m_timer = new QTimer(this);
-    m_timer->setInterval(intervalMs);
-    connect(m_timer, &QTimer::timeout, this, &SystemMonitor::sample);
-    m_timer->start();
+    timer_ = new QTimer(this);
+    timer_->setInterval(kIntervalMs);
+    connect(timer_, &QTimer::timeout, this, &SystemMonitor::sample);
+    timer_->start();
     emit runningChanged();
 }
 
 void SystemMonitor::stop()
 {
-    if (!m_timer)
+    if (!timer_)
         return;
-    delete m_timer;
-    m_timer = nullptr;
+    delete timer_;
+    timer_ = nullptr;
     emit runningChanged();
 }
 
 void SystemMonitor::sample()
 {
-    m_coreUsage = sampleCpu();
+    coreUsage_ = sampleCpu();
     emit coreUsageChanged();
-    m_gpuUtilization = LoadSampling::gpuBusyPercent(m_sources.drmClassDir);
+    gpuUtilization_ = LoadSampling::gpuBusyPercent(sources_.drmClassDir);
     emit gpuUtilizationChanged();
 }
 
 QList<double> SystemMonitor::sampleCpu()
 {
-    QFile file(m_sources.procStat);
+    QFile file(sources_.procStat);
     if (!file.open(QIODevice::ReadOnly))
-        return m_coreUsage;
+        return coreUsage_;
     const QList<CpuTicks> ticks = LoadSampling::parseProcStat(file.readAll());
     if (ticks.isEmpty())
-        return m_coreUsage;  // an unreadable sample keeps the last loads
-    QList<double> loads = LoadSampling::coreLoads(m_prevTicks, ticks);
-    m_prevTicks = ticks;
+        return coreUsage_; // an unreadable sample keeps the last loads
+    QList<double> loads = LoadSampling::coreLoads(prevTicks_, ticks);
+    prevTicks_ = ticks;
     return loads;
 }

@@ -18,9 +18,9 @@ class QTimer;
 
 // Tick counters of one logical processor, as the kernel counts them.
 struct CpuTicks {
-    int cpu = -1;        // the number in the "cpu<N>" line
-    quint64 busy = 0;    // user + nice + system + irq + softirq + steal
-    quint64 total = 0;   // busy + idle + iowait
+    int cpu = -1; // the number in the "cpu<N>" line
+    quint64 busy = 0; // user + nice + system + irq + softirq + steal
+    quint64 total = 0; // busy + idle + iowait
 };
 
 namespace LoadSampling {
@@ -55,15 +55,15 @@ public:
         QString drmClassDir = QStringLiteral("/sys/class/drm");
     };
 
-    static constexpr int intervalMs = 250;
+    static constexpr int kIntervalMs = 250;
 
     explicit SystemMonitor(QObject* parent = nullptr);
     SystemMonitor(Sources sources, QObject* parent = nullptr);
     ~SystemMonitor() override;
 
-    QList<double> coreUsage() const { return m_coreUsage; }  // one load 0..1 per logical processor
-    std::optional<double> gpuUtilization() const { return m_gpuUtilization; }  // percent 0..100
-    bool isRunning() const { return m_timer != nullptr; }
+    QList<double> coreUsage() const { return coreUsage_; } // one load 0..1 per logical processor
+    std::optional<double> gpuUtilization() const { return gpuUtilization_; } // percent 0..100
+    bool isRunning() const { return timer_ != nullptr; }
 
 public slots:
     // Samples at once, then every 0.25 s. Does nothing while running.
@@ -81,9 +81,9 @@ private:
     void sample();
     QList<double> sampleCpu();
 
-    Sources m_sources;
-    QList<double> m_coreUsage;
-    std::optional<double> m_gpuUtilization;
-    QTimer* m_timer = nullptr;
-    QList<CpuTicks> m_prevTicks;
+    Sources sources_;
+    QList<double> coreUsage_;
+    std::optional<double> gpuUtilization_;
+    QTimer* timer_ = nullptr;
+    QList<CpuTicks> prevTicks_;
 };

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int maximumPixels = 4096;
+constexpr int kMaximumPixels = 4096;
 
 // The device scale rounded to sixteenths, so that small numeric noise in the
 // transform does not defeat the cache.
@@ -77,15 +77,15 @@ void paint(QPainter& painter, const QString& key, const QRectF& bounds, const st
 {
     const double pixelScale = quantizedScale(painter);
     const QSize pixels = pixelSize(bounds.size(), pixelScale);
-    if (pixels.isEmpty() || pixels.width() > maximumPixels || pixels.height() > maximumPixels) {
+    if (pixels.isEmpty() || pixels.width() > kMaximumPixels || pixels.height() > kMaximumPixels) {
         painter.save();
         scaleAround(painter, bounds.center(), scale);
         draw(painter);
         painter.restore();
         return;
     }
-    const QString fullKey =
-        QStringLiteral("picture/%1/%2x%3@%4").arg(key).arg(bounds.width()).arg(bounds.height()).arg(pixelScale);
+    const QString fullKey
+        = QStringLiteral("picture/%1/%2x%3@%4").arg(key).arg(bounds.width()).arg(bounds.height()).arg(pixelScale);
     QPixmap pixmap;
     if (!QPixmapCache::find(fullKey, &pixmap)) {
         pixmap = QPixmap::fromImage(renderImage(pixels, pixelScale, bounds.topLeft(), draw));
@@ -148,7 +148,7 @@ void paint(QPainter& painter, const QString& key, const QRectF& bounds, double r
     const double pad = 2.0 * blur;
     const QRectF padded = bounds.adjusted(-pad, -pad, pad, pad);
     const QSize pixels = pixelSize(padded.size(), pixelScale);
-    if (pixels.isEmpty() || pixels.width() > maximumPixels || pixels.height() > maximumPixels)
+    if (pixels.isEmpty() || pixels.width() > kMaximumPixels || pixels.height() > kMaximumPixels)
         return;
 
     const QString fullKey = QStringLiteral("glow/%1/%2x%3@%4/r%5/#%6")

@@ -11,7 +11,6 @@
 
 class QPainter;
 
-
 // Drawings that change rarely are rendered once into pixmaps and kept in
 // QPixmapCache, so that a frame mostly copies pixels. A key names one drawing
 // (its shapes and colours) relative to its bounds; the size of the bounds and

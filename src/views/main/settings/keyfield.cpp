@@ -80,7 +80,8 @@ bool saveKeyDrafts(AppModel& model, KeyField* anthropic, KeyField* openai)
 } // namespace SettingsParts
 
 KeyField::KeyField(const QString& title, const QString& placeholder, bool removable, int spacing, QWidget* parent)
-    : QWidget(parent), title_(title)
+    : QWidget(parent)
+    , title_(title)
 {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);

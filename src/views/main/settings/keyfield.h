@@ -44,8 +44,7 @@ class KeyField : public QWidget {
 public:
     // `title` and `placeholder` are shown as written. With `removable` the row
     // carries an "Entfernen" button.
-    KeyField(const QString& title, const QString& placeholder, bool removable, int spacing,
-             QWidget* parent = nullptr);
+    KeyField(const QString& title, const QString& placeholder, bool removable, int spacing, QWidget* parent = nullptr);
 
     QString draft() const;
     void clearDraft();

@@ -38,7 +38,10 @@ struct ModelRow::Parts {
 };
 
 ModelRow::ModelRow(AppModel& model, const WhisperModel& whisperModel, QWidget* parent)
-    : QWidget(parent), model_(model), whisperModel_(whisperModel), parts_(new Parts)
+    : QWidget(parent)
+    , model_(model)
+    , whisperModel_(whisperModel)
+    , parts_(std::make_unique<Parts>())
 {
     Parts& p = *parts_;
     setObjectName(QStringLiteral("modelRow-") + whisperModel_.id);
@@ -131,10 +134,7 @@ ModelRow::ModelRow(AppModel& model, const WhisperModel& whisperModel, QWidget* p
     retranslate();
 }
 
-ModelRow::~ModelRow()
-{
-    delete parts_;
-}
+ModelRow::~ModelRow() = default;
 
 bool ModelRow::isInstalled() const
 {
@@ -211,7 +211,8 @@ QString neuralEngineHelp()
 #ifdef Q_OS_MACOS
     return loc::tr("Beschleunigt den Encoder über die Neural Engine und spart Strom.");
 #else
-    return loc::tr("Für die macOS-Version: Die Neural Engine beschleunigt dort den Encoder. Unter Linux bleibt er ungenutzt.");
+    return loc::tr(
+        "Für die macOS-Version: Die Neural Engine beschleunigt dort den Encoder. Unter Linux bleibt er ungenutzt.");
 #endif
 }
 
@@ -261,8 +262,8 @@ void ModelRow::refresh()
     p.trash->setIcon(Symbols::tintedIcon(Symbol::Trash, colour(Tone::Secondary, palette())));
 
     // A failed download says why in place of the note until the next one.
-    const std::optional<DownloadFailure> failure =
-        installed || downloading ? std::nullopt : store.downloadFailure(whisperModel_.id);
+    const std::optional<DownloadFailure> failure
+        = installed || downloading ? std::nullopt : store.downloadFailure(whisperModel_.id);
     p.note->setText(failure ? failure->text() : whisperModel_.localizedNote());
     p.note->setTone(failure ? Tone::Orange : Tone::Secondary);
     p.note->setVisible(!downloading);
@@ -277,8 +278,8 @@ void ModelRow::refresh()
     p.engineProgress->setVisible(encoderDownloading);
     p.engineRemove->setVisible(!encoderDownloading && encoderInstalled);
     p.engineLoad->setVisible(!encoderDownloading && !encoderInstalled);
-    const std::optional<DownloadFailure> encoderFailure =
-        encoderInstalled || encoderDownloading ? std::nullopt : store.coreMLDownloadFailure(whisperModel_.id);
+    const std::optional<DownloadFailure> encoderFailure
+        = encoderInstalled || encoderDownloading ? std::nullopt : store.coreMLDownloadFailure(whisperModel_.id);
     p.engineText->setVisible(encoderDownloading || encoderInstalled || encoderFailure.has_value());
     applyTone(p.engineText, encoderFailure ? Tone::Orange : Tone::Secondary);
     if (encoderDownloading) {

@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <memory>
 
 class AppModel;
 
@@ -44,5 +45,5 @@ private:
 
     AppModel& model_;
     WhisperModel whisperModel_;
-    Parts* parts_ = nullptr;
+    std::unique_ptr<Parts> parts_;
 };

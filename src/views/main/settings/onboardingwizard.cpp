@@ -121,7 +121,9 @@ struct OnboardingWizard::Parts {
 };
 
 OnboardingWizard::OnboardingWizard(AppModel& model, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), model_(model), parts_(new Parts)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , model_(model)
+    , parts_(std::make_unique<Parts>())
 {
     Parts& p = *parts_;
     setObjectName(QStringLiteral("onboardingWizard"));
@@ -193,8 +195,8 @@ OnboardingWizard::OnboardingWizard(AppModel& model, QWidget* parent)
         p.keysTitle = heading.title;
         p.keysText = heading.text;
         p.keysText->setTextFormat(Qt::RichText);
-        p.anthropic = new KeyField(QStringLiteral("Anthropic API-Key"), SettingsParts::anthropicPlaceholder(), false,
-                                   3, page);
+        p.anthropic
+            = new KeyField(QStringLiteral("Anthropic API-Key"), SettingsParts::anthropicPlaceholder(), false, 3, page);
         p.anthropic->setObjectName(QStringLiteral("anthropicKeyField"));
         p.openai = new KeyField(QStringLiteral("OpenAI API-Key"), SettingsParts::openaiPlaceholder(), false, 3, page);
         p.openai->setObjectName(QStringLiteral("openaiKeyField"));
@@ -282,10 +284,7 @@ OnboardingWizard::OnboardingWizard(AppModel& model, QWidget* parent)
     setStep(Welcome);
 }
 
-OnboardingWizard::~OnboardingWizard()
-{
-    delete parts_;
-}
+OnboardingWizard::~OnboardingWizard() = default;
 
 void OnboardingWizard::reject()
 {
@@ -334,15 +333,18 @@ void OnboardingWizard::retranslate()
     p.welcomeTitle->setText(loc::tr("Willkommen bei Parlenta"));
     p.welcomeSubtitle->setText(welcomeSubtitle());
     p.modelsTitle->setText(loc::tr("Sprachmodell laden"));
-    p.modelsText->setText(boldMarkup(loc::tr("Zum Transkribieren braucht die App mindestens ein Modell. Empfohlen ist **Small** – ein guter Kompromiss aus Tempo und Genauigkeit. Alles wird nur einmal geladen und läuft dann lokal.")));
+    p.modelsText->setText(boldMarkup(loc::tr(
+        "Zum Transkribieren braucht die App mindestens ein Modell. Empfohlen ist **Small** – ein guter Kompromiss aus Tempo und Genauigkeit. Alles wird nur einmal geladen und läuft dann lokal.")));
     p.keysTitle->setText(loc::tr("KI aktivieren (optional)"));
-    p.keysText->setText(boldMarkup(loc::tr("Für die optionale Textüberarbeitung und Sprechernamen kannst du einen Key von **Anthropic** und/oder **OpenAI** hinterlegen und das aktive Modell wählen. Transkribieren funktioniert auch ganz ohne KI.")));
+    p.keysText->setText(boldMarkup(loc::tr(
+        "Für die optionale Textüberarbeitung und Sprechernamen kannst du einen Key von **Anthropic** und/oder **OpenAI** hinterlegen und das aktive Modell wählen. Transkribieren funktioniert auch ganz ohne KI.")));
     p.anthropic->retranslate();
     p.openai->retranslate();
     p.activeLabel->setText(loc::tr("Aktives Modell"));
     p.aiPicker->setAccessibleName(loc::tr("Aktives Modell"));
     p.doneTitle->setText(loc::tr("Alles bereit!"));
-    p.doneText->setText(loc::tr("Zieh eine Audio- oder Videodatei ins Fenster oder nimm etwas auf. Weitere Modelle, die Neural Engine und einen KI-Key findest du jederzeit unter „Modelle & Einstellungen“."));
+    p.doneText->setText(loc::tr(
+        "Zieh eine Audio- oder Videodatei ins Fenster oder nimm etwas auf. Weitere Modelle, die Neural Engine und einen KI-Key findest du jederzeit unter „Modelle & Einstellungen“."));
     p.back->setText(loc::tr("Zurück"));
     p.back->setAccessibleName(loc::tr("Zurück"));
     p.later->setText(loc::tr("Später"));
@@ -370,10 +372,16 @@ void OnboardingWizard::refresh()
 
     QString next;
     switch (step_) {
-    case Welcome: next = loc::tr("Los geht's"); break;
+    case Welcome:
+        next = loc::tr("Los geht's");
+        break;
     case Models:
-    case Keys: next = loc::tr("Weiter"); break;
-    default: next = loc::tr("Fertig"); break;
+    case Keys:
+        next = loc::tr("Weiter");
+        break;
+    default:
+        next = loc::tr("Fertig");
+        break;
     }
     p.next->setText(next);
     p.next->setAccessibleName(next);

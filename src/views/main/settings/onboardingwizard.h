@@ -7,6 +7,7 @@
 // Lives on the GUI thread.
 
 #include <QDialog>
+#include <memory>
 
 class AppModel;
 
@@ -33,5 +34,5 @@ private:
 
     AppModel& model_;
     int step_ = 0;
-    Parts* parts_ = nullptr;
+    std::unique_ptr<Parts> parts_;
 };

@@ -54,7 +54,9 @@ struct SettingsSheet::Parts {
 };
 
 SettingsSheet::SettingsSheet(AppModel& model, QWidget* parent)
-    : QDialog(parent), model_(model), parts_(new Parts)
+    : QDialog(parent)
+    , model_(model)
+    , parts_(std::make_unique<Parts>())
 {
     Parts& p = *parts_;
     setObjectName(QStringLiteral("settingsSheet"));
@@ -99,8 +101,8 @@ SettingsSheet::SettingsSheet(AppModel& model, QWidget* parent)
     p.aiCaption = makeLabel(TextRole::Caption, Tone::Secondary, content, true);
     ai->addWidget(p.aiHeading);
     ai->addWidget(p.aiCaption);
-    p.anthropic = new KeyField(QStringLiteral("Anthropic API-Key"), SettingsParts::anthropicPlaceholder(), true, 4,
-                               content);
+    p.anthropic
+        = new KeyField(QStringLiteral("Anthropic API-Key"), SettingsParts::anthropicPlaceholder(), true, 4, content);
     p.anthropic->setObjectName(QStringLiteral("anthropicKeyField"));
     p.openai = new KeyField(QStringLiteral("OpenAI API-Key"), SettingsParts::openaiPlaceholder(), true, 4, content);
     p.openai->setObjectName(QStringLiteral("openaiKeyField"));
@@ -196,10 +198,7 @@ SettingsSheet::SettingsSheet(AppModel& model, QWidget* parent)
     retranslate();
 }
 
-SettingsSheet::~SettingsSheet()
-{
-    delete parts_;
-}
+SettingsSheet::~SettingsSheet() = default;
 
 void SettingsSheet::save()
 {
@@ -234,9 +233,11 @@ void SettingsSheet::retranslate()
     setWindowTitle(loc::tr("Einstellungen"));
     p.title->setText(loc::tr("Einstellungen"));
     p.modelsHeading->setText(loc::tr("Modelle"));
-    p.modelsCaption->setText(loc::tr("Für die Transkription – lokal, einmalig herunterladen. Größere Modelle sind genauer, aber langsamer. Optional die Neural Engine pro Modell laden."));
+    p.modelsCaption->setText(loc::tr(
+        "Für die Transkription – lokal, einmalig herunterladen. Größere Modelle sind genauer, aber langsamer. Optional die Neural Engine pro Modell laden."));
     p.aiHeading->setText(loc::tr("KI-Textüberarbeitung & Sprechernamen"));
-    p.aiCaption->setText(loc::tr("Optional. Für die KI-Überarbeitung und die Namensergänzung bei der Sprechererkennung. Du kannst beide Anbieter pflegen und das aktive Modell wählen. Keys liegen sicher im Schlüsselbund und gehen nur an den jeweiligen Anbieter."));
+    p.aiCaption->setText(loc::tr(
+        "Optional. Für die KI-Überarbeitung und die Namensergänzung bei der Sprechererkennung. Du kannst beide Anbieter pflegen und das aktive Modell wählen. Keys liegen sicher im Schlüsselbund und gehen nur an den jeweiligen Anbieter."));
     p.anthropic->retranslate();
     p.openai->retranslate();
     p.activeHeading->setText(loc::tr("Aktives Modell"));
@@ -247,7 +248,8 @@ void SettingsSheet::retranslate()
     p.betaHeading->setText(loc::tr("Beta-Funktionen"));
     p.liveSpeakers->setText(loc::tr("Interview: Live-Sprechererkennung"));
     p.liveSpeakers->setAccessibleName(loc::tr("Interview: Live-Sprechererkennung"));
-    p.betaCaption->setText(loc::tr("Diarisiert während des Interviews periodisch – Sprecher-Labels erscheinen und verschieben sich noch. Experimentell, kostet Rechenleistung. Ohne diese Option kannst du Sprecher nach der Aufnahme wie gewohnt erkennen."));
+    p.betaCaption->setText(loc::tr(
+        "Diarisiert während des Interviews periodisch – Sprecher-Labels erscheinen und verschieben sich noch. Experimentell, kostet Rechenleistung. Ohne diese Option kannst du Sprecher nach der Aufnahme wie gewohnt erkennen."));
     p.close->setText(loc::tr("Schließen"));
     p.close->setAccessibleName(loc::tr("Schließen"));
     p.save->setText(loc::tr("Speichern"));

@@ -9,6 +9,7 @@
 // stored. Lives on the GUI thread.
 
 #include <QDialog>
+#include <memory>
 
 class AppModel;
 
@@ -30,5 +31,5 @@ private:
     void refresh();
 
     AppModel& model_;
-    Parts* parts_ = nullptr;
+    std::unique_ptr<Parts> parts_;
 };

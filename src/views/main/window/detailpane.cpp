@@ -34,7 +34,8 @@ QAction* makeAction(QToolBar* bar, const QString& symbol)
 } // namespace
 
 DetailPane::DetailPane(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model)
+    : QWidget(parent)
+    , model_(model)
 {
     setObjectName(QStringLiteral("DetailPane"));
     layout_ = new QVBoxLayout(this);

@@ -11,7 +11,10 @@
 // Lets the user pick one audio or video file by its extension.
 class FileDialogOpenChooser : public OpenFileChooser {
 public:
-    explicit FileDialogOpenChooser(QWidget* parent = nullptr) : parent_(parent) {}
+    explicit FileDialogOpenChooser(QWidget* parent = nullptr)
+        : parent_(parent)
+    {
+    }
     void setParent(QWidget* parent) { parent_ = parent; }
 
     std::optional<QString> chooseMediaFile(const QStringList& extensions) override;
@@ -27,7 +30,10 @@ private:
 // Asks where an export goes; PDF and DOCX get their extension added.
 class FileDialogSaveChooser : public SaveDestinationChooser {
 public:
-    explicit FileDialogSaveChooser(QWidget* parent = nullptr) : parent_(parent) {}
+    explicit FileDialogSaveChooser(QWidget* parent = nullptr)
+        : parent_(parent)
+    {
+    }
     void setParent(QWidget* parent) { parent_ = parent; }
 
     std::optional<QString> chooseSaveFile(const QString& defaultName, FileKind kind) override;

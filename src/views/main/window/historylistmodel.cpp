@@ -8,7 +8,8 @@
 #include <QSet>
 
 HistoryListModel::HistoryListModel(AppModel& model, QObject* parent)
-    : QAbstractListModel(parent), model_(model)
+    : QAbstractListModel(parent)
+    , model_(model)
 {
     for (const HistoryItem& entry : model_.history())
         ids_.append(entry.id);

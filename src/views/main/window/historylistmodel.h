@@ -16,8 +16,8 @@ class HistoryListModel : public QAbstractListModel {
 public:
     enum Role {
         IdRole = Qt::UserRole + 1, // QString: the entry's id
-        DateLineRole,              // QString: the creation time as the date line shows it
-        SymbolRole,                // QString: "waveform" for an entry with an audio copy, else empty
+        DateLineRole, // QString: the creation time as the date line shows it
+        SymbolRole, // QString: "waveform" for an entry with an audio copy, else empty
     };
 
     explicit HistoryListModel(AppModel& model, QObject* parent = nullptr);

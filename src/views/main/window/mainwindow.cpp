@@ -31,7 +31,8 @@ void present(QDialog* sheet)
 } // namespace
 
 MainWindow::MainWindow(AppModel& model, QWidget* parent)
-    : QMainWindow(parent), model_(model)
+    : QMainWindow(parent)
+    , model_(model)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setUnifiedTitleAndToolBarOnMac(true);
@@ -40,15 +41,15 @@ MainWindow::MainWindow(AppModel& model, QWidget* parent)
     splitter_->setChildrenCollapsible(false);
     splitter_->setHandleWidth(1);
     sidebar_ = new Sidebar(model_, splitter_);
-    sidebar_->setMinimumWidth(sidebarMinimumWidth);
-    sidebar_->setMaximumWidth(sidebarMaximumWidth);
+    sidebar_->setMinimumWidth(kSidebarMinimumWidth);
+    sidebar_->setMaximumWidth(kSidebarMaximumWidth);
     detailPane_ = new DetailPane(model_, splitter_);
     splitter_->addWidget(sidebar_);
     splitter_->addWidget(detailPane_);
     splitter_->setStretchFactor(0, 0);
     splitter_->setStretchFactor(1, 1);
-    splitter_->setSizes({sidebarIdealWidth, 1100 - sidebarIdealWidth});
-    splitter_->setMinimumSize(minimumContentWidth, minimumContentHeight);
+    splitter_->setSizes({kSidebarIdealWidth, 1100 - kSidebarIdealWidth});
+    splitter_->setMinimumSize(kMinimumContentWidth, kMinimumContentHeight);
     setCentralWidget(splitter_);
     resize(1100, 720);
 
@@ -125,9 +126,8 @@ void MainWindow::syncErrorAlert()
                 model_.setErrorMessage(std::nullopt);
         });
         // Closing its sheet takes the alert with it: show the message again.
-        connect(alert, &QObject::destroyed, this, [this] {
-            QMetaObject::invokeMethod(this, &MainWindow::syncErrorAlert, Qt::QueuedConnection);
-        });
+        connect(alert, &QObject::destroyed, this,
+                [this] { QMetaObject::invokeMethod(this, &MainWindow::syncErrorAlert, Qt::QueuedConnection); });
         errorAlert_ = alert;
         retranslate();
         alert->setText(*message);

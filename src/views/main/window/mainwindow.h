@@ -21,11 +21,11 @@ class Sidebar;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr int minimumContentWidth = 820;
-    static constexpr int minimumContentHeight = 560;
-    static constexpr int sidebarMinimumWidth = 240;
-    static constexpr int sidebarIdealWidth = 270;
-    static constexpr int sidebarMaximumWidth = 320;
+    static constexpr int kMinimumContentWidth = 820;
+    static constexpr int kMinimumContentHeight = 560;
+    static constexpr int kSidebarMinimumWidth = 240;
+    static constexpr int kSidebarIdealWidth = 270;
+    static constexpr int kSidebarMaximumWidth = 320;
 
     explicit MainWindow(AppModel& model, QWidget* parent = nullptr);
     ~MainWindow() override;

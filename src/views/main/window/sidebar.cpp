@@ -20,10 +20,10 @@
 
 namespace {
 
-constexpr int rowPaddingX = 10;
-constexpr int rowPaddingY = 6;
-constexpr int symbolGap = 6; // between symbol and text
-constexpr int lineGap = 2;   // between title and date line
+constexpr int kRowPaddingX = 10;
+constexpr int kRowPaddingY = 6;
+constexpr int kSymbolGap = 6; // between symbol and text
+constexpr int kLineGap = 2; // between title and date line
 
 QFont captionFont()
 {
@@ -40,8 +40,8 @@ int rowHeight(const QFont& font, bool withSubtitle)
 {
     int height = QFontMetrics(font).height();
     if (withSubtitle)
-        height += lineGap + QFontMetrics(captionFont()).height();
-    return height + 2 * rowPaddingY;
+        height += kLineGap + QFontMetrics(captionFont()).height();
+    return height + 2 * kRowPaddingY;
 }
 
 enum class Shade { None, Soft, Pressed };
@@ -50,8 +50,8 @@ enum class Shade { None, Soft, Pressed };
 // pressed, the symbol, the title and the date line, both cut off on one line.
 // The history rows' symbol is small and secondary; the settings entry's is
 // full size, in the text colour.
-void paintRow(QPainter& painter, const QRect& rect, const QPalette& palette, const QFont& font, qreal dpr,
-              Shade shade, const QString& symbol, const QString& title, const QString& subtitle)
+void paintRow(QPainter& painter, const QRect& rect, const QPalette& palette, const QFont& font, qreal dpr, Shade shade,
+              const QString& symbol, const QString& title, const QString& subtitle)
 {
     painter.setRenderHint(QPainter::Antialiasing);
     if (shade != Shade::None) {
@@ -65,8 +65,8 @@ void paintRow(QPainter& painter, const QRect& rect, const QPalette& palette, con
     const QFontMetrics titleMetrics(font);
     const QFont caption = captionFont();
     const QFontMetrics captionMetrics(caption);
-    int x = rect.left() + rowPaddingX;
-    const int textHeight = titleMetrics.height() + (subtitle.isEmpty() ? 0 : lineGap + captionMetrics.height());
+    int x = rect.left() + kRowPaddingX;
+    const int textHeight = titleMetrics.height() + (subtitle.isEmpty() ? 0 : kLineGap + captionMetrics.height());
     const int top = rect.top() + (rect.height() - textHeight) / 2;
 
     if (!symbol.isEmpty()) {
@@ -75,10 +75,10 @@ void paintRow(QPainter& painter, const QRect& rect, const QPalette& palette, con
         const QColor color = small ? secondary(palette) : palette.color(QPalette::WindowText);
         painter.drawPixmap(QPoint(x, rect.top() + (rect.height() - side) / 2),
                            Symbols::pixmap(symbol, QSize(side, side), color, dpr));
-        x += side + symbolGap;
+        x += side + kSymbolGap;
     }
 
-    const int textWidth = rect.right() + 1 - x - rowPaddingX;
+    const int textWidth = rect.right() + 1 - x - kRowPaddingX;
     painter.setPen(palette.color(QPalette::WindowText));
     painter.setFont(font);
     // Names from outside: drawn as plain text.
@@ -87,8 +87,9 @@ void paintRow(QPainter& painter, const QRect& rect, const QPalette& palette, con
     if (!subtitle.isEmpty()) {
         painter.setFont(caption);
         painter.setPen(secondary(palette));
-        painter.drawText(QRect(x, top + titleMetrics.height() + lineGap, textWidth, captionMetrics.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, captionMetrics.elidedText(subtitle, Qt::ElideRight, textWidth));
+        painter.drawText(QRect(x, top + titleMetrics.height() + kLineGap, textWidth, captionMetrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         captionMetrics.elidedText(subtitle, Qt::ElideRight, textWidth));
     }
 }
 
@@ -271,7 +272,8 @@ void HistoryListView::mouseReleaseEvent(QMouseEvent* event)
 // --- Sidebar ---
 
 Sidebar::Sidebar(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model)
+    : QWidget(parent)
+    , model_(model)
 {
     static const bool accessibleInstalled = (QAccessible::installFactory(&sidebarAccessible), true);
     Q_UNUSED(accessibleInstalled);
@@ -291,7 +293,7 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent)
     column->addSpacing(14);
     historyHeader_ = new QLabel(this);
     historyHeader_->setFont(Style::font(Style::TextRole::Caption, true));
-    historyHeader_->setContentsMargins(rowPaddingX, 0, 0, 4);
+    historyHeader_->setContentsMargins(kRowPaddingX, 0, 0, 4);
     Style::applyTone(historyHeader_, Style::Tone::Secondary);
     column->addWidget(historyHeader_);
 

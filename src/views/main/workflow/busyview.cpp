@@ -81,8 +81,7 @@ QString BusyView::statusText(double progress, double elapsedSeconds)
     // Percent rounded half away from zero; seconds with one decimal and
     // always a point, whatever the app language.
     const double seconds = std::isfinite(elapsedSeconds) ? elapsedSeconds : 0.0;
-    return loc::format("Transkribiere… %lld %%  ·  %@ s",
-                       {wholePercent(progress), Format::fixed(seconds, 1)});
+    return loc::format("Transkribiere… %lld %%  ·  %@ s", {wholePercent(progress), Format::fixed(seconds, 1)});
 }
 
 struct BusyView::Parts {
@@ -92,7 +91,10 @@ struct BusyView::Parts {
     QPushButton* cancel = nullptr;
 };
 
-BusyView::BusyView(AppModel& model, QWidget* parent) : QWidget(parent), model_(model), parts_(new Parts)
+BusyView::BusyView(AppModel& model, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , parts_(std::make_unique<Parts>())
 {
     Parts& p = *parts_;
     p.monitor = new SystemMonitor(this);
@@ -105,7 +107,7 @@ BusyView::BusyView(AppModel& model, QWidget* parent) : QWidget(parent), model_(m
 
     p.picture = new ProcessingVisualizerWidget(this);
     p.picture->setObjectName(QStringLiteral("processingPicture"));
-    p.picture->setMaximumSize(int(ProcessingVisualizer::maximumWidth), int(ProcessingVisualizer::maximumHeight));
+    p.picture->setMaximumSize(int(ProcessingVisualizer::kMaximumWidth), int(ProcessingVisualizer::kMaximumHeight));
     p.picture->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     stack->addWidget(p.picture, 4, Qt::AlignHCenter);
 
@@ -151,7 +153,6 @@ BusyView::BusyView(AppModel& model, QWidget* parent) : QWidget(parent), model_(m
 BusyView::~BusyView()
 {
     parts_->monitor->stop();
-    delete parts_;
 }
 
 SystemMonitor& BusyView::monitor() const

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <memory>
 
 class AppModel;
 class SystemMonitor;
@@ -37,5 +38,5 @@ private:
     void refreshEngines();
 
     AppModel& model_;
-    Parts* parts_ = nullptr;
+    std::unique_ptr<Parts> parts_;
 };

@@ -26,13 +26,13 @@
 
 namespace {
 
-constexpr int padding = 40;         // around the content
-constexpr int outlineInset = 24;    // the dashed outline, from the edges
-constexpr qreal outlineWidth = 2.0;
-constexpr qreal outlineRadius = 16.0;
-constexpr int symbolSize = 52;
-constexpr int linkAreaMaxWidth = 540;
-constexpr int progressBarWidth = 160;
+constexpr int padding = 40; // around the content
+constexpr int kOutlineInset = 24; // the dashed outline, from the edges
+constexpr qreal kOutlineWidth = 2.0;
+constexpr qreal kOutlineRadius = 16.0;
+constexpr int kSymbolSize = 52;
+constexpr int kLinkAreaMaxWidth = 540;
+constexpr int kProgressBarWidth = 160;
 
 // The whole percent of a fraction, cut off toward zero; 0 for a value that is
 // not a finite fraction.
@@ -67,7 +67,8 @@ QPushButton* largeButton(const QString& symbol, QWidget* parent)
 } // namespace
 
 DropZone::DropZone(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model)
+    : QWidget(parent)
+    , model_(model)
 {
     setAcceptDrops(true);
     setObjectName(QStringLiteral("DropZone"));
@@ -114,7 +115,7 @@ DropZone::DropZone(AppModel& model, QWidget* parent)
 
     // The link area: at most 540 wide, centred.
     auto* linkArea = new QWidget(this);
-    linkArea->setMaximumWidth(linkAreaMaxWidth);
+    linkArea->setMaximumWidth(kLinkAreaMaxWidth);
     auto* linkColumn = new QVBoxLayout(linkArea);
     linkColumn->setContentsMargins(0, 2, 0, 0);
     linkColumn->setSpacing(8);
@@ -146,7 +147,7 @@ DropZone::DropZone(AppModel& model, QWidget* parent)
     progressLayout->setSpacing(8);
     progressLayout->addStretch(1);
     progressBar_ = new SlimProgressBar(4, progressRow_);
-    progressBar_->setFixedWidth(progressBarWidth);
+    progressBar_->setFixedWidth(kProgressBarWidth);
     progressLayout->addWidget(progressBar_);
     const QFont caption = Style::font(Style::TextRole::Caption);
     percentLabel_ = new QLabel(progressRow_);
@@ -233,7 +234,7 @@ void DropZone::updateSymbol()
     const QColor secondary = Style::colour(Style::Tone::Secondary, palette());
     const QColor color = targeted_ ? Style::colour(Style::Tone::Accent, palette()) : secondary;
     const qreal ratio = devicePixelRatioF();
-    symbol_->setPixmap(Symbols::pixmap(Symbol::Waveform, QSize(symbolSize, symbolSize), color, ratio));
+    symbol_->setPixmap(Symbols::pixmap(Symbol::Waveform, QSize(kSymbolSize, kSymbolSize), color, ratio));
     linkSymbol_->setPixmap(Symbols::pixmap(Symbol::Link, QSize(16, 16), secondary, ratio));
     modelHint_->setIcon(
         Symbols::tintedIcon(Symbol::ExclamationmarkCircle, Style::colour(Style::Tone::Orange, palette())));
@@ -305,7 +306,8 @@ bool DropZone::handleDrop(const QMimeData* mime)
         const QString path = first.toLocalFile();
         AppModel* model = &model_;
         // Staging replaces this view, so it runs after the drop has been answered.
-        QMetaObject::invokeMethod(model, [model, path] { model->stage(path); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            model, [model, path] { model->stage(path); }, Qt::QueuedConnection);
     }
     return true;
 }
@@ -378,14 +380,14 @@ void DropZone::paintEvent(QPaintEvent*)
     color.setAlphaF(0.4f);
     if (targeted_)
         color = Style::colour(Style::Tone::Accent, palette());
-    QPen pen(color, outlineWidth);
+    QPen pen(color, kOutlineWidth);
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
-    pen.setDashPattern({8.0 / outlineWidth, 8.0 / outlineWidth}); // in units of the pen width
+    pen.setDashPattern({8.0 / kOutlineWidth, 8.0 / kOutlineWidth}); // in units of the pen width
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     // The stroke lies inside the shape: inset by half the line width.
-    const qreal half = outlineWidth / 2.0;
-    const QRectF shape = QRectF(rect()).adjusted(outlineInset, outlineInset, -outlineInset, -outlineInset);
-    painter.drawRoundedRect(shape.adjusted(half, half, -half, -half), outlineRadius - half, outlineRadius - half);
+    const qreal half = kOutlineWidth / 2.0;
+    const QRectF shape = QRectF(rect()).adjusted(kOutlineInset, kOutlineInset, -kOutlineInset, -kOutlineInset);
+    painter.drawRoundedRect(shape.adjusted(half, half, -half, -half), kOutlineRadius - half, kOutlineRadius - half);
 }

@@ -95,7 +95,10 @@ struct TranscribeSetupView::Parts {
 };
 
 TranscribeSetupView::TranscribeSetupView(AppModel& model, const PendingItem& pending, QWidget* parent)
-    : QWidget(parent), model_(model), pending_(pending), parts_(new Parts)
+    : QWidget(parent)
+    , model_(model)
+    , pending_(pending)
+    , parts_(std::make_unique<Parts>())
 {
     Parts& p = *parts_;
 
@@ -219,16 +222,13 @@ TranscribeSetupView::TranscribeSetupView(AppModel& model, const PendingItem& pen
     stack->addLayout(buttons);
 
     // Every control writes its setting at once.
-    connect(p.modelPicker, &QComboBox::activated, this, [this](int index) {
-        model_.setSelectedModelId(parts_->modelPicker->itemData(index).toString());
-    });
-    connect(p.languagePicker, &QComboBox::activated, this, [this](int index) {
-        model_.setLanguage(parts_->languagePicker->itemData(index).toString());
-    });
+    connect(p.modelPicker, &QComboBox::activated, this,
+            [this](int index) { model_.setSelectedModelId(parts_->modelPicker->itemData(index).toString()); });
+    connect(p.languagePicker, &QComboBox::activated, this,
+            [this](int index) { model_.setLanguage(parts_->languagePicker->itemData(index).toString()); });
     connect(p.speakerSwitch, &QAbstractButton::clicked, this, [this](bool on) { model_.setSpeakerDetection(on); });
-    connect(p.countPicker, &QComboBox::activated, this, [this](int index) {
-        model_.setSpeakerCount(parts_->countPicker->itemData(index).toInt());
-    });
+    connect(p.countPicker, &QComboBox::activated, this,
+            [this](int index) { model_.setSpeakerCount(parts_->countPicker->itemData(index).toInt()); });
     connect(p.liveSwitch, &QAbstractButton::clicked, this, [this](bool on) { model_.setInterviewLiveSpeakers(on); });
     connect(p.hint, &QPushButton::clicked, this, [this] { model_.setShowSettings(true); });
     connect(p.cancel, &QPushButton::clicked, this, [this] { model_.setPending(std::nullopt); });
@@ -266,10 +266,7 @@ TranscribeSetupView::TranscribeSetupView(AppModel& model, const PendingItem& pen
     retranslate();
 }
 
-TranscribeSetupView::~TranscribeSetupView()
-{
-    delete parts_;
-}
+TranscribeSetupView::~TranscribeSetupView() = default;
 
 void TranscribeSetupView::ensureValidModel()
 {

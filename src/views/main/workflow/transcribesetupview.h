@@ -8,6 +8,7 @@
 #include "pendingitem.h"
 
 #include <QWidget>
+#include <memory>
 
 class AppModel;
 
@@ -33,5 +34,5 @@ private:
 
     AppModel& model_;
     PendingItem pending_;
-    Parts* parts_ = nullptr;
+    std::unique_ptr<Parts> parts_;
 };

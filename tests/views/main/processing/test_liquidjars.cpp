@@ -39,11 +39,11 @@ TEST(LiquidJar, SurfaceHeightAndWave)
     const double phase = std::numbers::pi / 4.4;
     struct Case {
         double fill;
-        double surface;    // resting height from the top
+        double surface; // resting height from the top
         double amplitude;
     } cases[] = {
         {0.0, 150, 0}, {0.02, 147, 0}, {0.03, 145.5, 4}, {0.5, 75, 4}, {0.97, 4.5, 4},
-        {0.98, 3, 0}, {1.0, 0, 0}, {-0.3, 150, 0}, {1.5, 0, 0}, {std::nan(""), 150, 0},
+        {0.98, 3, 0},  {1.0, 0, 0},    {-0.3, 150, 0},   {1.5, 0, 0},  {std::nan(""), 150, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "fill " << c.fill);
@@ -61,7 +61,7 @@ TEST(LiquidJar, SurfaceHeightAndWave)
 TEST(LiquidJar, WaveTravelsLeft)
 {
     // Advancing the time by dt moves the whole surface left by one sample point.
-    const double dt = (4.0 * std::numbers::pi / 44.0) / 2.2;  // moves exactly one sample point
+    const double dt = (4.0 * std::numbers::pi / 44.0) / 2.2; // moves exactly one sample point
     const QList<QPointF> before = surface(LiquidJar::liquidOutline(0.5, 10.0, jar));
     const QList<QPointF> after = surface(LiquidJar::liquidOutline(0.5, 10.0 + dt, jar));
     for (int i = 0; i + 1 < before.size(); ++i)
@@ -90,7 +90,7 @@ TEST(LiquidJar, TextLines)
             EXPECT_DOUBLE_EQ(line.y1(), line.y2());
             EXPECT_DOUBLE_EQ(line.y1(), 138.0 - 11.0 * k);
             EXPECT_DOUBLE_EQ(line.x1(), 12.0);
-            EXPECT_DOUBLE_EQ(line.x2(), 12.0 + LiquidJar::textLineLengths[size_t(k) % 4] * 72.0);
+            EXPECT_DOUBLE_EQ(line.x2(), 12.0 + LiquidJar::kTextLineLengths[size_t(k) % 4] * 72.0);
         }
     }
     // The lengths repeat after four lines: 0.55, 0.75, 0.4, 0.65 of the inner width.
@@ -142,14 +142,14 @@ protected:
         widget.setAnimated(false);
         widget.setPhase(0.0);
         widget.resize(widget.sizeHint());
-        jar = QRectF(QPointF(0, 0), LiquidJar::standardSize);
+        jar = QRectF(QPointF(0, 0), LiquidJar::kStandardSize);
         jar.moveCenter(QRectF(widget.rect()).center());
     }
 
     QColor at(const QImage& image, QPointF point) const { return image.pixelColor(point.toPoint()); }
 
     LiquidJarWidget widget;
-    QRectF jar;  // where the jar sits in the widget at its size hint
+    QRectF jar; // where the jar sits in the widget at its size hint
 };
 
 TEST_F(LiquidJarWidgetTest, PaintsTheLiquidUpToItsLevel)

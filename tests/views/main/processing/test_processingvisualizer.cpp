@@ -248,8 +248,8 @@ TEST(ProcessingVisualizer, FitScale)
     EXPECT_DOUBLE_EQ(fitScale(QSizeF(600, 200), QSizeF(1000, 1000)), 1.0);
     EXPECT_DOUBLE_EQ(fitScale(QSizeF(600, 200), QSizeF(300, 1000)), 0.5);
     EXPECT_DOUBLE_EQ(fitScale(QSizeF(600, 200), QSizeF(1000, 100)), 0.5);
-    EXPECT_DOUBLE_EQ(fitScale(QSizeF(1320, 200), QSizeF(4000, 4000)), 0.5);  // never wider than 660
-    EXPECT_DOUBLE_EQ(fitScale(QSizeF(600, 600), QSizeF(4000, 4000)), 0.5);   // never higher than 300
+    EXPECT_DOUBLE_EQ(fitScale(QSizeF(1320, 200), QSizeF(4000, 4000)), 0.5); // never wider than 660
+    EXPECT_DOUBLE_EQ(fitScale(QSizeF(600, 600), QSizeF(4000, 4000)), 0.5); // never higher than 300
     EXPECT_DOUBLE_EQ(fitScale(QSizeF(600, 200), QSizeF(0, 0)), 0.0);
 }
 

@@ -32,7 +32,7 @@ QByteArray procStat(const QList<std::pair<quint64, quint64>>& cpus)
     QByteArray text = "cpu  1 2 3 4 5 6 7 8 0 0\n";
     for (int i = 0; i < cpus.size(); ++i)
         text += "cpu" + QByteArray::number(i) + ' ' + QByteArray::number(cpus[i].first) + " 0 0 "
-                + QByteArray::number(cpus[i].second) + " 0 0 0 0 0 0\n";
+            + QByteArray::number(cpus[i].second) + " 0 0 0 0 0 0\n";
     text += "intr 12345 0 0\nctxt 999\nbtime 1700000000\nprocs_running 2\n";
     return text;
 }
@@ -41,15 +41,14 @@ QByteArray procStat(const QList<std::pair<quint64, quint64>>& cpus)
 
 TEST(LoadSampling, ParsesPerCpuLinesAndCountsIowaitAsIdle)
 {
-    const QByteArray text =
-        "cpu  100 200 300 400 500 600 700 800 900 1000\n"
-        "cpu0 10 20 30 400 50 6 7 8 100 200\n"   // guest time is inside user/nice already
-        "cpu1 1 2 3 4\n"                          // an old kernel's four fields
-        "cpu2 1 x 3 4 5\n"                        // malformed: skipped
-        "cpu3 1 2 3\n"                            // too short: skipped
-        "cpufreq 1 2 3 4\n"                       // not a processor
-        "cpu7 18446744073709551615 0 0 0\n"       // the largest counter still parses
-        "intr 5 6 7\n";
+    const QByteArray text = "cpu  100 200 300 400 500 600 700 800 900 1000\n"
+                            "cpu0 10 20 30 400 50 6 7 8 100 200\n" // guest time is inside user/nice already
+                            "cpu1 1 2 3 4\n" // an old kernel's four fields
+                            "cpu2 1 x 3 4 5\n" // malformed: skipped
+                            "cpu3 1 2 3\n" // too short: skipped
+                            "cpufreq 1 2 3 4\n" // not a processor
+                            "cpu7 18446744073709551615 0 0 0\n" // the largest counter still parses
+                            "intr 5 6 7\n";
     const QList<CpuTicks> parsed = LoadSampling::parseProcStat(text);
     ASSERT_EQ(parsed.size(), 3);
     EXPECT_EQ(parsed[0].cpu, 0);
@@ -100,18 +99,21 @@ TEST(LoadSampling, GpuBusyPercentFromFirstReadableCard)
 {
     struct Case {
         const char* name;
-        QList<std::pair<const char*, QByteArray>> files;  // path below the drm folder, content
+        QList<std::pair<const char*, QByteArray>> files; // path below the drm folder, content
         std::optional<double> expected;
     } cases[] = {
         {"one card", {{"card0/device/gpu_busy_percent", "37\n"}}, 37.0},
         {"above 100", {{"card0/device/gpu_busy_percent", "130"}}, 100.0},
         {"negative", {{"card0/device/gpu_busy_percent", "-5"}}, 0.0},
         {"first card without the file",
-         {{"card0/device/vendor", "0x8086"}, {"card1/device/gpu_busy_percent", "12"}}, 12.0},
+         {{"card0/device/vendor", "0x8086"}, {"card1/device/gpu_busy_percent", "12"}},
+         12.0},
         {"unreadable value skipped",
-         {{"card0/device/gpu_busy_percent", "busy"}, {"card1/device/gpu_busy_percent", "64"}}, 64.0},
+         {{"card0/device/gpu_busy_percent", "busy"}, {"card1/device/gpu_busy_percent", "64"}},
+         64.0},
         {"cards in numeric order",
-         {{"card10/device/gpu_busy_percent", "90"}, {"card2/device/gpu_busy_percent", "20"}}, 20.0},
+         {{"card10/device/gpu_busy_percent", "90"}, {"card2/device/gpu_busy_percent", "20"}},
+         20.0},
         {"connectors are not cards", {{"card0-DP-1/device/gpu_busy_percent", "99"}}, std::nullopt},
         {"no card", {{"renderD128/device/gpu_busy_percent", "50"}}, std::nullopt},
     };
@@ -171,7 +173,7 @@ TEST_F(SystemMonitorTest, RestartComparesWithTicksFromBeforeTheStop)
     ASSERT_TRUE(writeFile(sources.procStat, procStat({{150, 950}, {200, 900}})));
     monitor.start();
     EXPECT_EQ(monitor.coreUsage(), QList<double>({0.5, 0.0}));
-    EXPECT_EQ(monitor.gpuUtilization(), std::nullopt);  // no card in the fixture
+    EXPECT_EQ(monitor.gpuUtilization(), std::nullopt); // no card in the fixture
     monitor.stop();
 }
 
@@ -181,7 +183,7 @@ TEST_F(SystemMonitorTest, UnreadableSampleKeepsLastLoadsAndPublishesThemAgain)
     SystemMonitor monitor(sources);
     monitor.start();
     monitor.stop();
-    ASSERT_TRUE(writeFile(sources.procStat, procStat({{400, 1000}})));  // +300 busy, +100 idle
+    ASSERT_TRUE(writeFile(sources.procStat, procStat({{400, 1000}}))); // +300 busy, +100 idle
     monitor.start();
     monitor.stop();
     ASSERT_EQ(monitor.coreUsage(), QList<double>({0.75}));
@@ -219,7 +221,7 @@ TEST_F(SystemMonitorTest, TimerSamplesUntilStopped)
     monitor.stop();
     const qsizetype samples = cores.count();
     const QList<double> last = monitor.coreUsage();
-    QTest::qWait(3 * SystemMonitor::intervalMs);
+    QTest::qWait(3 * SystemMonitor::kIntervalMs);
     EXPECT_EQ(cores.count(), samples);
     EXPECT_EQ(monitor.coreUsage(), last);
 }

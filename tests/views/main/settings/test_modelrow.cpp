@@ -51,8 +51,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
     }
 
-    template <typename T>
-    static T* part(ModelRow* row, const char* name)
+    template <typename T> static T* part(ModelRow* row, const char* name)
     {
         return child<T>(row, QString::fromLatin1(name));
     }
@@ -238,9 +237,10 @@ TEST_F(ModelRowTest, ControlsOfTheFourRowsAreNamedApartAndTheMarkSaysWhichIsSele
             names << accessibleName(button);
     }
     names.sort();
-    EXPECT_EQ(text(names), text({QStringLiteral("Base laden"), QStringLiteral("Large v3 Turbo laden"),
-                                 QStringLiteral("Medium löschen"), QStringLiteral("Neural Engine laden (163 MB)"),
-                                 QStringLiteral("Neural Engine von Medium entfernen"), QStringLiteral("Small löschen")}));
+    EXPECT_EQ(text(names),
+              text({QStringLiteral("Base laden"), QStringLiteral("Large v3 Turbo laden"),
+                    QStringLiteral("Medium löschen"), QStringLiteral("Neural Engine laden (163 MB)"),
+                    QStringLiteral("Neural Engine von Medium entfernen"), QStringLiteral("Small löschen")}));
 
     const auto marks = [&] {
         QStringList found;
@@ -248,13 +248,13 @@ TEST_F(ModelRowTest, ControlsOfTheFourRowsAreNamedApartAndTheMarkSaysWhichIsSele
             found << accessibleName(part<QWidget>(rows.value(m.id), "selectionSymbol"));
         return found;
     };
-    EXPECT_EQ(text(marks()), text({QStringLiteral("Base nicht ausgewählt"), QStringLiteral("Small ausgewählt"),
-                                   QStringLiteral("Medium nicht ausgewählt"),
-                                   QStringLiteral("Large v3 Turbo nicht ausgewählt")}));
+    EXPECT_EQ(text(marks()),
+              text({QStringLiteral("Base nicht ausgewählt"), QStringLiteral("Small ausgewählt"),
+                    QStringLiteral("Medium nicht ausgewählt"), QStringLiteral("Large v3 Turbo nicht ausgewählt")}));
     QTest::mouseClick(rows.value(QStringLiteral("medium-q5_0")), Qt::LeftButton);
-    EXPECT_EQ(text(marks()), text({QStringLiteral("Base nicht ausgewählt"), QStringLiteral("Small nicht ausgewählt"),
-                                   QStringLiteral("Medium ausgewählt"),
-                                   QStringLiteral("Large v3 Turbo nicht ausgewählt")}));
+    EXPECT_EQ(text(marks()),
+              text({QStringLiteral("Base nicht ausgewählt"), QStringLiteral("Small nicht ausgewählt"),
+                    QStringLiteral("Medium ausgewählt"), QStringLiteral("Large v3 Turbo nicht ausgewählt")}));
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 #include "workflowfixture.h"
 
 #include "keychainstore.h"
-#include "onboardingwizard.h"
 #include "keyfield.h"
+#include "onboardingwizard.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -6,9 +6,9 @@
 #include "aimodels.h"
 #include "apppaths.h"
 #include "busyview.h"
-#include "languagemanager.h"
 #include "keychainstore.h"
 #include "keyfield.h"
+#include "languagemanager.h"
 #include "settingssheet.h"
 
 #include <QCheckBox>
@@ -37,7 +37,10 @@ protected:
     {
         return child<KeyField>(sheet, QStringLiteral("anthropicKeyField"));
     }
-    static KeyField* openaiField(const QWidget* sheet) { return child<KeyField>(sheet, QStringLiteral("openaiKeyField")); }
+    static KeyField* openaiField(const QWidget* sheet)
+    {
+        return child<KeyField>(sheet, QStringLiteral("openaiKeyField"));
+    }
     static bool badgeShown(const KeyField* field)
     {
         return field->findChild<QWidget*>(QStringLiteral("storedBadge"))->isVisible();
@@ -191,8 +194,9 @@ TEST_F(SettingsSheetTest, LanguageAndBetaOptionAreStoredAtOnce)
     QStringList shown;
     for (int i = 0; i < language->count(); ++i)
         shown << language->itemText(i);
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("System (Linux)"), QStringLiteral("Deutsch"), QStringLiteral("English"),
-                                  QStringLiteral("Français"), QStringLiteral("Svenska")}));
+    EXPECT_EQ(shown,
+              (QStringList{QStringLiteral("System (Linux)"), QStringLiteral("Deutsch"), QStringLiteral("English"),
+                           QStringLiteral("Français"), QStringLiteral("Svenska")}));
     choose(language, QStringLiteral("sv"));
     EXPECT_EQ(setting(AppModel::kAppLanguage).toString(), QStringLiteral("sv"));
     choose(language, QStringLiteral("de"));

@@ -13,12 +13,12 @@
 #include <QTest>
 
 struct SidebarRow {
-    QString text;           // the name shown
-    QString symbol;         // "waveform", or empty
+    QString text; // the name shown
+    QString symbol; // "waveform", or empty
     QString dateLine;
     QString accessibleName; // what a screen reader reads for the row
     QString toolTip;
-    QRect rect;             // on the list's viewport
+    QRect rect; // on the list's viewport
 };
 
 inline QList<SidebarRow> sidebarRows(Sidebar& sidebar)

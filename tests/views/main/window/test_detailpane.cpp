@@ -38,14 +38,10 @@ struct StateCase {
 
 // Interview > busy > pending > current > drop zone.
 const StateCase stateCases[] = {
-    {false, false, false, DetailPane::Shown::DropZone},
-    {false, false, true, DetailPane::Shown::Result},
-    {false, true, false, DetailPane::Shown::Setup},
-    {false, true, true, DetailPane::Shown::Setup},
-    {true, false, false, DetailPane::Shown::Interview},
-    {true, false, true, DetailPane::Shown::Interview},
-    {true, true, false, DetailPane::Shown::Interview},
-    {true, true, true, DetailPane::Shown::Interview},
+    {false, false, false, DetailPane::Shown::DropZone}, {false, false, true, DetailPane::Shown::Result},
+    {false, true, false, DetailPane::Shown::Setup},     {false, true, true, DetailPane::Shown::Setup},
+    {true, false, false, DetailPane::Shown::Interview}, {true, false, true, DetailPane::Shown::Interview},
+    {true, true, false, DetailPane::Shown::Interview},  {true, true, true, DetailPane::Shown::Interview},
 };
 
 class DetailPaneTest : public WindowFixture {
@@ -54,7 +50,8 @@ protected:
     {
         model().setInterviewActive(c.interview);
         model().setPending(c.pending ? std::optional(pendingFile(QStringLiteral("/tmp/x.wav"))) : std::nullopt);
-        model().setCurrent(c.current ? std::optional(entry(QStringLiteral("a"), QStringLiteral("Text"))) : std::nullopt);
+        model().setCurrent(c.current ? std::optional(entry(QStringLiteral("a"), QStringLiteral("Text")))
+                                     : std::nullopt);
         settle();
     }
 

@@ -40,8 +40,7 @@ TEST_F(MainRoad, OpenedFileIsTranscribedListedAndDeleted)
 {
     harness.installTestModel();
     harness.settings().setValue(QLatin1String(AppModel::kSelectedModelId), QStringLiteral("base-q5_1"));
-    const QString older = storeTranscript(QStringLiteral("Älteres Gespräch"),
-                                     QDateTime::currentDateTime().addDays(-3));
+    const QString older = storeTranscript(QStringLiteral("Älteres Gespräch"), QDateTime::currentDateTime().addDays(-3));
     open();
     ASSERT_EQ(model().history().size(), 1);
     ASSERT_EQ(pane().shown(), DetailPane::Shown::DropZone);
@@ -68,8 +67,8 @@ TEST_F(MainRoad, OpenedFileIsTranscribedListedAndDeleted)
     ASSERT_TRUE(model().isBusy());
     settle();
     EXPECT_EQ(pane().shown(), DetailPane::Shown::Busy);
-    for (QAction* action : {pane().newAction(), pane().deleteAction(), pane().interviewAction(),
-                            pane().recordAction(), pane().openAction()})
+    for (QAction* action : {pane().newAction(), pane().deleteAction(), pane().interviewAction(), pane().recordAction(),
+                            pane().openAction()})
         EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
     EXPECT_TRUE(pane().settingsAction()->isEnabled());
     EXPECT_TRUE(pane().helpAction()->isEnabled());

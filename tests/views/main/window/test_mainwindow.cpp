@@ -7,11 +7,11 @@
 #include "settingssheet.h"
 #include "sidebar.h"
 
-#include <QWindow>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSplitter>
+#include <QWindow>
 
 namespace {
 
@@ -179,7 +179,7 @@ TEST_F(MainWindowTest, SplitViewKeepsTheSidebarBetweenItsLimits)
 {
     open();
     QSplitter* splitter = window->splitter();
-    EXPECT_EQ(window->sidebar()->width(), MainWindow::sidebarIdealWidth);
+    EXPECT_EQ(window->sidebar()->width(), MainWindow::kSidebarIdealWidth);
     const int total = splitter->width();
     splitter->setSizes({100, total - 100});
     EXPECT_EQ(window->sidebar()->width(), 240);

@@ -39,7 +39,8 @@ TEST_F(SetupViewTest, FileCardStoresEachChoiceAndStartsTheRun)
     ASSERT_TRUE(model.pending());
     auto view = showCard(*model.pending());
 
-    EXPECT_EQ(child<QLabel>(view.get(), QStringLiteral("setupTitle"))->text(), QStringLiteral("Bereit zum Transkribieren"));
+    EXPECT_EQ(child<QLabel>(view.get(), QStringLiteral("setupTitle"))->text(),
+              QStringLiteral("Bereit zum Transkribieren"));
     EXPECT_EQ(child<ElidingLabel>(view.get(), QStringLiteral("setupSubtitle"))->text(),
               QStringLiteral("Interview mit Anna.wav"));
     EXPECT_EQ(model.selectedModelId(), QStringLiteral("base-q5_1")) << "the one installed model is selected";
@@ -65,8 +66,9 @@ TEST_F(SetupViewTest, FileCardStoresEachChoiceAndStartsTheRun)
     QStringList counts;
     for (int i = 0; i < countRow->count(); ++i)
         counts << countRow->itemText(i);
-    EXPECT_EQ(counts, (QStringList{QStringLiteral("Automatisch"), QStringLiteral("2"), QStringLiteral("3"),
-                                   QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")}));
+    EXPECT_EQ(counts,
+              (QStringList{QStringLiteral("Automatisch"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                           QStringLiteral("5"), QStringLiteral("6")}));
     choose(countRow, 4);
     EXPECT_EQ(setting(AppModel::kSpeakerCount).toInt(), 4);
     choose(countRow, 0);
@@ -121,8 +123,8 @@ TEST_F(SetupViewTest, PickersAreAnnouncedByTheirLabelsInTheAppLanguage)
     };
     expectNames(false);
     model.setAppLanguage(QStringLiteral("en"));
-    ASSERT_TRUE(waitUntil([&] { return announced(view.get()->findChild<QComboBox*>(QStringLiteral("modelPicker")))
-                                    == u"Model"; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return announced(view.get()->findChild<QComboBox*>(QStringLiteral("modelPicker"))) == u"Model"; }));
     expectNames(true);
     model.setAppLanguage(QStringLiteral("de"));
 }
