@@ -26,7 +26,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -301,33 +300,20 @@ class StagingFolder {
 public:
     explicit StagingFolder(const QString& root)
     {
-        // Between mkdir and flock another program's clean-up may lock (and
-        // remove) the fresh folder; then this one is not ours and a new name
-        // is tried. The folder is ours once it is locked and still the entry
-        // under its name.
-        int number = 0;
+        // Held from its creation on, so that a start-up clean-up (of this or
+        // another running copy of the program) leaves it alone.
         for (int attempt = 0; attempt < 8; ++attempt) {
             const QString candidate = root + u'/' + stagingPrefix + QUuid::createUuid().toString(QUuid::Id128);
-            const QByteArray name = QFile::encodeName(candidate);
-            if (::mkdir(name.constData(), 0755) != 0) {
-                number = errno;
-                if (number == EEXIST)
-                    continue;
-                break;
-            }
-            FileOps::UniqueFd fd(::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            // A file system without locks (ENOLCK and the like) is built on
-            // unlocked: its clean-up cannot take a lock either and removes nothing.
-            const bool locked
-                = fd.valid() && (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR));
-            if (locked && isEntry(fd.get(), name)) {
+            const FileOps::Result made = FileOps::createHeld(candidate, true, fd_);
+            if (made.ok()) {
+                ::fchmod(fd_.get(), 0755); // a bundle folder as any other folder of the user's
                 path_ = candidate;
-                fd_ = std::move(fd);
                 return;
             }
-            number = errno ? errno : EAGAIN;
+            if (made.errorNumber != EEXIST)
+                throw BundleStoreError(failureText("cannot create the bundle folder", made.error));
         }
-        throw BundleStoreError(failureText("cannot create the bundle folder", FileOps::systemReason(number)));
+        throw BundleStoreError(failureText("cannot create the bundle folder", FileOps::systemReason(EEXIST)));
     }
     ~StagingFolder()
     {
@@ -343,15 +329,6 @@ public:
     void keep() { path_.clear(); }
 
 private:
-    // Whether the open folder fd is still the entry at name (not removed).
-    static bool isEntry(int fd, const QByteArray& name)
-    {
-        struct stat opened {};
-        struct stat entry {};
-        return ::fstat(fd, &opened) == 0 && opened.st_nlink > 0 && ::lstat(name.constData(), &entry) == 0
-            && entry.st_dev == opened.st_dev && entry.st_ino == opened.st_ino;
-    }
-
     QString path_;
     UniqueFd fd_;
 };
@@ -663,14 +640,8 @@ void removeStaleStaging(const QString& rootPath)
 {
     const QStringList names = QDir(rootPath).entryList(
         {stagingPrefix + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QString& name : names) {
-        const QString path = rootPath + u'/' + name;
-        const UniqueFd dir(
-            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        // A folder that a running program still builds is locked: it stays.
-        if (dir.valid() && ::flock(dir.get(), LOCK_EX | LOCK_NB) == 0)
-            FileOps::removeTree(path);
-    }
+    for (const QString& name : names)
+        FileOps::removeUnheld(rootPath + u'/' + name); // one a running program builds is held and stays
 }
 
 } // namespace BundleStore
