@@ -42,16 +42,19 @@ void AppModel::addCorrection(const HistoryItem& item, const Correction& correcti
 {
     if (correction.from.isEmpty())
         return;
-    updateItem(item.id, [&](HistoryItem& entry) { entry.corrections.append(correction); });
-    persistCorrections(item.id);
+    // The entry may be the history's own, which a slot of itemChanged could replace.
+    const QString key = item.id;
+    updateItem(key, [&](HistoryItem& entry) { entry.corrections.append(correction); });
+    persistCorrections(key);
 }
 
 void AppModel::removeCorrection(const HistoryItem& item, const QUuid& id)
 {
-    updateItem(item.id, [&](HistoryItem& entry) {
+    const QString key = item.id;
+    updateItem(key, [&](HistoryItem& entry) {
         entry.corrections.removeIf([&](const Correction& rule) { return rule.id == id; });
     });
-    persistCorrections(item.id);
+    persistCorrections(key);
 }
 
 void AppModel::persistCorrections(const QString& id)

@@ -219,7 +219,8 @@ Result writeAtomically(const QString& requested, const QByteArray& bytes, LinkAt
 
     struct stat existing {};
     const QByteArray target = encoded(name);
-    if (::fstatat(dir.get(), target.constData(), &existing, 0) == 0 && S_ISREG(existing.st_mode))
+    const int follow = link == LinkAtPath::Replace ? AT_SYMLINK_NOFOLLOW : 0; // a replaced link keeps no target's mode
+    if (::fstatat(dir.get(), target.constData(), &existing, follow) == 0 && S_ISREG(existing.st_mode))
         ::fchmod(file.get(), existing.st_mode & 07777);
 
     if (!writeBytes(file.get(), bytes.constData(), bytes.size()))
