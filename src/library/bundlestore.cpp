@@ -324,7 +324,6 @@ public:
     StagingFolder& operator=(const StagingFolder&) = delete;
 
     const QString& path() const { return path_; }
-    int fd() const { return fd_.get(); }
     // The folder has its final name now and stays.
     void keep() { path_.clear(); }
 

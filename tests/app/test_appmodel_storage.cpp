@@ -7,6 +7,8 @@
 #include "fulldisk.h"
 #include "localized.h"
 
+#include "testfiles.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -18,22 +20,8 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-#ifdef __linux__
-#include <sys/mount.h>
-#endif
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-}
 
 TranscriptionResult helloWorld()
 {
@@ -78,7 +66,7 @@ TEST(AppModelStorage, ACorrectionOnAFullDiskStaysInMemoryAndIsReported)
     EXPECT_GT(model.errorMessage()->size(), expected.size()); // the system's reason follows
     EXPECT_EQ(model.current()->corrections.size(), 1); // the change is kept in memory
     EXPECT_EQ(readAll(document), previous);
-    EXPECT_EQ(entries(folder).size(), 2);
+    EXPECT_EQ(folderEntries(folder).size(), 2);
 
     // With room again, the next change stores the whole list.
     disk.free();
@@ -112,7 +100,8 @@ TEST(AppModelStorage, ATranscriptOnAFullDiskIsKeptUnsavedAndReported)
     ASSERT_EQ(model.history().size(), 1);
     EXPECT_FALSE(model.history().first().bundlePath);
     EXPECT_EQ(model.current()->id, model.history().first().id);
-    EXPECT_TRUE(entries(harness.bundleRoot()).isEmpty()) << entries(harness.bundleRoot()).join(u' ').toStdString();
+    EXPECT_TRUE(folderEntries(harness.bundleRoot()).isEmpty())
+        << folderEntries(harness.bundleRoot()).join(u' ').toStdString();
 
     disk.free();
     model.transcribe(audio);
@@ -191,11 +180,7 @@ TEST(AppModelStorage, AFolderThatCannotBeRemovedIsReported)
     const QString stuck = folder + QStringLiteral("/stuck");
     ASSERT_TRUE(QDir().mkpath(stuck + QStringLiteral("/inner")));
     const QByteArray stuckName = QFile::encodeName(stuck);
-    bool mounted = false;
-#ifdef __linux__
-    if (FullDisk::mayMount())
-        mounted = ::mount("tmpfs", stuckName.constData(), "tmpfs", 0, "size=64k") == 0;
-#endif
+    const bool mounted = FullDisk::mountTmpfs(stuck, "size=64k");
     if (!mounted) {
         if (::geteuid() == 0)
             GTEST_SKIP() << "as root, only a mount point makes a folder that cannot be removed";
@@ -210,9 +195,7 @@ TEST(AppModelStorage, AFolderThatCannotBeRemovedIsReported)
     const QString expected = loc::format("Das Transkript konnte nicht gelöscht werden: %@", {QString()});
     EXPECT_TRUE(model.errorMessage()->startsWith(expected)) << model.errorMessage()->toStdString();
 
-#ifdef __linux__
     if (mounted)
-        ::umount2(stuckName.constData(), MNT_DETACH);
-#endif
+        FullDisk::unmount(stuck);
     ::chmod(stuckName.constData(), 0700);
 }

@@ -5,6 +5,8 @@
 #include "mediafixtures.h"
 #include "processrunner.h"
 
+#include "testfiles.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -59,12 +61,6 @@ QString speech16k()
     return make(QStringLiteral("speech-16k.wav"),
                 {QStringLiteral("-i"), speechWav(), QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"),
                  QStringLiteral("16000"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")});
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Waits (up to a minute, never as a measure of speed) until ready() holds.

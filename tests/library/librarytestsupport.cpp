@@ -17,14 +17,6 @@ namespace {
 }();
 } // namespace
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
 void writeAll(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);

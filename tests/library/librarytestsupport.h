@@ -4,6 +4,7 @@
 // writing, and result builders. Every test process runs in a fixed time zone,
 // Central European Time, so that local-time forms are known.
 
+#include "testfiles.h"
 #include "transcript.h"
 
 #include <QByteArray>
@@ -12,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-QByteArray readAll(const QString& path);
 void writeAll(const QString& path, const QByteArray& bytes);
 
 TranscriptSegment segment(int startMs, int endMs, const QString& text, QList<TranscriptWord> words = {});

@@ -19,13 +19,6 @@ QDateTime at(int second)
     return QDateTime(QDate(2026, 1, 5), QTime(9, 0, second), Qt::LocalTime);
 }
 
-QStringList entries(const QString& folder)
-{
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
-}
-
 class FullDiskTest : public TempFolderTest {
 protected:
     void SetUp() override
@@ -80,7 +73,7 @@ TEST_F(FullDiskTest, UpdatesKeepTheDocumentAndSayWhyThenSucceedOnceFreed)
         EXPECT_EQ(result.errorNumber, fullError()) << u.name << ": " << result.error.toStdString();
         EXPECT_FALSE(result.error.isEmpty()) << u.name;
         EXPECT_EQ(readAll(document), previous) << u.name;
-        EXPECT_EQ(entries(folder), QStringList({QStringLiteral("audio.wav"), QStringLiteral("parlenta.json")}))
+        EXPECT_EQ(folderEntries(folder), QStringList({QStringLiteral("audio.wav"), QStringLiteral("parlenta.json")}))
             << u.name;
     }
     EXPECT_EQ(BundleStore::list(root).size(), 1);
@@ -109,7 +102,7 @@ TEST_F(FullDiskTest, ANewBundleFailsWholeAndTheEarlierOnesStay)
         EXPECT_TRUE(QString::fromUtf8(error.what()).contains(FileOps::systemReason(fullError()))) << error.what();
     }
     // No half folder, visible or hidden: only the earlier bundle, unchanged.
-    EXPECT_EQ(entries(root), QStringList({QFileInfo(earlier.folder).fileName()}));
+    EXPECT_EQ(folderEntries(root), QStringList({QFileInfo(earlier.folder).fileName()}));
     EXPECT_EQ(readAll(earlier.folder + QStringLiteral("/parlenta.json")), earlierDocument);
 
     disk.free();
@@ -148,7 +141,7 @@ TEST_F(FullDiskTest, ExportsLeaveNoPartialFileAndKeepTheOldOne)
             EXPECT_EQ(outcome.path, target) << e.name;
             EXPECT_TRUE(outcome.error.contains(FileOps::systemReason(fullError())))
                 << e.name << ": " << outcome.error.toStdString();
-            EXPECT_EQ(entries(folder), QStringList({QStringLiteral("alt")})) << e.name;
+            EXPECT_EQ(folderEntries(folder), QStringList({QStringLiteral("alt")})) << e.name;
             EXPECT_EQ(readAll(old), QByteArray("old content")) << e.name;
         }
     }
@@ -159,5 +152,5 @@ TEST_F(FullDiskTest, ExportsLeaveNoPartialFileAndKeepTheOldOne)
         EXPECT_TRUE(e.run().written()) << e.name;
         EXPECT_NE(readAll(old), QByteArray("old content")) << e.name;
     }
-    EXPECT_EQ(entries(folder), QStringList({QStringLiteral("alt")}));
+    EXPECT_EQ(folderEntries(folder), QStringList({QStringLiteral("alt")}));
 }

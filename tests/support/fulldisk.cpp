@@ -23,12 +23,30 @@ FullDisk::FullDisk()
     if (!dir_.isValid())
         return;
     valid_ = true;
-#ifdef __linux__
     if (mayMount()) {
-        const QByteArray target = QFile::encodeName(dir_.path());
-        mounted_ = ::mount("tmpfs", target.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=8m,mode=0700") == 0;
+        mounted_ = mountTmpfs(dir_.path(), "size=8m,mode=0700");
         valid_ = mounted_; // where it may mount, a failed mount is a failure, not a quiet fallback
     }
+}
+
+bool FullDisk::mountTmpfs(const QString& folder, const char* options)
+{
+#ifdef __linux__
+    return mayMount()
+        && ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options) == 0;
+#else
+    (void)folder;
+    (void)options;
+    return false;
+#endif
+}
+
+void FullDisk::unmount(const QString& folder)
+{
+#ifdef __linux__
+    ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+#else
+    (void)folder;
 #endif
 }
 
@@ -44,10 +62,8 @@ bool FullDisk::mayMount()
 FullDisk::~FullDisk()
 {
     free();
-#ifdef __linux__
     if (mounted_)
-        ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
-#endif
+        unmount(dir_.path());
 }
 
 void FullDisk::fill()

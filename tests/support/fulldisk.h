@@ -27,6 +27,10 @@ public:
     // Whether this process may mount file systems of its own (root inside the
     // private mount namespace of the test script).
     static bool mayMount();
+    // Mounts a tmpfs with these options on folder, where this process may mount;
+    // false elsewhere or when the mount fails. unmount() undoes it.
+    static bool mountTmpfs(const QString& folder, const char* options);
+    static void unmount(const QString& folder);
 
     void fill();
     void free();

@@ -19,6 +19,8 @@
 #include "textexport.h"
 #include "transcripttextview.h"
 
+#include "testfiles.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -59,12 +61,6 @@ QTextCursor rangeCursor(QTextDocument* document, qsizetype start, qsizetype leng
     cursor.setPosition(int(start));
     cursor.setPosition(int(start + length), QTextCursor::KeepAnchor);
     return cursor;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 std::optional<BundleData> storedDocument(const QString& folder)
