@@ -100,6 +100,14 @@
         <translation>Best quality, needs a fast processor.</translation>
     </message>
     <message>
+        <source>Das Transkript %@ konnte nicht gelesen werden.</source>
+        <translation>The transcript %@ could not be read.</translation>
+    </message>
+    <message>
+        <source>Das Transkript %@ konnte nicht gelesen werden und wurde aus dem Verlauf entfernt.</source>
+        <translation>The transcript %@ could not be read and was removed from the history.</translation>
+    </message>
+    <message>
         <source>Das Transkript konnte nicht gespeichert werden: %@</source>
         <translation>The transcript could not be saved: %@</translation>
     </message>

@@ -100,6 +100,14 @@
         <translation>Meilleure qualité, demande un processeur rapide.</translation>
     </message>
     <message>
+        <source>Das Transkript %@ konnte nicht gelesen werden.</source>
+        <translation>Impossible de lire la transcription %@.</translation>
+    </message>
+    <message>
+        <source>Das Transkript %@ konnte nicht gelesen werden und wurde aus dem Verlauf entfernt.</source>
+        <translation>Impossible de lire la transcription %@ ; elle a été retirée de l’historique.</translation>
+    </message>
+    <message>
         <source>Das Transkript konnte nicht gespeichert werden: %@</source>
         <translation>Impossible d’enregistrer la transcription : %@</translation>
     </message>

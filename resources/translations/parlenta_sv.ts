@@ -100,6 +100,14 @@
         <translation>Bästa kvalitet, kräver en snabb processor.</translation>
     </message>
     <message>
+        <source>Das Transkript %@ konnte nicht gelesen werden.</source>
+        <translation>Transkriptionen %@ kunde inte läsas.</translation>
+    </message>
+    <message>
+        <source>Das Transkript %@ konnte nicht gelesen werden und wurde aus dem Verlauf entfernt.</source>
+        <translation>Transkriptionen %@ kunde inte läsas och har tagits bort från historiken.</translation>
+    </message>
+    <message>
         <source>Das Transkript konnte nicht gespeichert werden: %@</source>
         <translation>Transkriptionen kunde inte sparas: %@</translation>
     </message>

@@ -4,6 +4,7 @@
 #include "bundlestore.h"
 #include "keychainstore.h"
 #include "languagemanager.h"
+#include "libraryindex.h"
 #include "localized.h"
 #include "modelstore.h"
 
@@ -98,12 +99,20 @@ AppModel::AppModel(const Services& services, QObject* parent)
         };
     }
     BundleStore::removeStaleStaging(services_.bundleRoot);
-    QList<HistoryItem> items;
-    const QList<LoadedBundle> bundles = BundleStore::list(services_.bundleRoot);
-    items.reserve(bundles.size());
-    for (const LoadedBundle& bundle : bundles)
-        items.append(HistoryItem::fromBundle(bundle));
-    history_ = std::move(items);
+    // The history as the list shows it; each document is read when its entry
+    // is used.
+    LibraryIndex::Listing listing = LibraryIndex::list(services_.bundleRoot);
+    history_.reserve(listing.bundles.size());
+    for (const BundleSummary& bundle : listing.bundles)
+        history_.append(HistoryItem::listed(bundle));
+    if (listing.index) {
+        // Only a cache: when it cannot be written, the next start reads the
+        // documents again.
+        const QString root = services_.bundleRoot;
+        storage_.start([root, index = std::move(*listing.index)](
+                           TaskContext<double>&) { return LibraryIndex::write(root, index); },
+                       [](const FileOps::Result&) {});
+    }
 
     showOnboarding_
         = !readBool(*services_.settings, kOnboardingDone, false) && services_.modelStore->installed().isEmpty();
@@ -188,8 +197,11 @@ std::optional<HistoryItem> AppModel::current() const
 {
     if (!currentId_)
         return std::nullopt;
-    if (const HistoryItem* entry = item(*currentId_))
+    // The current entry was read when it became current.
+    if (const HistoryItem* entry = findItem(*currentId_)) {
+        Q_ASSERT(entry->isRead());
         return *entry;
+    }
     return std::nullopt;
 }
 
@@ -201,28 +213,59 @@ void AppModel::setCurrent(const std::optional<HistoryItem>& item)
         emit currentChanged();
         return;
     }
-    const bool sameId = currentId_ == item->id;
-    currentId_ = item->id;
-    if (holds(history_, item->id)) {
+    const QString id = item->id;
+    if (holds(history_, id)) {
+        if (!readItem(id))
+            return; // it left the history, and the message says why
+        currentId_ = id;
         currentOutsideHistory_.reset();
         emit currentChanged();
         return;
     }
     // Kept outside the history: a new value with the same id is a change of
-    // the shown entry.
-    const bool changed = sameId && currentOutsideHistory_;
-    currentOutsideHistory_ = item;
+    // the shown entry. A copy of an entry listed at start is read from its
+    // bundle like the history's own.
+    HistoryItem shown = *item;
+    if (!readInPlace(shown)) {
+        setErrorMessage(loc::format("Das Transkript %@ konnte nicht gelesen werden.", {item->fileName}));
+        return;
+    }
+    const bool changed = currentId_ == id && currentOutsideHistory_;
+    currentId_ = id;
+    currentOutsideHistory_ = std::move(shown);
     emit currentChanged();
     if (changed)
-        emit itemChanged(item->id);
+        emit itemChanged(id);
 }
 
-const HistoryItem* AppModel::item(const QString& id) const
+const HistoryItem* AppModel::item(const QString& id)
+{
+    HistoryItem* entry = findItem(id);
+    if (!entry || readInPlace(*entry))
+        return entry;
+    // The caller may be drawing, or iterating over the history: the entry
+    // leaves it afterwards.
+    if (!unreadable_.contains(id)) {
+        unreadable_.insert(id);
+        QMetaObject::invokeMethod(
+            this, [this, id] { dropUnreadable(id); }, Qt::QueuedConnection);
+    }
+    return nullptr;
+}
+
+const HistoryItem* AppModel::listedItem(const QString& id) const
 {
     for (const HistoryItem& entry : history_) {
         if (entry.id == id)
             return &entry;
     }
+    return nullptr;
+}
+
+const HistoryItem* AppModel::findItem(const QString& id) const
+{
+    if (const HistoryItem* entry = listedItem(id))
+        return entry;
     if (currentOutsideHistory_ && currentOutsideHistory_->id == id)
         return &*currentOutsideHistory_;
     return nullptr;

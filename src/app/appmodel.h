@@ -19,6 +19,12 @@
 // transcription's worker before the result appears, and every later write or
 // removal goes through one storage queue that runs them in order. A write
 // that fails keeps the change in memory and sets the error message.
+//
+// The history starts from the library index (LibraryIndex): its entries hold
+// what the list shows, and each document is read, on the GUI thread, when its
+// entry is first shown, changed or handed out by item(). A document that no
+// longer reads then takes its entry out of the history, and the error message
+// says so. The index is brought up to date on the storage queue.
 
 #include "backgroundtask.h"
 #include "fileops.h"
@@ -117,16 +123,29 @@ public:
     std::optional<QString> errorMessage() const { return errorMessage_; }
     void setErrorMessage(const std::optional<QString>& message);
     // The shown entry: a copy of the entry with the current id, or none.
+    // Always read.
     std::optional<HistoryItem> current() const;
     std::optional<QString> currentId() const { return currentId_; }
     // Shows the entry with the item's id. An entry the history holds is shown
-    // as the history has it; any other is kept as the one current entry
-    // outside the history until the history holds it.
+    // as the history has it, its document read first; when that no longer
+    // reads, the entry leaves the history, the error message says so and the
+    // current entry stays as it was. Any other entry is kept as the one
+    // current entry outside the history until the history holds it.
     void setCurrent(const std::optional<HistoryItem>& item);
+    // The entries, newest first. An entry listed at start holds only its
+    // listed fields until its document is read (HistoryItem::unread): read
+    // entries through item(), or look at the listed fields alone.
     const QList<HistoryItem>& history() const { return history_; }
-    // The entry with this id: the history's, else the current entry kept
-    // outside it; null when neither has it. Valid until the next change.
-    const HistoryItem* item(const QString& id) const;
+    // The entry with this id, read: the history's, else the current entry
+    // kept outside it; null when neither has it. An unread entry's document is
+    // read now; when it no longer reads, null, and the entry leaves the
+    // history (with the error message) once the caller has returned to the
+    // event loop. Valid until the next change.
+    const HistoryItem* item(const QString& id);
+    // The history's entry with this id as the history list shows it, its
+    // document never read here (it may be unread); null when the history does
+    // not hold it. For the list's rows, which show the listed fields alone.
+    const HistoryItem* listedItem(const QString& id) const;
     std::optional<PendingItem> pending() const { return pending_; }
     void setPending(const std::optional<PendingItem>& item);
     bool showOnboarding() const { return showOnboarding_; }
@@ -232,6 +251,17 @@ private:
     void saveKey(const QString& text, const QString& account, QString& field, void (AppModel::*changed)());
     void setHistory(QList<HistoryItem> history);
     HistoryItem* findItem(const QString& id);
+    const HistoryItem* findItem(const QString& id) const;
+    // Reads the document of an unread entry into it; false when it does not
+    // read now or did not at an earlier try (the entry is then on its way out
+    // of the history). A read entry is left as it is.
+    bool readInPlace(HistoryItem& entry);
+    // The entry with this id, read; null when there is none or it no longer
+    // reads, in which case it leaves the history at once.
+    HistoryItem* readItem(const QString& id);
+    // Takes an entry whose document no longer reads out of the history and
+    // says so.
+    void dropUnreadable(const QString& id);
     void stageItem(const PendingItem& item);
     void finishBusy();
     void runFinished(const HistoryItem& item, const std::optional<QString>& storeError);
@@ -260,6 +290,7 @@ private:
     std::optional<QString> errorMessage_;
     QList<HistoryItem> history_;
     std::optional<QString> currentId_;
+    QSet<QString> unreadable_; // entries whose document did not read, until they leave the history
     // The current entry while the history does not hold it (a change of such
     // an entry stays here); none whenever the current entry is in the history.
     std::optional<HistoryItem> currentOutsideHistory_;

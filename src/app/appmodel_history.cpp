@@ -29,13 +29,64 @@ void AppModel::deleteItem(const HistoryItem& item)
 void AppModel::updateItem(const QString& id, const std::function<void(HistoryItem&)>& change)
 {
     // The history's entry, or the current one outside the history: the one
-    // copy that every view reads.
+    // copy that every view reads. A change starts from the document's content.
     const QString key = id;
-    HistoryItem* entry = findItem(key);
+    HistoryItem* entry = readItem(key);
     if (!entry)
         return;
     change(*entry);
     emit itemChanged(key);
+}
+
+bool AppModel::readInPlace(HistoryItem& entry)
+{
+    if (entry.isRead())
+        return true;
+    if (!entry.bundlePath || unreadable_.contains(entry.id))
+        return false;
+    const std::optional<LoadedBundle> bundle = BundleStore::read(*entry.bundlePath);
+    if (!bundle)
+        return false;
+    HistoryItem read = HistoryItem::fromBundle(*bundle);
+    read.id = entry.id;
+    // Changed on disk since the listing: the row shows the document's values,
+    // once the caller is done.
+    if (read.fileName != entry.fileName || read.date != entry.date || read.audioPath != entry.audioPath) {
+        const QString id = entry.id;
+        QMetaObject::invokeMethod(
+            this, [this, id] { emit itemChanged(id); }, Qt::QueuedConnection);
+    }
+    entry = std::move(read);
+    return true;
+}
+
+HistoryItem* AppModel::readItem(const QString& id)
+{
+    HistoryItem* entry = findItem(id);
+    if (!entry || readInPlace(*entry))
+        return entry;
+    unreadable_.insert(id);
+    dropUnreadable(id);
+    return nullptr;
+}
+
+void AppModel::dropUnreadable(const QString& id)
+{
+    const HistoryItem* entry = listedItem(id);
+    if (!entry || !unreadable_.contains(id)) {
+        unreadable_.remove(id); // gone already
+        return;
+    }
+    // The folder stays on disk as it is; the next start leaves it out as well.
+    const QString name = entry->fileName;
+    unreadable_.remove(id);
+    QList<HistoryItem> items = history_;
+    items.removeIf([&](const HistoryItem& listed) { return listed.id == id; });
+    setHistory(std::move(items));
+    if (currentId_ == id)
+        setCurrent(std::nullopt);
+    setErrorMessage(
+        loc::format("Das Transkript %@ konnte nicht gelesen werden und wurde aus dem Verlauf entfernt.", {name}));
 }
 
 void AppModel::addCorrection(const HistoryItem& item, const Correction& correction)

@@ -49,6 +49,21 @@ bool writeBytes(int fd, const char* data, qsizetype size)
     return true;
 }
 
+std::optional<FileOps::FileIdentity> identityOf(const struct stat& info)
+{
+    if (!S_ISREG(info.st_mode))
+        return std::nullopt;
+#ifdef __APPLE__
+    const timespec& modified = info.st_mtimespec;
+    const timespec& changed = info.st_ctimespec;
+#else
+    const timespec& modified = info.st_mtim;
+    const timespec& changed = info.st_ctim;
+#endif
+    return FileOps::FileIdentity{qint64(info.st_size),     quint64(info.st_ino),   qint64(modified.tv_sec),
+                                 qint64(modified.tv_nsec), qint64(changed.tv_sec), qint64(changed.tv_nsec)};
+}
+
 // fsync, where a folder or device that cannot be synced (EINVAL) counts as done.
 // On macOS fsync leaves the data in the drive's cache; F_FULLFSYNC flushes it.
 bool syncFd(int fd)
@@ -191,6 +206,22 @@ bool entryExists(const QString& path)
 {
     struct stat info {};
     return ::lstat(encoded(path).constData(), &info) == 0;
+}
+
+std::optional<FileIdentity> regularFileIdentity(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(encoded(path).constData(), &info) != 0)
+        return std::nullopt;
+    return identityOf(info);
+}
+
+std::optional<FileIdentity> regularFileIdentity(int fd)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return std::nullopt;
+    return identityOf(info);
 }
 
 Result writeAtomically(const QString& requested, const QByteArray& bytes, LinkAtPath link)

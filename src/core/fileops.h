@@ -11,6 +11,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace FileOps {
 
 // The outcome of a file operation: success, or the system's reason.
@@ -60,6 +62,27 @@ Result syncFile(int fd);
 
 // Whether anything, a dangling symbolic link included, has this path.
 bool entryExists(const QString& path);
+
+// What tells one version of a file from another without reading it. A file
+// replaced by another (a new inode), written to, or touched in its status
+// (modes, links, a rename of it) gets another identity; the times are kept to
+// the nanosecond.
+struct FileIdentity {
+    qint64 size = 0;
+    quint64 inode = 0;
+    qint64 modifiedSeconds = 0;
+    qint64 modifiedNanoseconds = 0;
+    qint64 changedSeconds = 0; // the status change time (ctime), which no program can set back
+    qint64 changedNanoseconds = 0;
+
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The identity of the regular file at path, without following a symbolic link
+// there; none for anything else or nothing.
+std::optional<FileIdentity> regularFileIdentity(const QString& path);
+// The identity of an open regular file; none for anything else.
+std::optional<FileIdentity> regularFileIdentity(int fd);
 
 // What writeAtomically does with a symbolic link at the path.
 enum class LinkAtPath {

@@ -83,8 +83,9 @@ using FileOps::UniqueFd;
 const QString stagingPrefix = QStringLiteral(".staging-");
 
 // The document of a bundle folder, read without following a symbolic link
-// (neither the folder nor the document may be one).
-std::optional<QByteArray> readDocument(const QString& folder)
+// (neither the folder nor the document may be one), and the identity of the
+// file it was read from.
+std::optional<QByteArray> readDocument(const QString& folder, FileOps::FileIdentity* identity = nullptr)
 {
     const UniqueFd dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!dir.valid())
@@ -92,10 +93,16 @@ std::optional<QByteArray> readDocument(const QString& folder)
     const UniqueFd file(::openat(dir.get(), "parlenta.json", O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (!file.valid())
         return std::nullopt;
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+    // Taken before reading: a change while the bytes are read gives the file
+    // another identity than this one.
+    const std::optional<FileOps::FileIdentity> version = FileOps::regularFileIdentity(file.get());
+    if (!version)
         return std::nullopt;
+    if (identity)
+        *identity = *version;
     QByteArray bytes;
+    constexpr qint64 kReservedAtMost = 256 * 1024 * 1024; // the size is a hint; a larger file just grows
+    bytes.reserve(qsizetype(std::min(version->size, kReservedAtMost)) + 1);
     char buffer[65536];
     for (;;) {
         const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
@@ -515,9 +522,10 @@ QList<LoadedBundle> list()
     return list(root());
 }
 
-QList<LoadedBundle> list(const QString& rootPath)
+QStringList folders(const QString& rootPath)
 {
-    QList<LoadedBundle> bundles;
+    QStringList found;
+    // In the folder listing's order (by name), which equal creation times keep.
     const QStringList names
         = QDir(rootPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QString& name : names) {
@@ -526,18 +534,33 @@ QList<LoadedBundle> list(const QString& rootPath)
         const QString folder = rootPath + u'/' + name;
         struct stat info {};
         if (::lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
-            continue; // also every symbolic link
-        const std::optional<QByteArray> bytes = readDocument(folder);
-        if (!bytes)
-            continue;
-        std::optional<BundleData> data = decode(*bytes);
-        if (!data)
-            continue;
-        bundles.append({folder, folder, std::move(*data)});
+            continue; // also every symbolic link, and the files beside the bundles (the library index)
+        found.append(folder);
+    }
+    return found;
+}
+
+QList<LoadedBundle> list(const QString& rootPath)
+{
+    QList<LoadedBundle> bundles;
+    for (const QString& folder : folders(rootPath)) {
+        if (std::optional<LoadedBundle> bundle = read(folder))
+            bundles.append(std::move(*bundle));
     }
     std::stable_sort(bundles.begin(), bundles.end(),
                      [](const LoadedBundle& a, const LoadedBundle& b) { return a.data.createdAt > b.data.createdAt; });
     return bundles;
+}
+
+std::optional<LoadedBundle> read(const QString& folder, FileOps::FileIdentity* identity)
+{
+    const std::optional<QByteArray> bytes = readDocument(folder, identity);
+    if (!bytes)
+        return std::nullopt;
+    std::optional<BundleData> data = decode(*bytes);
+    if (!data)
+        return std::nullopt;
+    return LoadedBundle{folder, folder, std::move(*data)};
 }
 
 LoadedBundle create(const QString& displayName, const QDateTime& createdAt, const QString& audioSource,

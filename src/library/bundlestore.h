@@ -87,6 +87,16 @@ QString root();
 QList<LoadedBundle> list();
 QList<LoadedBundle> list(const QString& root);
 
+// The paths of the entries directly inside the root that list() reads, in
+// the order of the folder listing (QDir's, by name): the real folders (no
+// symbolic link), not the staging folders. Never fails.
+QStringList folders(const QString& root);
+
+// One bundle read and decoded now, as list() reads each: none when the folder
+// or its document is missing, a symbolic link, unreadable or does not decode.
+// With identity, the identity of the document file the bytes were read from.
+std::optional<LoadedBundle> read(const QString& folder, FileOps::FileIdentity* identity = nullptr);
+
 // Makes a new bundle folder named by the creation time and the cleaned
 // display name (cut further at a character where the name would pass the
 // file system's 255 bytes; made unique with "-2", "-3", ...), with the audio

@@ -2,6 +2,7 @@
 
 #include <QUuid>
 
+#include <algorithm>
 #include <limits>
 
 std::optional<qint64> parseLevelKey(const QString& key)
@@ -34,6 +35,50 @@ std::optional<qint64> parseLevelKey(const QString& key)
     return value;
 }
 
+namespace {
+
+// The audio copy a document names: only a plain file name inside the folder,
+// so that a hand-edited "../x" or "/x" does not point the player,
+// re-transcription or speaker run elsewhere.
+std::optional<QString> audioPathIn(const QString& folder, const QString& audioFileName)
+{
+    if (!isPlainFileName(audioFileName))
+        return std::nullopt;
+    return folder + u'/' + audioFileName;
+}
+
+} // namespace
+
+QList<qint64> HistoryItem::levels() const
+{
+    return unread ? unread->levels : smoothed.keys();
+}
+
+bool HistoryItem::hasSpeakerText() const
+{
+    return unread ? unread->hasSpeakerText : speakerText.has_value();
+}
+
+HistoryItem HistoryItem::listed(const BundleSummary& bundle)
+{
+    HistoryItem item;
+    item.id = bundle.folder;
+    item.fileName = bundle.displayName;
+    item.date = bundle.createdAt;
+    item.audioPath = audioPathIn(bundle.folder, bundle.audioFileName);
+    item.bundlePath = bundle.folder;
+    Unread listed;
+    for (const QString& key : bundle.levelKeys) {
+        if (const std::optional<qint64> level = parseLevelKey(key))
+            listed.levels.append(*level);
+    }
+    std::sort(listed.levels.begin(), listed.levels.end());
+    listed.levels.erase(std::unique(listed.levels.begin(), listed.levels.end()), listed.levels.end());
+    listed.hasSpeakerText = bundle.hasSpeakerText;
+    item.unread = std::move(listed);
+    return item;
+}
+
 HistoryItem HistoryItem::fromBundle(const LoadedBundle& bundle)
 {
     const BundleData& data = bundle.data;
@@ -59,10 +104,7 @@ HistoryItem HistoryItem::fromBundle(const LoadedBundle& bundle)
     item.id = bundle.id;
     item.fileName = data.displayName;
     item.date = data.createdAt;
-    // Only a plain file name inside the folder: a hand-edited "../x" or "/x"
-    // must not point the player, re-transcription or speaker run elsewhere.
-    if (isPlainFileName(data.audioFileName))
-        item.audioPath = bundle.folder + u'/' + data.audioFileName;
+    item.audioPath = audioPathIn(bundle.folder, data.audioFileName);
     item.bundlePath = bundle.folder;
     item.speakerText = data.speakerText;
     item.corrections = data.corrections.value_or(QList<Correction>());

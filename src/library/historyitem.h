@@ -1,11 +1,13 @@
 #pragma once
 // The in-memory entry of one transcript: what the history lists, the result
 // view shows and the later workflows change. Built from a loaded bundle, or as
-// an unsaved entry when the bundle could not be written. Plain value; owned by
-// the application model on the GUI thread.
+// an unsaved entry when the bundle could not be written, or from what the
+// library index lists of a bundle whose document is read later (an unread
+// entry). Plain value; owned by the application model on the GUI thread.
 
 #include "bundlestore.h"
 #include "corrections.h"
+#include "libraryindex.h"
 #include "transcript.h"
 
 #include <QDateTime>
@@ -29,8 +31,28 @@ struct HistoryItem {
     bool speakerBusy = false; // a speaker detection runs; never stored
     QList<Correction> corrections; // in the order they were added
 
+    // What the history list shows of an entry whose document is not read.
+    struct Unread {
+        QList<qint64> levels; // the levels of the stored AI versions, ascending
+        bool hasSpeakerText = false;
+    };
+    // Set while only the listed fields (id, fileName, date, audioPath,
+    // bundlePath) hold the bundle's values: result, smoothed, speakerText and
+    // corrections are then empty and mean nothing. The application model reads
+    // the document before anything uses them.
+    std::optional<Unread> unread;
+
+    bool isRead() const { return !unread; }
+    // The levels of the AI versions and whether speaker text exists, read or not.
+    QList<qint64> levels() const;
+    bool hasSpeakerText() const;
+
     // The entry of a bundle. Segments get fresh identifiers on every call.
     static HistoryItem fromBundle(const LoadedBundle& bundle);
+
+    // The unread entry of a listed bundle, with the listed fields as
+    // fromBundle gives them.
+    static HistoryItem listed(const BundleSummary& bundle);
 
     // The entry kept in memory only, for a transcript whose bundle could not be
     // written; the result is kept as it is, segment identifiers included.

@@ -26,7 +26,7 @@ const HistoryItem* HistoryListModel::entryAt(int row) const
 {
     if (row < 0 || row >= ids_.size())
         return nullptr;
-    return model_.item(ids_.at(row));
+    return model_.listedItem(ids_.at(row)); // a row shows the listed fields: no document is read for it
 }
 
 QVariant HistoryListModel::data(const QModelIndex& index, int role) const

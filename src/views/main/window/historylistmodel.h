@@ -26,7 +26,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // The entry shown in the row, or null for a row outside the list.
+    // The entry shown in the row as the history lists it (its document may be
+    // unread: only the listed fields count), or null for a row outside the list.
     const HistoryItem* entryAt(int row) const;
 
 private:

@@ -381,7 +381,7 @@ QMenu* Sidebar::makeRowMenu(int row)
     QAction* remove = menu->addAction(Symbols::icon(Symbol::Trash), loc::tr("Löschen"));
     // Deletes at once, without asking; also while a transcription runs.
     connect(remove, &QAction::triggered, &model_, [this, id] {
-        if (const HistoryItem* target = model_.item(id))
+        if (const HistoryItem* target = model_.listedItem(id)) // deleting reads nothing
             model_.deleteItem(*target);
     });
     rowMenu_ = menu;

@@ -1,13 +1,15 @@
 // The history sidebar over stored transcripts: rows open their entry and mark
 // nothing, one change of an entry redraws only what shows it, a deletion
-// removes its own row, and the row menu is named and reachable by a screen
-// reader.
+// removes its own row, the row menu is named and reachable by a screen
+// reader, and rows read no document.
 #include "windowfixture.h"
 
+#include "fileops.h"
 #include "resultview.h"
 #include "sidebarrows.h"
 
 #include <QAccessible>
+#include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
 
@@ -146,4 +148,40 @@ TEST_F(SidebarTest, RowMenuIsNamedAndInTheScreenReaderTree)
     EXPECT_FALSE(menu);
     for (int i = 0; i < owner->childCount(); ++i)
         EXPECT_NE(owner->child(i)->role(), QAccessible::PopupMenu);
+}
+
+TEST_F(SidebarTest, RowsReadNoDocumentAndAnUnreadableOneCanStillBeDeleted)
+{
+    openWithTwo();
+    // Drawn and offered in the row menu: the entries stay as listed.
+    sidebar().historyView()->viewport()->repaint();
+    QPointer<QMenu> menu = openRowMenu(sidebar(), 0);
+    ASSERT_TRUE(menu);
+    for (const HistoryItem& entry : model().history())
+        EXPECT_FALSE(entry.isRead()) << entry.fileName.toStdString();
+
+    // Opening a row reads that entry alone.
+    menu->close();
+    settle();
+    clickRow(sidebar(), 1);
+    settle();
+    ASSERT_TRUE(model().current());
+    EXPECT_EQ(model().current()->fileName, QStringLiteral("Alt"));
+    EXPECT_TRUE(model().history().at(1).isRead());
+    EXPECT_FALSE(model().history().at(0).isRead());
+
+    // A document broken since the start: its row is deleted all the same.
+    const QString folder = *model().history().at(0).bundlePath;
+    ASSERT_TRUE(FileOps::writeAtomically(folder + QStringLiteral("/parlenta.json"), QByteArray("{")).ok());
+    menu = openRowMenu(sidebar(), 0);
+    ASSERT_TRUE(menu);
+    menu->actions().value(0)->trigger();
+    menu->close();
+    settle();
+    model().waitForWorkers();
+    const QList<SidebarRow> left = sidebarRows(sidebar());
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left.at(0).text, QStringLiteral("Alt"));
+    EXPECT_FALSE(QFile::exists(folder));
+    EXPECT_FALSE(model().errorMessage());
 }
