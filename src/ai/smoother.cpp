@@ -6,9 +6,7 @@
 #include <QTimer>
 
 struct SmoothingHandle::Pass {
-    enum class Kind { Smooth, Rename, Detect };
-
-    Kind kind = Kind::Smooth;
+    PassKind kind = PassKind::Smooth;
     QString apiKey;
     AIModelRef model;
     QString system;
@@ -54,53 +52,39 @@ Smoother::~Smoother()
 SmoothingHandle Smoother::smooth(const QString& text, const QString& apiKey, const AIModelRef& model, int level,
                                  bool speakerAware, Done done)
 {
-    auto pass = std::make_shared<Pass>();
-    pass->kind = Pass::Kind::Smooth;
-    pass->apiKey = apiKey;
-    pass->model = model;
-    pass->system = AIText::systemPrompt(level, speakerAware);
-    pass->input = text;
-    pass->done = std::move(done);
-    if (level >= 3) {
-        pass->maxTokens = AIText::kRewriteTokens;
-    } else {
-        const QStringList chunks = AIText::chunk(text, AIText::kChunkChars);
-        if (chunks.size() > 1)
-            pass->chunks = chunks;
-    }
-    return start(pass);
+    // Level 3 and above rewrite the whole text at once.
+    const bool rewrite = level >= 3;
+    return start(PassKind::Smooth, text, apiKey, model, AIText::systemPrompt(level, speakerAware),
+                 rewrite ? AIText::kRewriteTokens : AIText::kRefineTokens, !rewrite, std::move(done));
 }
 
 SmoothingHandle Smoother::refineSpeakers(const QString& text, const QString& apiKey, const AIModelRef& model, Done done)
 {
-    auto pass = std::make_shared<Pass>();
-    pass->kind = Pass::Kind::Rename;
-    pass->apiKey = apiKey;
-    pass->model = model;
-    pass->system = AIText::renamingPrompt();
-    pass->input = text;
-    pass->done = std::move(done);
-    if (const QStringList chunks = AIText::chunk(text, AIText::kChunkChars); chunks.size() > 1)
-        pass->chunks = chunks;
-    return start(pass);
+    return start(PassKind::Rename, text, apiKey, model, AIText::renamingPrompt(), AIText::kRefineTokens, true,
+                 std::move(done));
 }
 
 SmoothingHandle Smoother::detectSpeakers(const QString& text, const QString& apiKey, const AIModelRef& model, Done done)
 {
-    auto pass = std::make_shared<Pass>();
-    pass->kind = Pass::Kind::Detect;
-    pass->apiKey = apiKey;
-    pass->model = model;
-    pass->system = AIText::detectionPrompt();
-    pass->input = text;
-    pass->done = std::move(done);
-    if (const QStringList chunks = AIText::chunk(text, AIText::kChunkChars); chunks.size() > 1)
-        pass->chunks = chunks;
-    return start(pass);
+    return start(PassKind::Detect, text, apiKey, model, AIText::detectionPrompt(), AIText::kRefineTokens, true,
+                 std::move(done));
 }
 
-SmoothingHandle Smoother::start(std::shared_ptr<Pass> pass)
+SmoothingHandle Smoother::start(PassKind kind, const QString& text, const QString& apiKey, const AIModelRef& model,
+                                const QString& system, int maxTokens, bool chunked, Done done)
 {
+    auto pass = std::make_shared<Pass>();
+    pass->kind = kind;
+    pass->apiKey = apiKey;
+    pass->model = model;
+    pass->system = system;
+    pass->maxTokens = maxTokens;
+    pass->input = text;
+    pass->done = std::move(done);
+    if (chunked) {
+        if (QStringList chunks = AIText::chunk(text, AIText::kChunkChars); chunks.size() > 1)
+            pass->chunks = std::move(chunks);
+    }
     passes_.push_back(pass);
     if (pass->apiKey.isEmpty() || !AIRequest::isSendableKey(pass->apiKey)) {
         // Reported on the next turn of the event loop, like every other end.
@@ -124,13 +108,13 @@ void Smoother::sendNext(const std::shared_ptr<Pass>& pass)
     } else {
         const QString& chunk = pass->chunks.at(pass->next);
         switch (pass->kind) {
-        case Pass::Kind::Smooth:
+        case PassKind::Smooth:
             call.user = chunk;
             break;
-        case Pass::Kind::Rename:
+        case PassKind::Rename:
             call.user = AIText::renamingPrefix(pass->knownLabels) + chunk;
             break;
-        case Pass::Kind::Detect:
+        case PassKind::Detect:
             call.user = AIText::detectionPrefix(pass->knownLabels) + chunk;
             break;
         }
@@ -153,7 +137,7 @@ void Smoother::answered(const std::shared_ptr<Pass>& pass, const SmoothingResult
         pass->request->deleteLater(); // it is still reporting
     pass->request = nullptr;
 
-    const bool renaming = pass->kind == Pass::Kind::Rename;
+    const bool renaming = pass->kind == PassKind::Rename;
     if (!result.ok()) {
         // A cut-off renaming answer is no failure: the acoustic labels stay.
         if (renaming && result.error->kind() == SmoothingError::Kind::Truncated)
@@ -177,7 +161,7 @@ void Smoother::answered(const std::shared_ptr<Pass>& pass, const SmoothingResult
         return;
     }
     pass->answers.append(result.text);
-    if (pass->kind != Pass::Kind::Smooth) {
+    if (pass->kind != PassKind::Smooth) {
         for (const QString& label : AIText::speakerLabels(result.text)) {
             if (!pass->knownLabels.contains(label))
                 pass->knownLabels.append(label);
@@ -188,7 +172,7 @@ void Smoother::answered(const std::shared_ptr<Pass>& pass, const SmoothingResult
         sendNext(pass);
         return;
     }
-    if (pass->kind == Pass::Kind::Smooth) {
+    if (pass->kind == PassKind::Smooth) {
         finish(pass, SmoothingResult::success(pass->answers.join(QStringLiteral("\n\n"))));
         return;
     }

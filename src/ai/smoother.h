@@ -55,6 +55,7 @@ public:
 
 private:
     friend class Smoother;
+    enum class PassKind { Smooth, Rename, Detect };
     struct Pass;
     explicit SmoothingHandle(std::weak_ptr<Pass> pass)
         : pass_(std::move(pass))
@@ -86,9 +87,13 @@ public:
 
 private:
     using Pass = SmoothingHandle::Pass;
+    using PassKind = SmoothingHandle::PassKind;
     friend class SmoothingHandle;
 
-    SmoothingHandle start(std::shared_ptr<Pass> pass);
+    // A text of more than one chunk goes out chunk by chunk when `chunked`;
+    // otherwise, and for a text of one chunk, as it was given.
+    SmoothingHandle start(PassKind kind, const QString& text, const QString& apiKey, const AIModelRef& model,
+                          const QString& system, int maxTokens, bool chunked, Done done);
     void sendNext(const std::shared_ptr<Pass>& pass);
     void answered(const std::shared_ptr<Pass>& pass, const SmoothingResult& result);
     void finish(const std::shared_ptr<Pass>& pass, const SmoothingResult& result);
