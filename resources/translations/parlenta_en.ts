@@ -120,6 +120,18 @@
         <translation>file incomplete</translation>
     </message>
     <message>
+        <source>Der Dienst hat zu lange nichts gesendet (Zeitüberschreitung).</source>
+        <translation>The service sent nothing for too long (timeout).</translation>
+    </message>
+    <message>
+        <source>Die Anfrage wurde vom Modell abgelehnt.</source>
+        <translation>The request was refused by the model.</translation>
+    </message>
+    <message>
+        <source>Die Antwort der KI wurde abgeschnitten (Längengrenze erreicht).</source>
+        <translation>The AI’s answer was cut off (length limit reached).</translation>
+    </message>
+    <message>
         <source>Die Änderung konnte nicht gespeichert werden: %@</source>
         <translation>The change could not be saved: %@</translation>
     </message>
@@ -334,6 +346,10 @@
     <message>
         <source>Interview: Live-Sprechererkennung</source>
         <translation>Interview: live speaker detection</translation>
+    </message>
+    <message>
+        <source>Kein API-Key für den gewählten Anbieter hinterlegt. Bitte in den Einstellungen eintragen.</source>
+        <translation>No API key stored for the selected provider. Please enter one in the settings.</translation>
     </message>
     <message>
         <source>KI aktivieren (optional)</source>
@@ -582,6 +598,10 @@
     <message>
         <source>Transkription starten</source>
         <translation>Start transcription</translation>
+    </message>
+    <message>
+        <source>Unerwartete Antwort der API.</source>
+        <translation>Unexpected response from the API.</translation>
     </message>
     <message>
         <source>Untertitel (.srt)</source>

@@ -120,6 +120,18 @@
         <translation>fichier incomplet</translation>
     </message>
     <message>
+        <source>Der Dienst hat zu lange nichts gesendet (Zeitüberschreitung).</source>
+        <translation>Le service n’a rien envoyé pendant trop longtemps (délai dépassé).</translation>
+    </message>
+    <message>
+        <source>Die Anfrage wurde vom Modell abgelehnt.</source>
+        <translation>La requête a été refusée par le modèle.</translation>
+    </message>
+    <message>
+        <source>Die Antwort der KI wurde abgeschnitten (Längengrenze erreicht).</source>
+        <translation>La réponse de l’IA a été tronquée (limite de longueur atteinte).</translation>
+    </message>
+    <message>
         <source>Die Änderung konnte nicht gespeichert werden: %@</source>
         <translation>Impossible d’enregistrer la modification : %@</translation>
     </message>
@@ -334,6 +346,10 @@
     <message>
         <source>Interview: Live-Sprechererkennung</source>
         <translation>Interview : détection des locuteurs en direct</translation>
+    </message>
+    <message>
+        <source>Kein API-Key für den gewählten Anbieter hinterlegt. Bitte in den Einstellungen eintragen.</source>
+        <translation>Aucune clé API n’est enregistrée pour le fournisseur choisi. Veuillez en saisir une dans les réglages.</translation>
     </message>
     <message>
         <source>KI aktivieren (optional)</source>
@@ -582,6 +598,10 @@
     <message>
         <source>Transkription starten</source>
         <translation>Lancer la transcription</translation>
+    </message>
+    <message>
+        <source>Unerwartete Antwort der API.</source>
+        <translation>Réponse inattendue de l’API.</translation>
     </message>
     <message>
         <source>Untertitel (.srt)</source>

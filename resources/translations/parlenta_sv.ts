@@ -120,6 +120,18 @@
         <translation>filen är ofullständig</translation>
     </message>
     <message>
+        <source>Der Dienst hat zu lange nichts gesendet (Zeitüberschreitung).</source>
+        <translation>Tjänsten skickade ingenting på för lång tid (tidsgränsen överskreds).</translation>
+    </message>
+    <message>
+        <source>Die Anfrage wurde vom Modell abgelehnt.</source>
+        <translation>Begäran avvisades av modellen.</translation>
+    </message>
+    <message>
+        <source>Die Antwort der KI wurde abgeschnitten (Längengrenze erreicht).</source>
+        <translation>AI:ns svar kortades av (längdgränsen nåddes).</translation>
+    </message>
+    <message>
         <source>Die Änderung konnte nicht gespeichert werden: %@</source>
         <translation>Ändringen kunde inte sparas: %@</translation>
     </message>
@@ -334,6 +346,10 @@
     <message>
         <source>Interview: Live-Sprechererkennung</source>
         <translation>Intervju: live-talaridentifiering</translation>
+    </message>
+    <message>
+        <source>Kein API-Key für den gewählten Anbieter hinterlegt. Bitte in den Einstellungen eintragen.</source>
+        <translation>Ingen API-nyckel sparad för den valda leverantören. Ange en i inställningarna.</translation>
     </message>
     <message>
         <source>KI aktivieren (optional)</source>
@@ -582,6 +598,10 @@
     <message>
         <source>Transkription starten</source>
         <translation>Starta transkribering</translation>
+    </message>
+    <message>
+        <source>Unerwartete Antwort der API.</source>
+        <translation>Oväntat svar från API:et.</translation>
     </message>
     <message>
         <source>Untertitel (.srt)</source>

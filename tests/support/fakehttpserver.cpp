@@ -53,6 +53,13 @@ FakeHttpResponse FakeHttpResponse::redirect(const QByteArray& location, int stat
     return response;
 }
 
+FakeHttpResponse FakeHttpResponse::noAnswer()
+{
+    FakeHttpResponse response;
+    response.silent = true;
+    return response;
+}
+
 FakeHttpResponse& FakeHttpResponse::header(const QByteArray& name, const QByteArray& value)
 {
     headers.emplaceBack(name, value);
@@ -227,6 +234,8 @@ private:
     {
         busy_ = true;
         response_ = response;
+        if (response.silent)
+            return; // the connection stays open and busy until the client goes
         QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
             + (response.reason.isEmpty() ? reasonPhrase(response.status) : response.reason) + "\r\n";
         for (const auto& [name, value] : response.headers)

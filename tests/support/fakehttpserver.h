@@ -6,9 +6,10 @@
 // other path gets 404. Responses can be framed by Content-Length, chunked, or
 // delimited by closing the connection; the body can be sent slowly in pieces on
 // a timer, and cut off after a number of body bytes by a connection reset, a
-// clean close or a stall. Every request is recorded (method, target, headers,
-// body) once it has arrived in full. Request bodies must carry Content-Length;
-// keep-alive and pipelined requests on one connection are served in order.
+// clean close or a stall; or nothing is sent at all, not even the head. Every
+// request is recorded (method, target, headers, body) once it has arrived in
+// full. Request bodies must carry Content-Length; keep-alive and pipelined
+// requests on one connection are served in order.
 //
 // Threading: with Threading::CallerThread (the default) the server runs on the
 // thread that creates it and needs that thread's event loop (QSignalSpy::wait,
@@ -64,10 +65,13 @@ struct FakeHttpResponse {
     qint64 cutAfterBytes = 0; // body bytes sent before the cut
     qint64 pieceBytes = 0; // > 0: the body goes out in pieces of this size ...
     int pieceIntervalMs = 0; // ... one per interval
+    bool silent = false; // nothing is sent; the connection stays open
 
     static FakeHttpResponse ok(const QByteArray& body, const QByteArray& contentType = "application/octet-stream");
     static FakeHttpResponse withStatus(int status, const QByteArray& body = {});
     static FakeHttpResponse redirect(const QByteArray& location, int status = 302);
+    // A server that takes the request and never answers.
+    static FakeHttpResponse noAnswer();
 
     FakeHttpResponse& header(const QByteArray& name, const QByteArray& value);
     FakeHttpResponse& framed(Framing how);
