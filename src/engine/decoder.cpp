@@ -9,10 +9,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QSaveFile>
 
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -114,24 +117,88 @@ quint32 saturatedU32(qint64 value)
     return value > qint64(std::numeric_limits<quint32>::max()) ? std::numeric_limits<quint32>::max() : quint32(value);
 }
 
-// The platform decoding written as a WAV file; throws on any failure, an empty
-// audio track included.
+// Appends the blocks to a float vector, each sample divided by 32768.
+class FloatSink final : public Engine::Pcm16Sink {
+public:
+    explicit FloatSink(std::vector<float>& samples)
+        : samples_(samples)
+    {
+    }
+
+    // Reserves what the header promises, so that the vector of a long file is
+    // never regrown (which would hold the old and the new copy at once). The
+    // decoder already bounds the promise by the file's size; should the room
+    // still not be there, the vector grows as it goes.
+    void expect(qint64 sampleCount) override
+    {
+        if (sampleCount <= 0 || quint64(sampleCount) <= samples_.capacity())
+            return;
+        try {
+            samples_.reserve(size_t(sampleCount));
+        } catch (const std::bad_alloc&) {
+            // No room up front: the vector grows as the samples come.
+        } catch (const std::length_error&) {
+        }
+    }
+
+    void write(const int16_t* block, qsizetype sampleCount) override
+    {
+        const size_t at = samples_.size();
+        samples_.resize(at + size_t(sampleCount));
+        float* out = samples_.data() + at;
+        for (qsizetype i = 0; i < sampleCount; ++i)
+            out[i] = float(block[i]) / 32768.0f;
+    }
+
+private:
+    std::vector<float>& samples_;
+};
+
+// Writes the blocks as the data of a WAV file whose header comes last, when
+// the size is known; a file longer than the header can describe fails.
+class WavDataSink final : public Engine::Pcm16Sink {
+public:
+    explicit WavDataSink(QFileDevice& file)
+        : file_(file)
+    {
+    }
+
+    void write(const int16_t* block, qsizetype sampleCount) override
+    {
+        const qint64 bytes = qint64(sampleCount) * 2;
+        // Longer audio than the header can describe goes the ffmpeg way.
+        if (dataBytes_ + bytes > kMaxWavDataBytes)
+            throw EngineError::convertFailed(QStringLiteral("zu lang für eine WAV-Datei"));
+        if (file_.write(reinterpret_cast<const char*>(block), bytes) != bytes)
+            throw EngineError::convertFailed(file_.errorString());
+        dataBytes_ += bytes;
+    }
+
+    qint64 dataBytes() const { return dataBytes_; }
+
+private:
+    QFileDevice& file_;
+    qint64 dataBytes_ = 0;
+};
+
+// The platform decoding written as a WAV file as the samples come; throws on
+// any failure, an empty audio track included, and then leaves the file at
+// output as it was.
 void writeWavWithPlatformDecoder(const QString& input, const QString& output, const TranscribeControlPtr& control)
 {
-    const QByteArray pcm = Engine::platformDecodePCM16(input, control);
-    if (pcm.isEmpty())
+    QSaveFile file(output);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EngineError::convertFailed(file.errorString());
+    // Room for the header first; it is written when the data's size is known.
+    const QByteArray placeholder = Engine::wavHeader(0, kRate, kChannels, kBits);
+    if (file.write(placeholder) != placeholder.size())
+        throw EngineError::convertFailed(file.errorString());
+    WavDataSink sink(file);
+    Engine::platformDecodePCM16(input, control, sink);
+    if (sink.dataBytes() == 0)
         throw EngineError::convertFailed(QStringLiteral("leere Tonspur"));
-    // Longer audio than the header can describe goes the ffmpeg way.
-    if (pcm.size() > kMaxWavDataBytes)
-        throw EngineError::convertFailed(QStringLiteral("zu lang für eine WAV-Datei"));
-    QFile file(output);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EngineError::convertFailed(file.errorString());
-    const QByteArray header = Engine::wavHeader(pcm.size(), kRate, kChannels, kBits);
-    if (file.write(header) != header.size() || file.write(pcm) != pcm.size() || !file.flush())
-        throw EngineError::convertFailed(file.errorString());
-    file.close();
-    if (file.error() != QFileDevice::NoError)
+    const QByteArray header = Engine::wavHeader(sink.dataBytes(), kRate, kChannels, kBits);
+    if (!file.seek(0) || file.write(header) != header.size() || !file.flush() || !file.commit())
         throw EngineError::convertFailed(file.errorString());
 }
 
@@ -141,21 +208,26 @@ namespace Engine {
 
 std::vector<float> decodeTo16kMonoFloats(const QString& input, const TranscribeControlPtr& control)
 {
+    std::vector<float> samples;
+    FloatSink sink(samples);
     try {
-        const QByteArray pcm = platformDecodePCM16(input, control);
-        if (!pcm.isEmpty())
-            return pcm16ToFloats(pcm);
+        platformDecodePCM16(input, control, sink);
+        if (!samples.empty())
+            return samples;
     } catch (const EngineError& error) {
         if (error.isCancelled())
             throw;
         // Any other failure of the platform decoder: try ffmpeg.
     }
+    // What a failed decoding left goes; its room stays for ffmpeg's samples.
+    samples.clear();
 
     const QString ffmpeg = requireFfmpeg();
     const QString temporary = AppPaths::newTempFile(QString(), QStringLiteral("wav"));
     const RemoveOnExit removeTemporary(temporary);
     runProcess(ffmpeg, ffmpegArguments(input, temporary), control, &EngineError::convertFailed);
-    return pcm16ToFloats(platformDecodePCM16(temporary, control));
+    platformDecodePCM16(temporary, control, sink);
+    return samples;
 }
 
 QString extractWav(const QString& input, const TranscribeControlPtr& control)

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <vector>
 
 namespace Engine {
@@ -31,8 +32,30 @@ QString extractWav(const QString& input, const TranscribeControlPtr& control);
 // Writes the input as a 16 kHz mono 16-bit WAV file to output. Throws EngineError.
 void convertTo16kMonoWav(const QString& input, const QString& output, const TranscribeControlPtr& control);
 
-// The platform decoder: signed 16-bit little-endian mono PCM at 16 kHz, polled for
-// cancellation once per decoded buffer. Throws EngineError.
+// Takes the platform decoder's output as it comes: signed 16-bit mono samples
+// at 16 kHz (native byte order), block after block in order. Called on the
+// thread that called platformDecodePCM16; a throwing write ends the decoding
+// with that exception.
+class Pcm16Sink {
+public:
+    virtual ~Pcm16Sink() = default;
+    // Once, before the first block: about how many samples the file's header
+    // promises (a little more, so that a genuine file's blocks fit), never more
+    // than a file of its size could hold at a very low bit rate; 0 when the
+    // header does not say. Only a hint for reserving room.
+    virtual void expect(qint64 /*sampleCount*/) {}
+    virtual void write(const int16_t* samples, qsizetype sampleCount) = 0;
+};
+
+// The platform decoder, streaming into sink. The file is read and decoded on a
+// thread of its own while the calling thread resamples and hands the blocks to
+// sink; that thread has ended whenever this returns or throws. Polls the
+// control for cancellation once per decoded frame. Throws EngineError
+// (convertFailed, cancelled), or what sink throws.
+void platformDecodePCM16(const QString& input, const TranscribeControlPtr& control, Pcm16Sink& sink);
+
+// The platform decoder's whole output as signed 16-bit little-endian bytes.
+// Throws EngineError.
 QByteArray platformDecodePCM16(const QString& input, const TranscribeControlPtr& control);
 
 // Each little-endian 16-bit sample divided by 32768; a trailing odd byte is ignored.

@@ -74,9 +74,8 @@ std::vector<float> referenceSamples(const QString& path, const QString& streamSp
     return Engine::pcm16ToFloats(pcm);
 }
 
-double similarity(const std::vector<float>& a, const std::vector<float>& b)
+double similarity(const std::vector<float>& a, const std::vector<float>& b, long maxLag)
 {
-    constexpr long maxLag = 64;
     const long n = long(std::min(a.size(), b.size()));
     double best = -1;
     for (long lag = -maxLag; lag <= maxLag; ++lag) {

@@ -30,9 +30,9 @@ QByteArray run(const QString& program, const QStringList& arguments);
 std::vector<float> referenceSamples(const QString& path, const QString& streamSpec = QStringLiteral("0:a:0"));
 
 // Normalized cross-correlation of the common part of two signals (1 = same
-// shape), searched over small lags so that a few samples of delay between two
-// resamplers do not count.
-double similarity(const std::vector<float>& a, const std::vector<float>& b);
+// shape), searched over lags up to maxLag samples so that a few samples of
+// delay between two resamplers do not count.
+double similarity(const std::vector<float>& a, const std::vector<float>& b, long maxLag = 64);
 
 // An executable shell script named "ffmpeg" in folder with the given body;
 // returns its path.

@@ -2,6 +2,7 @@
 // fake ffmpeg programs.
 #include "apppaths.h"
 #include "decoder.h"
+#include "fulldisk.h"
 #include "mediafixtures.h"
 #include "processrunner.h"
 
@@ -16,10 +17,12 @@
 #include <QTest>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 using namespace MediaFixtures;
@@ -74,6 +77,25 @@ template <typename Ready> bool waitFor(Ready ready)
 QString firstLine(const QString& path)
 {
     return QString::fromUtf8(readAll(path)).section(u'\n', 0, 0);
+}
+
+// The index of the first sample in which a and b differ (a shorter one ending
+// early counts), or -1 when they are equal.
+long firstDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    const auto [inA, inB] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return inA == a.end() && inB == b.end() ? -1 : long(inA - a.begin());
+}
+
+std::vector<float> stretch(const std::vector<float>& samples, size_t from, size_t count)
+{
+    return {samples.begin() + long(from), samples.begin() + long(std::min(samples.size(), from + count))};
+}
+
+// The threads this process runs now (none counted where /proc is missing).
+qsizetype threadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
 }
 
 // Each test gets its own temporary folder (so the private folder for decoded
@@ -170,6 +192,8 @@ TEST_P(DecodingFormats, MatchesTheFfmpegProgram)
     ASSERT_GT(reference.size(), 16000u);
     EXPECT_NEAR(double(samples.size()), double(reference.size()), 160.0) << "length differs by more than 10 ms";
     EXPECT_GT(similarity(samples, reference), 0.99);
+    // The same swresample set up the same way: sample for sample what the program makes.
+    EXPECT_EQ(firstDifference(samples, reference), -1);
     EXPECT_FALSE(QFileInfo::exists(ranMarker())) << "ffmpeg was run although the libraries decoded the file";
     EXPECT_TRUE(leftoverTempFiles().isEmpty());
 }
@@ -235,6 +259,101 @@ TEST_F(Decoding, TwoAudioTracksUseTheFirst)
     EXPECT_NEAR(double(samples.size()), double(first.size()), 160.0);
     EXPECT_GT(similarity(samples, first), 0.99);
     EXPECT_LT(similarity(samples, second), 0.5);
+}
+
+// One MP3 stream in three parts, 44.1 kHz stereo, 44.1 kHz mono, 22.05 kHz
+// mono: the resampler follows the change of layout and then of rate, so each
+// part sounds as the ffmpeg program makes it. (Ours keeps the old resampler's
+// last few samples at a change, which the program drops, so the parts are
+// compared apart, each with room for the delay gathered before it.)
+TEST_F(Decoding, FollowsFormatChangesMidStream)
+{
+    auto part = [](const char* name, const char* rate, const char* channels) {
+        return readAll(make(QString::fromLatin1(name),
+                            {QStringLiteral("-i"), speechWav(), QStringLiteral("-ar"), QString::fromLatin1(rate),
+                             QStringLiteral("-ac"), QString::fromLatin1(channels), QStringLiteral("-c:a"),
+                             QStringLiteral("libmp3lame"), QStringLiteral("-b:a"), QStringLiteral("64k")}));
+    };
+    const QString input = path(QStringLiteral("changing.mp3"));
+    QFile joined(input);
+    ASSERT_TRUE(joined.open(QIODevice::WriteOnly));
+    joined.write(part("part-44k-stereo.mp3", "44100", "2") + part("part-44k-mono.mp3", "44100", "1")
+                 + part("part-22k-mono.mp3", "22050", "1"));
+    joined.close();
+
+    const std::vector<float> samples = Engine::decodeTo16kMonoFloats(input, nullptr);
+    const std::vector<float> reference = referenceSamples(input);
+    ASSERT_GT(reference.size(), 150000u);
+    EXPECT_NEAR(double(samples.size()), double(reference.size()), 160.0);
+    const size_t third = reference.size() / 3;
+    for (size_t i = 0; i < 3; ++i) {
+        // The middle half of each part.
+        const size_t from = i * third + third / 4;
+        EXPECT_GT(similarity(stretch(samples, from, third / 2), stretch(reference, from, third / 2), 64 * long(i + 1)),
+                  0.99)
+            << "part " << i + 1;
+    }
+}
+
+// An MP3 whose header claims some fifteen thousand hours still decodes as the
+// program decodes it, and the output reserves no more than its 36 KB could
+// hold, not the gigabytes the header asks for.
+TEST_F(Decoding, BogusDurationReservesOnlyWhatTheFileCanHold)
+{
+    QByteArray bytes = readAll(speechMp3());
+    const qsizetype tag = bytes.indexOf("Info") >= 0 ? bytes.indexOf("Info") : bytes.indexOf("Xing");
+    ASSERT_GE(tag, 0) << "no Xing header";
+    ASSERT_TRUE(bytes[tag + 7] & 1) << "no frame count in the Xing header";
+    // The frame count, big-endian, right behind the flags.
+    bytes.replace(tag + 8, 4, QByteArray::fromHex("7fffffff"));
+    const QString input = path(QStringLiteral("bogus-duration.mp3"));
+    QFile file(input);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    const std::vector<float> samples = Engine::decodeTo16kMonoFloats(input, nullptr);
+    EXPECT_EQ(firstDifference(samples, referenceSamples(input)), -1);
+    EXPECT_GT(samples.size(), 16000u);
+    EXPECT_LT(samples.capacity(), 60u * 16000);
+}
+
+// A consumer that stops the decoding at its first block, by cancelling the run
+// or by throwing, gets that outcome at once, long before the end, and the
+// decoding thread (which had filled its queue and was waiting) is gone.
+TEST_F(Decoding, StoppingMidwayEndsTheDecodingThread)
+{
+    struct StoppingSink : Engine::Pcm16Sink {
+        TranscribeControl* control = nullptr; // cancels this, or throws when null
+        qint64 received = 0;
+        void write(const int16_t*, qsizetype sampleCount) override
+        {
+            received += sampleCount;
+            if (!control)
+                throw std::runtime_error("kein Platz");
+            control->cancel();
+        }
+    };
+    const QString input = speechMp3();
+    const qsizetype threadsBefore = threadCount();
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "thrown");
+        const auto control = std::make_shared<TranscribeControl>();
+        StoppingSink sink;
+        sink.control = cancel ? control.get() : nullptr;
+        try {
+            Engine::platformDecodePCM16(input, control, sink);
+            ADD_FAILURE() << "not stopped";
+        } catch (const EngineError& error) {
+            EXPECT_TRUE(cancel && error.isCancelled()) << error.description().toStdString();
+        } catch (const std::runtime_error& error) {
+            EXPECT_FALSE(cancel);
+            EXPECT_STREQ(error.what(), "kein Platz");
+        }
+        EXPECT_GT(sink.received, 0);
+        EXPECT_LT(sink.received, 16000);
+        EXPECT_EQ(threadCount(), threadsBefore);
+    }
 }
 
 // The WAV file is the 44-byte header followed by exactly the platform decoder's
@@ -334,6 +453,24 @@ TEST_F(Decoding, FailedExtractionLeavesNoTemporaryFile)
     }
     ASSERT_TRUE(QFileInfo::exists(ranMarker()));
     EXPECT_TRUE(leftoverTempFiles().isEmpty()) << leftoverTempFiles().join(u' ').toStdString();
+}
+
+// A WAV file that cannot be written on a full disk is a failure that goes to
+// the fallback (which fails here too), with nothing left in its folder.
+TEST_F(Decoding, WavOnAFullDiskFailsAndLeavesNothing)
+{
+    fakeFfmpeg(QStringLiteral("exit 1"));
+    const QString input = speechMp3(); // made before the disk fills: ffmpeg could not write it after
+    FullDisk disk;
+    ASSERT_TRUE(disk.valid());
+    const QString output = disk.path() + QStringLiteral("/out.wav");
+    disk.fill();
+    const auto error = errorOf(Operation::Wav, input, nullptr, output);
+    disk.free();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), EngineError::Kind::ConvertFailed);
+    EXPECT_TRUE(QFileInfo::exists(ranMarker())) << "the failed write did not go to the fallback";
+    EXPECT_EQ(folderEntries(disk.path()).filter(QStringLiteral("out")), QStringList());
 }
 
 // Damaged inputs go through the real ffmpeg, which fails too: a reason from
