@@ -4,6 +4,7 @@
 #include <QList>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -195,6 +196,27 @@ QString systemReason(int errorNumber)
 Result writeAll(int fd, const QByteArray& bytes)
 {
     return writeBytes(fd, bytes.constData(), bytes.size()) ? Result::success() : Result::failure(errno);
+}
+
+std::optional<QByteArray> readAll(int fd, qint64 sizeHint, qint64 maxBytes)
+{
+    constexpr qint64 kReservedAtMost = 256 * 1024 * 1024; // the size is a hint
+    QByteArray bytes;
+    bytes.reserve(qsizetype(std::clamp<qint64>(sizeHint, 0, kReservedAtMost)) + 1);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (count == 0)
+            return bytes;
+        if (maxBytes >= 0 && bytes.size() + count > maxBytes)
+            return std::nullopt;
+        bytes.append(buffer, count);
+    }
 }
 
 Result syncFile(int fd)

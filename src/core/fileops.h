@@ -57,6 +57,10 @@ QString systemReason(int errorNumber);
 
 // Writes all of bytes to fd, retrying short writes and interruptions.
 Result writeAll(int fd, const QByteArray& bytes);
+// Reads fd from where it stands to its end, retrying interruptions; reserves
+// sizeHint bytes (at most 256 MiB; a larger file just grows). None when a read
+// fails or the bytes would pass maxBytes (negative: no limit).
+std::optional<QByteArray> readAll(int fd, qint64 sizeHint, qint64 maxBytes = -1);
 // Syncs an open file to disk.
 Result syncFile(int fd);
 

@@ -100,22 +100,7 @@ std::optional<QByteArray> readDocument(const QString& folder, FileOps::FileIdent
         return std::nullopt;
     if (identity)
         *identity = *version;
-    QByteArray bytes;
-    constexpr qint64 kReservedAtMost = 256 * 1024 * 1024; // the size is a hint; a larger file just grows
-    bytes.reserve(qsizetype(std::min(version->size, kReservedAtMost)) + 1);
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::nullopt;
-        }
-        if (count == 0)
-            break;
-        bytes.append(buffer, count);
-    }
-    return bytes;
+    return FileOps::readAll(file.get(), version->size);
 }
 
 // Replaces the document atomically: the old one stays whole until the new one

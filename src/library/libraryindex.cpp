@@ -77,23 +77,7 @@ std::optional<QByteArray> readIndexFile(const QString& path, bool& exists)
     const std::optional<FileOps::FileIdentity> identity = FileOps::regularFileIdentity(file.get());
     if (!identity || identity->size > kMaxIndexBytes)
         return std::nullopt;
-    QByteArray bytes;
-    bytes.reserve(qsizetype(identity->size) + 1);
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::nullopt;
-        }
-        if (count == 0)
-            break;
-        if (bytes.size() + count > kMaxIndexBytes)
-            return std::nullopt;
-        bytes.append(buffer, count);
-    }
-    return bytes;
+    return FileOps::readAll(file.get(), identity->size, kMaxIndexBytes);
 }
 
 std::optional<Entry> decodeEntry(const QJsonValue& value)
