@@ -76,6 +76,10 @@
         <translation>Number of speakers</translation>
     </message>
     <message>
+        <source>API-Key nötig (Einstellungen)</source>
+        <translation>API key needed (Settings)</translation>
+    </message>
+    <message>
         <source>App-Sprache</source>
         <translation>App language</translation>
     </message>
@@ -368,6 +372,14 @@
         <translation>No model installed</translation>
     </message>
     <message>
+        <source>KI-Überarbeitung</source>
+        <translation>AI refinement</translation>
+    </message>
+    <message>
+        <source>komplett neu</source>
+        <translation>completely rewritten</translation>
+    </message>
+    <message>
         <source>Kopieren</source>
         <translation>Copy</translation>
     </message>
@@ -406,6 +418,10 @@
     <message>
         <source>Laden</source>
         <translation>Load</translation>
+    </message>
+    <message>
+        <source>leicht geglättet</source>
+        <translation>lightly smoothed</translation>
     </message>
     <message>
         <source>Live-Sprecher (Beta)</source>
@@ -568,6 +584,18 @@
         <translation>Level %lld</translation>
     </message>
     <message>
+        <source>Stufe %lld – %@</source>
+        <translation>Level %lld – %@</translation>
+    </message>
+    <message>
+        <source>Stufe %lld…</source>
+        <translation>Level %lld…</translation>
+    </message>
+    <message>
+        <source>Stufe 1: schonend · Stufe 2: gründlich, Reihenfolge bleibt · Stufe 3: komplett neu, auch chronologisch</source>
+        <translation>Level 1: gentle · Level 2: thorough, order kept · Level 3: completely new, also chronological</translation>
+    </message>
+    <message>
         <source>Suchen</source>
         <translation>Find</translation>
     </message>
@@ -694,6 +722,10 @@
     <message>
         <source>Über Corvelin…</source>
         <translation>About Corvelin…</translation>
+    </message>
+    <message>
+        <source>überarbeitet</source>
+        <translation>revised</translation>
     </message>
     <message>
         <source>Überarbeiteter Text</source>

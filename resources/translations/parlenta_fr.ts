@@ -76,6 +76,10 @@
         <translation>Nombre de locuteurs</translation>
     </message>
     <message>
+        <source>API-Key nötig (Einstellungen)</source>
+        <translation>Clé API requise (Réglages)</translation>
+    </message>
+    <message>
         <source>App-Sprache</source>
         <translation>Langue de l’app</translation>
     </message>
@@ -368,6 +372,14 @@
         <translation>Aucun modèle installé</translation>
     </message>
     <message>
+        <source>KI-Überarbeitung</source>
+        <translation>Révision par l’IA</translation>
+    </message>
+    <message>
+        <source>komplett neu</source>
+        <translation>entièrement réécrit</translation>
+    </message>
+    <message>
         <source>Kopieren</source>
         <translation>Copier</translation>
     </message>
@@ -406,6 +418,10 @@
     <message>
         <source>Laden</source>
         <translation>Charger</translation>
+    </message>
+    <message>
+        <source>leicht geglättet</source>
+        <translation>légèrement lissé</translation>
     </message>
     <message>
         <source>Live-Sprecher (Beta)</source>
@@ -568,6 +584,18 @@
         <translation>Niveau %lld</translation>
     </message>
     <message>
+        <source>Stufe %lld – %@</source>
+        <translation>Niveau %lld – %@</translation>
+    </message>
+    <message>
+        <source>Stufe %lld…</source>
+        <translation>Niveau %lld…</translation>
+    </message>
+    <message>
+        <source>Stufe 1: schonend · Stufe 2: gründlich, Reihenfolge bleibt · Stufe 3: komplett neu, auch chronologisch</source>
+        <translation>Niveau 1 : en douceur · Niveau 2 : en profondeur, l’ordre est conservé · Niveau 3 : entièrement nouveau, aussi chronologique</translation>
+    </message>
+    <message>
         <source>Suchen</source>
         <translation>Rechercher</translation>
     </message>
@@ -694,6 +722,10 @@
     <message>
         <source>Über Corvelin…</source>
         <translation>À propos de Corvelin…</translation>
+    </message>
+    <message>
+        <source>überarbeitet</source>
+        <translation>remanié</translation>
     </message>
     <message>
         <source>Überarbeiteter Text</source>

@@ -76,6 +76,10 @@
         <translation>Antal talare</translation>
     </message>
     <message>
+        <source>API-Key nötig (Einstellungen)</source>
+        <translation>API-nyckel krävs (Inställningar)</translation>
+    </message>
+    <message>
         <source>App-Sprache</source>
         <translation>Appens språk</translation>
     </message>
@@ -368,6 +372,14 @@
         <translation>Ingen modell installerad</translation>
     </message>
     <message>
+        <source>KI-Überarbeitung</source>
+        <translation>AI-bearbetning</translation>
+    </message>
+    <message>
+        <source>komplett neu</source>
+        <translation>helt omskriven</translation>
+    </message>
+    <message>
         <source>Kopieren</source>
         <translation>Kopiera</translation>
     </message>
@@ -406,6 +418,10 @@
     <message>
         <source>Laden</source>
         <translation>Hämta</translation>
+    </message>
+    <message>
+        <source>leicht geglättet</source>
+        <translation>lätt utjämnad</translation>
     </message>
     <message>
         <source>Live-Sprecher (Beta)</source>
@@ -568,6 +584,18 @@
         <translation>Nivå %lld</translation>
     </message>
     <message>
+        <source>Stufe %lld – %@</source>
+        <translation>Nivå %lld – %@</translation>
+    </message>
+    <message>
+        <source>Stufe %lld…</source>
+        <translation>Nivå %lld…</translation>
+    </message>
+    <message>
+        <source>Stufe 1: schonend · Stufe 2: gründlich, Reihenfolge bleibt · Stufe 3: komplett neu, auch chronologisch</source>
+        <translation>Nivå 1: varsam · Nivå 2: grundlig, ordningen behålls · Nivå 3: helt ny, även kronologisk</translation>
+    </message>
+    <message>
         <source>Suchen</source>
         <translation>Sök</translation>
     </message>
@@ -694,6 +722,10 @@
     <message>
         <source>Über Corvelin…</source>
         <translation>Om Corvelin…</translation>
+    </message>
+    <message>
+        <source>überarbeitet</source>
+        <translation>bearbetad</translation>
     </message>
     <message>
         <source>Überarbeiteter Text</source>

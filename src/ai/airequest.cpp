@@ -1,5 +1,6 @@
 #include "airequest.h"
 
+#include "apikey.h"
 #include "graphemes.h"
 #include "localized.h"
 
@@ -16,20 +17,6 @@
 #include <algorithm>
 
 namespace {
-
-bool isForbiddenInKey(char32_t c)
-{
-    switch (QChar::category(c)) {
-    case QChar::Other_Control: // C0 and C1 controls: line breaks, tab, NUL, DEL ...
-    case QChar::Other_Format: // invisible: zero-width space, BOM, direction marks
-    case QChar::Other_Surrogate: // half of a broken pair
-    case QChar::Separator_Line: // U+2028
-    case QChar::Separator_Paragraph: // U+2029
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isLoopbackHost(const QString& host)
 {
@@ -142,7 +129,7 @@ AIRequest::AIRequest(QNetworkAccessManager& network, const AIEndpoints& endpoint
     std::optional<SmoothingError> refused;
     if (!url)
         refused = SmoothingError::badResponse();
-    else if (!isSendableKey(call.apiKey))
+    else if (!ApiKey::isSendable(call.apiKey))
         refused = SmoothingError::noKey();
     if (refused) {
         QTimer::singleShot(0, this, [this, refused] { end(SmoothingResult::failure(*refused)); });
@@ -200,20 +187,6 @@ std::optional<QString> AIRequest::extractErrorMessage(const QByteArray& body)
     if (!message.isString())
         return std::nullopt;
     return message.toString();
-}
-
-bool AIRequest::isSendableKey(const QString& key)
-{
-    for (qsizetype i = 0; i < key.size(); ++i) {
-        char32_t c = key.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < key.size() && key.at(i + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(key.at(i), key.at(i + 1));
-            ++i;
-        }
-        if (isForbiddenInKey(c))
-            return false;
-    }
-    return true;
 }
 
 void AIRequest::checkAnnouncedLength()

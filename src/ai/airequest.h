@@ -19,8 +19,8 @@
 //   query or a fragment;
 // - no redirect is followed (Qt would send the key along): a 3xx reply is an
 //   Http error like any status outside 200 to 299;
-// - a key that holds a control or format character (it could break the
-//   header apart) is refused before anything is sent (NoKey).
+// - a key that ApiKey::isSendable refuses (a control or format character
+//   could break the header apart) is refused before anything is sent (NoKey).
 // A reply body is capped at kMaxReplyBytes decoded bytes: an announced or
 // received body past it aborts the request (BadResponse). The request fails
 // (Network) when the service sends nothing for idleTimeoutMs. A service
@@ -109,10 +109,6 @@ public:
     // The string "message" of the object "error" of the body's top-level
     // object, or none for any other shape and for a body that is not JSON.
     static std::optional<QString> extractErrorMessage(const QByteArray& body);
-    // A key that may go into a header: no control or format character (line
-    // breaks, tab, NUL, DEL, zero-width and direction marks, broken surrogates,
-    // line and paragraph separators). An empty key passes this test.
-    static bool isSendableKey(const QString& key);
 
 private:
     void receive();

@@ -1,6 +1,7 @@
 #include "smoother.h"
 
 #include "aitext.h"
+#include "apikey.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -86,7 +87,7 @@ SmoothingHandle Smoother::start(PassKind kind, const QString& text, const QStrin
             pass->chunks = std::move(chunks);
     }
     passes_.push_back(pass);
-    if (pass->apiKey.isEmpty() || !AIRequest::isSendableKey(pass->apiKey)) {
+    if (pass->apiKey.isEmpty() || !ApiKey::isSendable(pass->apiKey)) {
         // Reported on the next turn of the event loop, like every other end.
         QTimer::singleShot(0, this, [this, pass] { finish(pass, SmoothingResult::failure(SmoothingError::noKey())); });
     } else {

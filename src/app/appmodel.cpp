@@ -7,6 +7,7 @@
 #include "libraryindex.h"
 #include "localized.h"
 #include "modelstore.h"
+#include "smoother.h"
 
 #include <QMetaType>
 
@@ -85,6 +86,7 @@ AppModel::AppModel(const Services& services, QObject* parent)
     , services_(services)
 {
     Q_ASSERT(services_.modelStore && services_.keychain && services_.settings);
+    smoother_ = std::make_unique<Smoother>(AIEndpoints::fromSettings(*services_.settings));
     // The model store scanned its folder when it was made.
     readSettings();
     loadKeys();
@@ -127,6 +129,7 @@ AppModel::AppModel(const Services& services, QObject* parent)
 
 AppModel::~AppModel()
 {
+    smoother_.reset(); // a running refinement is dropped, its answer never arrives
     workers_.cancelAll();
     workers_.waitForDone();
     storage_.waitForDone(); // every change the user made reaches its bundle

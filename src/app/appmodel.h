@@ -13,7 +13,8 @@
 //
 // The operations are split by feature: appmodel.cpp (fields, settings, keys,
 // onboarding), appmodel_transcription.cpp (staging and the transcription run),
-// appmodel_history.cpp (deleting and changing entries, corrections, exports).
+// appmodel_history.cpp (deleting and changing entries, corrections, exports),
+// appmodel_refinement.cpp (the AI versions of an entry).
 //
 // Bundle file work runs off the GUI thread: a new bundle is stored by the
 // transcription's worker before the result appears, and every later write or
@@ -25,6 +26,10 @@
 // entry is first shown, changed or handed out by item(). A document that no
 // longer reads then takes its entry out of the history, and the error message
 // says so. The index is brought up to date on the storage queue.
+//
+// AI requests go through the model's one Smoother, on the GUI thread, which
+// sends them without blocking it; the two service hosts are the settings
+// "anthropicHost" and "openaiHost", read when a refinement starts.
 
 #include "backgroundtask.h"
 #include "fileops.h"
@@ -46,7 +51,9 @@ class KeychainStore;
 class ModelStore;
 class OpenFileChooser;
 class SaveDestinationChooser;
+class Smoother;
 struct ExportOutcome;
+struct SmoothingResult;
 
 class AppModel : public QObject {
     Q_OBJECT
@@ -178,6 +185,8 @@ public:
     // --- computed ---
     WhisperModel selectedModel() const; // the selected row, else the catalog's second row
     QString activeKey() const; // the key of the active AI model's provider
+    // A key of the active provider is stored and may be sent (ApiKey::isSendable).
+    bool hasActiveKey() const;
     QLocale appLocale() const;
 
     // --- keys and onboarding (appmodel.cpp) ---
@@ -213,6 +222,19 @@ public:
     void exportDocx(const QString& defaultName, const QString& title, const QString& body);
     // Plain text and subtitles: written as UTF-8 where the user chooses.
     void exportText(const QString& defaultName, const QString& text);
+
+    // --- AI refinement (appmodel_refinement.cpp) ---
+    // Refines the entry's text (its speaker text when it has one, else the
+    // recognized text; corrections not applied) at level 1 to 3 with the
+    // active AI model and its provider's key, and returns at once. Without a
+    // usable key: the no-key message and the settings sheet, nothing sent.
+    // While it runs the entry's smoothingLevel holds the level, and another
+    // call for the entry does nothing; an entry the model does not hold, or
+    // without text, is not refined. The answer replaces the level's version in
+    // the entry and, through the storage queue, in its bundle (a failed write
+    // is shown, the version stays in memory); a failure clears the level and
+    // shows the error's text. Any other level does nothing.
+    void smooth(const HistoryItem& item, int level);
 
     // Waits until the running transcription's worker and every queued bundle
     // write have ended (tests, shutdown). Their results arrive on the GUI
@@ -272,6 +294,7 @@ private:
     static QString changeNotStored(const QString& reason);
     void showExportOutcome(const ExportOutcome& outcome);
     void runFailed(const QString& message, bool cancelled);
+    void refined(const QString& id, const std::optional<QString>& bundle, int level, const SmoothingResult& result);
 
     // What the transcription's worker hands back: the new entry, or the failure.
     struct RunOutcome {
@@ -316,4 +339,7 @@ private:
     TaskRunner workers_{1}; // the transcription run
     TaskHandle transcribeTask_; // the running transcription, empty outside a run
     TaskRunner storage_{1}; // bundle writes and removals, one at a time, in order
+    // Last, so it goes first: a refinement still running when the model goes
+    // is dropped with it and never reaches the members above.
+    std::unique_ptr<Smoother> smoother_;
 };

@@ -1,5 +1,6 @@
 #include "keychainstore.h"
 
+#include "apikey.h"
 #include "localized.h"
 
 #include <QMetaObject>
@@ -9,20 +10,6 @@
 #include <qt6keychain/keychain.h>
 
 namespace {
-
-bool isForbidden(char32_t c)
-{
-    switch (QChar::category(c)) {
-    case QChar::Other_Control: // C0 and C1 controls: line breaks, tab, NUL, DEL ...
-    case QChar::Other_Format: // invisible: zero-width space, BOM, direction marks
-    case QChar::Other_Surrogate: // half of a broken pair
-    case QChar::Separator_Line: // U+2028
-    case QChar::Separator_Paragraph: // U+2029
-        return true;
-    default:
-        return false;
-    }
-}
 
 // Calls `done` later on the context's thread, as a job's result would be.
 void reportLater(QObject* context, const KeychainStore::DoneCallback& done, const KeychainStore::Result& result)
@@ -60,11 +47,9 @@ KeychainStore::KeyCheck KeychainStore::checkKey(const QString& text)
 {
     KeyCheck check;
     const QString key = text.trimmed();
-    for (const char32_t c : key.toUcs4()) {
-        if (isForbidden(c)) {
-            check.error = loc::tr("Der Schlüssel enthält unzulässige Zeichen.");
-            return check;
-        }
+    if (!ApiKey::isSendable(key)) {
+        check.error = loc::tr("Der Schlüssel enthält unzulässige Zeichen.");
+        return check;
     }
     check.key = key;
     return check;

@@ -31,8 +31,9 @@ public:
     static QString openaiAccount(); // "openai-api-key"
 
     // A typed key trimmed of white space and line breaks at both ends, or why
-    // it is refused: a control or format character (line break, tab, NUL,
-    // zero-width space ...) inside it. An empty text checks as an empty key.
+    // it is refused: a character inside it that ApiKey::isSendable does not
+    // allow (line break, tab, NUL, zero-width space, a broken surrogate ...).
+    // An empty text checks as an empty key.
     struct KeyCheck {
         QString key;
         QString error; // looked-up German message; empty when the key is usable

@@ -151,6 +151,8 @@ TEST(KeychainStoreCheck, TrimsAndRefusesControlCharacters)
         {QStringLiteral("sk-abc\u2029\u2028"), QStringLiteral("sk-abc"),
          false}, // line separators at the ends are trimmed
         {QStringLiteral("sk\u2029abc"), QString(), true},
+        {QStringLiteral("sk-") + QChar(char16_t(0xD800)) + QStringLiteral("abc"), QString(), true}, // half a pair
+        {QStringLiteral("sk-\U0001F511"), QStringLiteral("sk-\U0001F511"), false}, // a whole pair
     };
     for (const Case& c : cases) {
         const KeychainStore::KeyCheck check = KeychainStore::checkKey(c.text);

@@ -50,6 +50,7 @@ inline constexpr QLatin1String PlayCircleFill{"play.circle.fill"};
 inline constexpr QLatin1String PlayFill{"play.fill"};
 inline constexpr QLatin1String QuestionmarkCircle{"questionmark.circle"};
 inline constexpr QLatin1String RecordCircle{"record.circle"};
+inline constexpr QLatin1String Sparkles{"sparkles"};
 inline constexpr QLatin1String SquareAndArrowUp{"square.and.arrow.up"};
 inline constexpr QLatin1String SquareAndPencil{"square.and.pencil"};
 inline constexpr QLatin1String TextMagnifyingglass{"text.magnifyingglass"};

@@ -62,6 +62,34 @@ std::optional<qint64> viewingLevel(qint64 selectedView)
     return std::nullopt;
 }
 
+QString levelName(qint64 level)
+{
+    switch (level) {
+    case 1:
+        return loc::tr("leicht geglättet");
+    case 2:
+        return loc::tr("überarbeitet");
+    case 3:
+        return loc::tr("komplett neu");
+    default:
+        return {};
+    }
+}
+
+QList<RefinementEntry> refinementEntries(const QList<qint64>& storedLevels)
+{
+    QList<RefinementEntry> entries;
+    for (const qint64 level : kRefinementLevels)
+        entries.append(
+            {level, loc::format("Stufe %lld – %@", {level, levelName(level)}), storedLevels.contains(level)});
+    return entries;
+}
+
+QString refiningLabel(qint64 level)
+{
+    return loc::format("Stufe %lld…", {level});
+}
+
 Area area(const HistoryItem& item, qint64 selectedView)
 {
     if (selectedView == kSpeakerView && item.speakerText)

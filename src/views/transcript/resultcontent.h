@@ -3,8 +3,9 @@
 // view's two choices (which text, time column on or off): the facts line, the
 // entries of the view picker, which text fills the transcript area and the
 // key that tells the text view when to lay it out again, the text that copy
-// and export take, the text in which corrections are counted, and the export
-// file names. Pure functions on values; called on the GUI thread.
+// and export take, the text in which corrections are counted, the export
+// file names, and the entries of the AI menu. Pure functions on values;
+// called on the GUI thread.
 
 #include "historyitem.h"
 #include "transcriptlayout.h"
@@ -44,6 +45,27 @@ QList<qint64> levels(const HistoryItem& item);
 
 // The AI level shown, for a choice of 1 or more.
 std::optional<qint64> viewingLevel(qint64 selectedView);
+
+// The levels the AI menu offers, in its order.
+inline constexpr qint64 kRefinementLevels[] = {1, 2, 3};
+
+// The looked-up name of an AI level: "leicht geglättet", "überarbeitet",
+// "komplett neu"; empty for any other level.
+QString levelName(qint64 level);
+
+struct RefinementEntry {
+    qint64 level = 0;
+    QString label; // "Stufe 2 – überarbeitet", looked up
+    bool stored = false; // the entry holds this level: choosing it shows it, nothing is sent
+
+    friend bool operator==(const RefinementEntry&, const RefinementEntry&) = default;
+};
+
+// One entry of the AI menu per level, in order, given the levels stored.
+QList<RefinementEntry> refinementEntries(const QList<qint64>& storedLevels);
+
+// What the AI control shows while the level is refined: "Stufe 2…", looked up.
+QString refiningLabel(qint64 level);
 
 enum class Area {
     Original, // the recognized segments with the time column

@@ -9,6 +9,7 @@
 #include "mediaplaybackdevice.h"
 #include "menubutton.h"
 #include "playerbar.h"
+#include "refinementcontrol.h"
 #include "resultcontent.h"
 #include "segmentedpicker.h"
 #include "style.h"
@@ -82,6 +83,10 @@ ResultView::ResultView(AppModel& model, const QString& id, std::unique_ptr<Playb
     connect(textView_, &TranscriptTextView::selectionTextChanged, this, &ResultView::onSelectionText);
     connect(textView_, &TranscriptTextView::correctionRequested, this, &ResultView::requestCorrection);
     connect(&model_, &AppModel::itemChanged, this, &ResultView::showChange);
+    // The AI control needs a key of the active model's provider.
+    connect(&model_, &AppModel::anthropicKeyChanged, this, &ResultView::refreshActions);
+    connect(&model_, &AppModel::openaiKeyChanged, this, &ResultView::refreshActions);
+    connect(&model_, &AppModel::activeModelIdChanged, this, &ResultView::refreshActions);
     connect(audioWatcher_, &QFileSystemWatcher::fileChanged, this, &ResultView::followAudioFile);
     connect(audioWatcher_, &QFileSystemWatcher::directoryChanged, this, &ResultView::followAudioFile);
 
@@ -179,6 +184,8 @@ void ResultView::build()
     actions->setSpacing(12);
     leadingActions_ = new QHBoxLayout;
     leadingActions_->setSpacing(12);
+    refinement_ = new RefinementControl(this);
+    leadingActions_->addWidget(refinement_, 0, Qt::AlignVCenter);
     actions->addLayout(leadingActions_);
     reTranscribe_ = actionButton(this);
     correct_ = actionButton(this);
@@ -205,6 +212,7 @@ void ResultView::build()
 
     connect(picker_, &SegmentedPicker::valueChosen, this, &ResultView::setSelectedView);
     connect(timestamps_, &QCheckBox::toggled, this, &ResultView::setShowTimestamps);
+    connect(refinement_, &RefinementControl::levelChosen, this, &ResultView::chooseLevel);
     connect(reTranscribe_, &QPushButton::clicked, this, &ResultView::reTranscribe);
     connect(correct_, &QPushButton::clicked, this, [this] { requestCorrection(selectedText_); });
     connect(copy_, &QToolButton::clicked, this, &ResultView::copyText);
@@ -457,6 +465,8 @@ void ResultView::refreshChips()
 void ResultView::refreshActions()
 {
     const HistoryItem& entry = item();
+    refinement_->setState(entry.smoothingLevel ? std::optional<qint64>(*entry.smoothingLevel) : std::nullopt,
+                          ResultContent::levels(entry), model_.hasActiveKey());
     reTranscribe_->setVisible(entry.audioPath.has_value());
 
     correct_->setEnabled(!selectedText_.isEmpty());
@@ -545,6 +555,16 @@ void ResultView::showBundleFolder()
 void ResultView::reTranscribe()
 {
     model_.reTranscribe(item());
+}
+
+void ResultView::chooseLevel(qint64 level)
+{
+    // A stored level is never asked for again from here.
+    const HistoryItem& entry = item();
+    if (entry.smoothed.contains(level))
+        setSelectedView(level);
+    else
+        model_.smooth(entry, int(level));
 }
 
 void ResultView::requestCorrection(const QString& from)

@@ -4,8 +4,8 @@
 // between the recognized text, the speaker view and the stored AI versions,
 // the time-column switch, the transcript text with the word highlight that
 // follows playback (a click seeks to a word, a selection a second before it),
-// the row of correction rules and the action bar (transcribe again, correct,
-// copy, export, show the bundle folder).
+// the row of correction rules and the action bar (AI refinement, transcribe
+// again, correct, copy, export, show the bundle folder).
 //
 // The view holds the id of its entry and reads the entry from the
 // application model; it never changes the entry itself. Its actions call the
@@ -45,6 +45,7 @@ class QScrollArea;
 class QStackedWidget;
 class QTextEdit;
 class QToolButton;
+class RefinementControl;
 class SegmentedPicker;
 class TranscriptTextView;
 
@@ -99,6 +100,9 @@ public:
     void exportSubtitles();
     void showBundleFolder();
     void reTranscribe();
+    // The AI menu's entry for a level: shows the stored version of the level,
+    // or has the model refine the entry at that level.
+    void chooseLevel(qint64 level);
     // Opens the correction sheet for the text (the selection or a given one).
     void requestCorrection(const QString& from);
 
@@ -115,7 +119,9 @@ public:
     QPushButton* exportButton() const { return export_; }
     QMenu* exportMenu() const { return exportMenu_; }
     QList<CorrectionChip*> chips() const { return chips_; }
-    // Where the speaker and AI controls go, at the start of the action bar.
+    RefinementControl* refinementControl() const { return refinement_; }
+    // The start of the action bar: the speaker control goes here, before the
+    // AI control.
     QHBoxLayout* leadingActions() const { return leadingActions_; }
 
 signals:
@@ -177,6 +183,7 @@ private:
     QScrollArea* chipScroll_ = nullptr;
     QWidget* chipRow_ = nullptr;
     QHBoxLayout* leadingActions_ = nullptr;
+    RefinementControl* refinement_ = nullptr;
     QPushButton* reTranscribe_ = nullptr;
     QPushButton* correct_ = nullptr;
     QToolButton* copy_ = nullptr;

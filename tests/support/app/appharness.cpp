@@ -63,7 +63,7 @@ AppModel& AppHarness::start()
     modelStore_ = std::make_unique<ModelStore>(modelsDir(), QString());
     AppModel::Services services;
     services.modelStore = modelStore_.get();
-    services.keychain = &keychain;
+    services.keychain = keychainInUse_ ? keychainInUse_ : &keychain;
     services.settings = settings_.get();
     services.bundleRoot = bundleRoot();
     services.openChooser = &openChooser;

@@ -1,8 +1,8 @@
 #pragma once
 // A complete, private set of services for an AppModel under test: settings,
 // models folder, bundle root and temporary folder inside one temporary
-// directory, a keychain kept in memory, and choosers that answer what the test
-// says. Lives on the test's main thread.
+// directory, a keychain kept in memory (or a real one the test hands in), and
+// choosers that answer what the test says. Lives on the test's main thread.
 
 #include "appmodel.h"
 #include "exports.h"
@@ -80,6 +80,10 @@ public:
     }
     // Another library root (a disk the test fills), before start().
     void setBundleRoot(const QString& root) { bundleRoot_ = root; }
+    // Another keychain in place of the memory one (a real store in the
+    // private Secret Service of scripts/with-test-services), before start();
+    // the test keeps it alive as long as the model.
+    void setKeychain(KeychainStore* store) { keychainInUse_ = store; }
     QString tempDir() const { return dir_.path() + QStringLiteral("/tmp"); }
     QSettings& settings() { return *settings_; }
     ModelStore& modelStore() { return *modelStore_; }
@@ -105,6 +109,7 @@ public:
 private:
     QTemporaryDir dir_;
     QString bundleRoot_;
+    KeychainStore* keychainInUse_ = nullptr; // none: the memory keychain
     QByteArray oldTmpdir_;
     std::unique_ptr<QSettings> settings_;
     std::unique_ptr<ModelStore> modelStore_;

@@ -30,6 +30,7 @@ const char* const kSymbols[] = {
     "trash",
     "mic.fill",
     "wand.and.stars",
+    "sparkles",
     "checkmark.circle.fill",
     "arrow.down.circle",
     "doc.on.doc",

@@ -3,6 +3,7 @@
 // bundle, the highlight and seeking, the choice of views, copy, the exports
 // with their file names, correction editing down to the bundle document, and
 // re-transcription.
+#include "aitext.h"
 #include "appharness.h"
 #include "apppaths.h"
 #include "audioplayer.h"
@@ -10,9 +11,12 @@
 #include "correctionchip.h"
 #include "correctionsheet.h"
 #include "elidinglabel.h"
+#include "fakeaiservice.h"
 #include "fakeplaybackdevice.h"
 #include "languagemanager.h"
+#include "menubutton.h"
 #include "playerbar.h"
+#include "refinementcontrol.h"
 #include "resultfixture.h"
 #include "resultview.h"
 #include "segmentedpicker.h"
@@ -361,6 +365,85 @@ TEST_F(ResultViewFixture, FollowsTheEntryAsWorkflowsChangeIt)
     v.player()->togglePlay();
     v.hide();
     EXPECT_FALSE(v.player()->isPlaying());
+}
+
+TEST_F(ResultViewFixture, AIControlOffersEachLevelOnceAKeyIsThere)
+{
+    // A service that takes the request and keeps it running.
+    FakeAIService service;
+    service.configure(harness.settings());
+    service.answer([](const SeenRequest&, int) { return FakeHttpResponse::noAnswer(); });
+    ResultView& v = show(handBundle); // levels 1 and 3 stored
+    v.setSelectedView(0);
+    RefinementControl& ai = *v.refinementControl();
+    QPushButton* button = ai.menuButton();
+    ASSERT_TRUE(button->isVisible());
+    EXPECT_FALSE(ai.runningRow()->isVisible());
+    EXPECT_EQ(button->text(), QStringLiteral("KI-Überarbeitung"));
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("KI-Überarbeitung"));
+    EXPECT_EQ(button->icon().name(), QStringLiteral("wand.and.stars"));
+
+    // Usable only with a key of the active model's provider.
+    struct KeyCase {
+        QString activeModelId;
+        QString anthropicKey;
+        bool enabled;
+    };
+    const QString withKey = QStringLiteral(
+        "Stufe 1: schonend · Stufe 2: gründlich, Reihenfolge bleibt · Stufe 3: komplett neu, auch chronologisch");
+    const KeyCase keys[] = {
+        {QStringLiteral("claude-opus-5"), QString(), false},
+        {QStringLiteral("claude-opus-5"), QStringLiteral("sk-ant-view"), true},
+        {QStringLiteral("gpt-4o"), QStringLiteral("sk-ant-view"), false},
+        {QStringLiteral("claude-haiku-4-5"), QStringLiteral("sk-ant-view"), true},
+    };
+    for (const KeyCase& k : keys) {
+        model->setActiveModelId(k.activeModelId);
+        model->setAnthropicKey(k.anthropicKey);
+        EXPECT_EQ(button->isEnabled(), k.enabled) << k.activeModelId.toStdString();
+        EXPECT_EQ(button->toolTip(), k.enabled ? withKey : QStringLiteral("API-Key nötig (Einstellungen)"))
+            << k.activeModelId.toStdString();
+    }
+
+    // One entry per level; a stored level has its checkmark.
+    QStringList labels;
+    QStringList icons;
+    for (QAction* action : ai.levelActions()) {
+        labels << action->text();
+        icons << action->icon().name();
+    }
+    EXPECT_EQ(labels,
+              (QStringList{QStringLiteral("Stufe 1 – leicht geglättet"), QStringLiteral("Stufe 2 – überarbeitet"),
+                           QStringLiteral("Stufe 3 – komplett neu")}));
+    EXPECT_EQ(icons,
+              (QStringList{QStringLiteral("checkmark"), QStringLiteral("sparkles"), QStringLiteral("checkmark")}));
+    EXPECT_EQ(ai.menu()->accessibleName(), QStringLiteral("KI-Überarbeitung"));
+
+    // A stored level is shown, never asked for again.
+    ai.levelActions().at(2)->trigger();
+    EXPECT_EQ(v.selectedView(), 3);
+    EXPECT_FALSE(v.item().smoothingLevel);
+
+    // A missing one is refined; meanwhile the row says which level, and the
+    // menu is gone.
+    ai.levelActions().at(1)->trigger();
+    EXPECT_EQ(v.item().smoothingLevel, 2);
+    EXPECT_TRUE(ai.runningRow()->isVisible());
+    EXPECT_FALSE(button->isVisible());
+    EXPECT_EQ(ai.runningLabel()->text(), QStringLiteral("Stufe 2…"));
+    EXPECT_EQ(ai.runningRow()->accessibleName(), QStringLiteral("Stufe 2…"));
+    EXPECT_EQ(v.selectedView(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.requests().size() == 1; }, kWaitMs));
+    EXPECT_EQ(service.requests().at(0).system(), AIText::systemPrompt(2, true)); // the bundle has speaker text
+
+    // The level follows the app language while it runs.
+    AppPaths::setResourcesDirForTesting(
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/parlenta")));
+    ASSERT_EQ(LanguageManager::setLanguage(QStringLiteral("en")), QStringLiteral("en"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ai.runningLabel()->text() == QStringLiteral("Level 2…"); }, kWaitMs));
+    EXPECT_EQ(ai.levelActions().at(0)->text(), QStringLiteral("Level 1 – lightly smoothed"));
+    ASSERT_EQ(LanguageManager::setLanguage(QStringLiteral("de")), QStringLiteral("de"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ai.runningLabel()->text() == QStringLiteral("Stufe 2…"); }, kWaitMs));
 }
 
 TEST_F(ResultViewFixture, CopyPutsTheCorrectedTextOnTheClipboard)
@@ -791,6 +874,18 @@ TEST_F(ResultViewFixture, RendersAtDesktopSize)
         QApplication::processEvents();
         v.exportMenu()->grab().save(QDir(snapshots).filePath(QStringLiteral("export-menu.png")));
         v.exportMenu()->hide();
+        model->setAnthropicKey(QStringLiteral("sk-ant-snapshot"));
+        QMenu* aiMenu = v.refinementControl()->menu();
+        QPushButton* aiButton = v.refinementControl()->menuButton();
+        aiMenu->popup(aiButton->mapToGlobal(QPoint(0, aiButton->height())));
+        QApplication::processEvents();
+        aiMenu->grab().save(QDir(snapshots).filePath(QStringLiteral("ai-menu.png")));
+        aiMenu->hide();
+        model->updateItem(handBundle, [](HistoryItem& item) { item.smoothingLevel = 2; });
+        QApplication::processEvents();
+        QApplication::processEvents();
+        v.grab().save(QDir(snapshots).filePath(QStringLiteral("result-view-refining.png")));
+        model->updateItem(handBundle, [](HistoryItem& item) { item.smoothingLevel.reset(); });
         v.resize(640, 480);
         QApplication::processEvents();
         v.grab().save(QDir(snapshots).filePath(QStringLiteral("result-view-narrow.png")));

@@ -77,6 +77,14 @@ AIEndpoints FakeAIService::endpoints(int idleTimeoutMs) const
     return endpoints;
 }
 
+void FakeAIService::configure(QSettings& settings) const
+{
+    const QString host = server_.url(QString()).toString();
+    settings.setValue(AIEndpoints::anthropicHostKey(), host);
+    settings.setValue(AIEndpoints::openaiHostKey(), host);
+    settings.sync();
+}
+
 QByteArray FakeAIService::path(AIApi api)
 {
     return api == AIApi::openaiChatCompletions ? QByteArrayLiteral("/v1/chat/completions")

@@ -9,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSettings>
 #include <QString>
 
 #include <functional>
@@ -39,6 +40,8 @@ public:
     QList<SeenRequest> requests() const;
     // Hosts that point both services here, with a short idle time-out.
     AIEndpoints endpoints(int idleTimeoutMs = 60000) const;
+    // Points the two host settings ("anthropicHost", "openaiHost") here.
+    void configure(QSettings& settings) const;
     FakeHttpServer& server() { return server_; }
 
     static QByteArray path(AIApi api);
