@@ -13,6 +13,7 @@
 #include <optional>
 #include <ostream>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -58,6 +59,8 @@ struct Fixtures {
     QString englishThenGerman; // 22.05 kHz, so the program has to resample
     QString germanThenEnglish;
     QString longSpeech;
+    QString silence; // 16 kHz, five seconds
+    QString empty; // 16 kHz, no samples
     double englishSeconds = 0;
     double germanSeconds = 0;
 
@@ -91,6 +94,14 @@ struct Fixtures {
         runTool(QStringLiteral("sox"), {english, german, englishThenGerman});
         runTool(QStringLiteral("sox"), {german, english, germanThenEnglish});
         runTool(QStringLiteral("sox"), {englishThenGerman, longSpeech, QStringLiteral("repeat"), QStringLiteral("15")});
+        silence = folder + QStringLiteral("/silence.wav");
+        empty = folder + QStringLiteral("/empty.wav");
+        for (const auto& [path, seconds] : {std::pair{silence, "5"}, std::pair{empty, "0"}}) {
+            runTool(QStringLiteral("sox"),
+                    {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
+                     QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"), path, QStringLiteral("trim"),
+                     QStringLiteral("0"), QLatin1String(seconds)});
+        }
     }
 };
 
@@ -237,6 +248,18 @@ TEST(SherpaDiarize, ThresholdClusteringRunsToTheEnd)
     const std::vector<Span> found = spans(result.out);
     ASSERT_FALSE(found.empty());
     EXPECT_NEAR(found.back().end, f.englishSeconds + f.germanSeconds, 1.0);
+}
+
+TEST(SherpaDiarize, AudioWithoutSpeechGivesNoResultLines)
+{
+    const Fixtures& f = fixtures();
+    for (const QString& wav : {f.silence, f.empty}) {
+        SCOPED_TRACE(wav.toStdString());
+        const Outcome result = run(twoClusters(wav));
+        EXPECT_EQ(result.exitStatus, QProcess::NormalExit);
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+    }
 }
 
 TEST(SherpaDiarize, ModelsThatDoNotLoadFail)
