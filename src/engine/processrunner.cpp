@@ -261,11 +261,13 @@ CaptureOutcome runCapturing(const QString& program, const QStringList& arguments
     bool exited = false;
     for (;;) {
         const Clock::time_point now = Clock::now();
+        if (!exited)
+            exited = hasExited(pid);
         if (now >= deadline)
             terminate(CaptureOutcome::End::TimedOut);
-        // A descendant that keeps writing after the child exited is not waited
-        // for past a limit.
-        if (exited && outcome.end != CaptureOutcome::End::Exited)
+        // Once the child is gone and its standard output has ended (or a
+        // limit passed), a descendant that still holds a pipe is not waited for.
+        if (exited && (!outputOpen || outcome.end != CaptureOutcome::End::Exited))
             break;
         if (!killAt && control && control->isCancelled()) // the control has sent SIGTERM itself
             killAt = now + limits.killGrace;
@@ -287,7 +289,7 @@ CaptureOutcome runCapturing(const QString& program, const QStringList& arguments
         nfds_t count = 0;
         if (outputOpen)
             entries[count++] = {outputRead.get(), POLLIN, 0};
-        if (errorOpen)
+        if (errorOpen && !exited) // standard error after the exit is a descendant's
             entries[count++] = {errorRead.get(), POLLIN, 0};
         if (count == 0) {
             // Both pipes closed: the child is ending; wait for its exit.
@@ -307,7 +309,6 @@ CaptureOutcome runCapturing(const QString& program, const QStringList& arguments
             // stop once the child is gone and nothing more is ready.
             if (exited)
                 break;
-            exited = hasExited(pid);
             continue;
         }
         for (nfds_t i = 0; i < count; ++i) {

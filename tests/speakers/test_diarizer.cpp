@@ -15,9 +15,15 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
+#include <ostream>
 #include <thread>
 
 using namespace std::chrono_literals;
+
+void PrintTo(const SpeakerSpan& span, std::ostream* out)
+{
+    *out << span.start << " -- " << span.end << " speaker_" << span.speaker;
+}
 
 namespace {
 
@@ -166,6 +172,7 @@ TEST_F(DiarizerRun, ResultLinesAreReadOrSkippedOneByOne)
 // line that is not UTF-8 drops only itself.
 TEST_F(DiarizerRun, SortsStablyByStartAndDropsOnlyBadLines)
 {
+    const QLocale previousLocale;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     replay("5.0 -- 6.0 speaker_2\n"
            "\xff\xfe 0.1 -- 0.2 speaker_9\n"
@@ -173,7 +180,7 @@ TEST_F(DiarizerRun, SortsStablyByStartAndDropsOnlyBadLines)
            "1.0 -- 3.0 speaker_0\n"
            "1.0 -- 2.0 speaker_1");
     const Outcome result = run();
-    QLocale::setDefault(QLocale::c());
+    QLocale::setDefault(previousLocale);
     ASSERT_FALSE(result.error) << result.description.toStdString();
     EXPECT_EQ(result.spans, (QList<SpeakerSpan>{{1.0, 3.0, 0}, {1.0, 2.0, 1}, {5.0, 6.0, 2}}));
 }
@@ -238,6 +245,7 @@ TEST_F(DiarizerRun, TheTenArgumentsUnderAGermanLocale)
     // installed; Qt's default locale is German in any case.
     const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
     std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    const QLocale previousLocale;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const QString threads = QString::number(Diarizer::performanceCoreCount());
     struct Case {
@@ -269,7 +277,7 @@ TEST_F(DiarizerRun, TheTenArgumentsUnderAGermanLocale)
                       wav_,
                   }));
     }
-    QLocale::setDefault(QLocale::c());
+    QLocale::setDefault(previousLocale);
     std::setlocale(LC_NUMERIC, previous.c_str());
 }
 
@@ -360,6 +368,16 @@ TEST_F(DiarizerRun, FloodOfStandardOutputIsCappedStandardErrorDrained)
     ASSERT_FALSE(result.error) << result.description.toStdString();
     EXPECT_EQ(result.spans, (QList<SpeakerSpan>{SpeakerSpan{1.0, 2.0, 0}}));
     EXPECT_EQ(result.progress, (QList<double>{0.5}));
+}
+
+// A descendant that outlives the program and keeps its pipes open does not
+// keep the run waiting.
+TEST_F(DiarizerRun, DescendantHoldingThePipesDoesNotBlock)
+{
+    install(QStringLiteral("orphan"));
+    const Outcome result = run();
+    ASSERT_FALSE(result.error) << result.description.toStdString();
+    EXPECT_EQ(result.spans, (QList<SpeakerSpan>{SpeakerSpan{1.0, 2.0, 0}}));
 }
 
 TEST_F(DiarizerRun, ProgramIsLookedForInResourcesThenTheHomeFolder)
