@@ -100,6 +100,10 @@
         <translation>Audio file not found.</translation>
     </message>
     <message>
+        <source>Ausgabe zu groß</source>
+        <translation>output too large</translation>
+    </message>
+    <message>
         <source>Beste Qualität, braucht einen schnellen Prozessor.</source>
         <translation>Best quality, needs a fast processor.</translation>
     </message>
@@ -528,6 +532,10 @@
         <translation>Podcast or audio link (Apple Podcasts, RSS, MP3)…</translation>
     </message>
     <message>
+        <source>Programm für die Sprechertrennung nicht gefunden (App beschädigt?).</source>
+        <translation>Speaker separation program not found (app damaged?).</translation>
+    </message>
+    <message>
         <source>Quelle</source>
         <translation>Source</translation>
     </message>
@@ -574,6 +582,10 @@
     <message>
         <source>Sprechererkennung</source>
         <translation>Speaker detection</translation>
+    </message>
+    <message>
+        <source>Sprechertrennung fehlgeschlagen</source>
+        <translation>Speaker separation failed</translation>
     </message>
     <message>
         <source>Später</source>
@@ -662,6 +674,10 @@
     <message>
         <source>Word (.docx)</source>
         <translation>Word (.docx)</translation>
+    </message>
+    <message>
+        <source>Zeitlimit überschritten</source>
+        <translation>time limit exceeded</translation>
     </message>
     <message>
         <source>Zeitmarken</source>

@@ -100,6 +100,10 @@
         <translation>Fichier audio introuvable.</translation>
     </message>
     <message>
+        <source>Ausgabe zu groß</source>
+        <translation>sortie trop volumineuse</translation>
+    </message>
+    <message>
         <source>Beste Qualität, braucht einen schnellen Prozessor.</source>
         <translation>Meilleure qualité, demande un processeur rapide.</translation>
     </message>
@@ -528,6 +532,10 @@
         <translation>Lien de podcast ou audio (Apple Podcasts, RSS, MP3)…</translation>
     </message>
     <message>
+        <source>Programm für die Sprechertrennung nicht gefunden (App beschädigt?).</source>
+        <translation>Programme de séparation des locuteurs introuvable (app endommagée ?).</translation>
+    </message>
+    <message>
         <source>Quelle</source>
         <translation>Source</translation>
     </message>
@@ -574,6 +582,10 @@
     <message>
         <source>Sprechererkennung</source>
         <translation>Détection des locuteurs</translation>
+    </message>
+    <message>
+        <source>Sprechertrennung fehlgeschlagen</source>
+        <translation>Échec de la séparation des locuteurs</translation>
     </message>
     <message>
         <source>Später</source>
@@ -662,6 +674,10 @@
     <message>
         <source>Word (.docx)</source>
         <translation>Word (.docx)</translation>
+    </message>
+    <message>
+        <source>Zeitlimit überschritten</source>
+        <translation>délai dépassé</translation>
     </message>
     <message>
         <source>Zeitmarken</source>

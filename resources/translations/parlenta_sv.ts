@@ -100,6 +100,10 @@
         <translation>Ljudfilen hittades inte.</translation>
     </message>
     <message>
+        <source>Ausgabe zu groß</source>
+        <translation>utdata för stor</translation>
+    </message>
+    <message>
         <source>Beste Qualität, braucht einen schnellen Prozessor.</source>
         <translation>Bästa kvalitet, kräver en snabb processor.</translation>
     </message>
@@ -528,6 +532,10 @@
         <translation>Podd- eller ljudlänk (Apple Podcasts, RSS, MP3)…</translation>
     </message>
     <message>
+        <source>Programm für die Sprechertrennung nicht gefunden (App beschädigt?).</source>
+        <translation>Programmet för talarseparering hittades inte (är appen skadad?).</translation>
+    </message>
+    <message>
         <source>Quelle</source>
         <translation>Källa</translation>
     </message>
@@ -574,6 +582,10 @@
     <message>
         <source>Sprechererkennung</source>
         <translation>Talaridentifiering</translation>
+    </message>
+    <message>
+        <source>Sprechertrennung fehlgeschlagen</source>
+        <translation>Talarsepareringen misslyckades</translation>
     </message>
     <message>
         <source>Später</source>
@@ -662,6 +674,10 @@
     <message>
         <source>Word (.docx)</source>
         <translation>Word (.docx)</translation>
+    </message>
+    <message>
+        <source>Zeitlimit überschritten</source>
+        <translation>tidsgränsen överskreds</translation>
     </message>
     <message>
         <source>Zeitmarken</source>

@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 extern char** environ;
@@ -49,6 +51,41 @@ public:
 private:
     posix_spawnattr_t attributes_;
 };
+
+// The program path and arguments as the NULL-terminated vector exec wants;
+// the bytes live as long as this object.
+class ArgumentVector {
+public:
+    ArgumentVector(const QByteArray& path, const QStringList& arguments)
+    {
+        bytes_.reserve(size_t(arguments.size()) + 1);
+        bytes_.push_back(path);
+        for (const QString& argument : arguments)
+            bytes_.push_back(QFile::encodeName(argument));
+        pointers_.reserve(bytes_.size() + 1);
+        for (QByteArray& bytes : bytes_)
+            pointers_.push_back(bytes.data());
+        pointers_.push_back(nullptr);
+    }
+    char* const* get() { return pointers_.data(); }
+
+private:
+    std::vector<QByteArray> bytes_;
+    std::vector<char*> pointers_;
+};
+
+// The child starts with default signal handling and nothing blocked, whatever
+// the spawning thread has set up.
+void resetSignals(SpawnAttributes& attributes)
+{
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    ::posix_spawnattr_setsigmask(attributes.get(), &none);
+    ::posix_spawnattr_setsigdefault(attributes.get(), &all);
+    ::posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+}
 
 bool hasExited(pid_t pid)
 {
@@ -95,6 +132,21 @@ QByteArray readToEnd(int fd, pid_t pid)
     return kept;
 }
 
+// Waits for the exit without reaping, so that the pid stays ours while the
+// control can still signal it; detaches, then reaps. Returns the wait status.
+int detachAndReap(pid_t pid, const TranscribeControlPtr& control)
+{
+    siginfo_t info{};
+    while (::waitid(P_PID, pid, &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    if (control)
+        control->attach(std::nullopt);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
 } // namespace
 
 namespace Engine {
@@ -103,16 +155,7 @@ void runProcess(const QString& program, const QStringList& arguments, const Tran
                 const Failure& failure)
 {
     const QByteArray path = QFile::encodeName(program);
-    std::vector<QByteArray> argumentBytes;
-    argumentBytes.reserve(size_t(arguments.size()) + 1);
-    argumentBytes.push_back(path);
-    for (const QString& argument : arguments)
-        argumentBytes.push_back(QFile::encodeName(argument));
-    std::vector<char*> argv;
-    argv.reserve(argumentBytes.size() + 1);
-    for (QByteArray& bytes : argumentBytes)
-        argv.push_back(bytes.data());
-    argv.push_back(nullptr);
+    ArgumentVector argv(path, arguments);
 
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
@@ -127,19 +170,11 @@ void runProcess(const QString& program, const QStringList& arguments, const Tran
     ::posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     ::posix_spawn_file_actions_adddup2(actions.get(), writeEnd.get(), STDERR_FILENO);
 
-    // The child starts with default signal handling and nothing blocked,
-    // whatever this thread has set up.
     SpawnAttributes attributes;
-    sigset_t none;
-    sigset_t all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    ::posix_spawnattr_setsigmask(attributes.get(), &none);
-    ::posix_spawnattr_setsigdefault(attributes.get(), &all);
-    ::posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    resetSignals(attributes);
 
     pid_t pid = 0;
-    if (const int rc = ::posix_spawn(&pid, path.constData(), actions.get(), attributes.get(), argv.data(), environ);
+    if (const int rc = ::posix_spawn(&pid, path.constData(), actions.get(), attributes.get(), argv.get(), environ);
         rc != 0)
         throw failure(QString::fromLocal8Bit(std::strerror(rc)));
     writeEnd.reset();
@@ -149,16 +184,7 @@ void runProcess(const QString& program, const QStringList& arguments, const Tran
 
     const QByteArray errorBytes = readToEnd(readEnd.get(), pid);
 
-    // Wait for the exit without reaping, so that the pid stays ours while the
-    // control can still signal it; detach, then reap.
-    siginfo_t info{};
-    while (::waitid(P_PID, pid, &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
-    }
-    if (control)
-        control->attach(std::nullopt);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    const int status = detachAndReap(pid, control);
 
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
         return;
@@ -171,6 +197,153 @@ void runProcess(const QString& program, const QStringList& arguments, const Tran
     if (message.toUtf8() != errorBytes)
         message = QStringLiteral("Exit %1").arg(exitCode);
     throw failure(message.trimmed());
+}
+
+CaptureOutcome runCapturing(const QString& program, const QStringList& arguments, const TranscribeControlPtr& control,
+                            const CaptureLimits& limits, const ErrorChunk& onError)
+{
+    using Clock = std::chrono::steady_clock;
+    CaptureOutcome outcome;
+    const QByteArray path = QFile::encodeName(program);
+    ArgumentVector argv(path, arguments);
+
+    int outputEnds[2];
+    if (::pipe2(outputEnds, O_CLOEXEC) != 0) {
+        outcome.launchError = QString::fromLocal8Bit(std::strerror(errno));
+        return outcome;
+    }
+    FileOps::UniqueFd outputRead(outputEnds[0]);
+    FileOps::UniqueFd outputWrite(outputEnds[1]);
+    int errorEnds[2];
+    if (::pipe2(errorEnds, O_CLOEXEC) != 0) {
+        outcome.launchError = QString::fromLocal8Bit(std::strerror(errno));
+        return outcome;
+    }
+    FileOps::UniqueFd errorRead(errorEnds[0]);
+    FileOps::UniqueFd errorWrite(errorEnds[1]);
+
+    SpawnActions actions;
+    ::posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_adddup2(actions.get(), outputWrite.get(), STDOUT_FILENO);
+    ::posix_spawn_file_actions_adddup2(actions.get(), errorWrite.get(), STDERR_FILENO);
+    SpawnAttributes attributes;
+    resetSignals(attributes);
+
+    pid_t pid = 0;
+    if (const int rc = ::posix_spawn(&pid, path.constData(), actions.get(), attributes.get(), argv.get(), environ);
+        rc != 0) {
+        outcome.launchError = QString::fromLocal8Bit(std::strerror(rc));
+        return outcome;
+    }
+    outputWrite.reset();
+    errorWrite.reset();
+
+    if (control)
+        control->attach(pid);
+
+    // The child is not reaped before detachAndReap, so signalling pid below
+    // always reaches our own child (or its zombie).
+    const Clock::time_point deadline = Clock::now() + limits.timeLimit;
+    std::optional<Clock::time_point> killAt;
+    bool killed = false;
+    auto terminate = [&](CaptureOutcome::End why) {
+        if (outcome.end == CaptureOutcome::End::Exited)
+            outcome.end = why;
+        if (!killAt) {
+            ::kill(pid, SIGTERM);
+            killAt = Clock::now() + limits.killGrace;
+        }
+    };
+
+    char buffer[65536];
+    bool outputOpen = true;
+    bool errorOpen = true;
+    bool exited = false;
+    for (;;) {
+        const Clock::time_point now = Clock::now();
+        if (!exited)
+            exited = hasExited(pid);
+        if (now >= deadline)
+            terminate(CaptureOutcome::End::TimedOut);
+        // Once the child is gone and its standard output has ended (or a
+        // limit passed), a descendant that still holds a pipe is not waited for.
+        if (exited && (!outputOpen || outcome.end != CaptureOutcome::End::Exited))
+            break;
+        if (!killAt && control && control->isCancelled()) // the control has sent SIGTERM itself
+            killAt = now + limits.killGrace;
+        if (killAt && !killed && now >= *killAt && !exited) {
+            ::kill(pid, SIGKILL);
+            killed = true;
+        }
+
+        // Wake at least every 100 ms for the limits and the control; once the
+        // child is gone, take only what is already there.
+        auto wait = std::chrono::milliseconds(100);
+        for (const Clock::time_point event : {deadline, killAt.value_or(Clock::time_point::max())})
+            if (event > now)
+                wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(event - now));
+        if (exited)
+            wait = std::chrono::milliseconds(0);
+
+        pollfd entries[2];
+        nfds_t count = 0;
+        if (outputOpen)
+            entries[count++] = {outputRead.get(), POLLIN, 0};
+        if (errorOpen && !exited) // standard error after the exit is a descendant's
+            entries[count++] = {errorRead.get(), POLLIN, 0};
+        if (count == 0) {
+            // Both pipes closed: the child is ending; wait for its exit.
+            if (hasExited(pid))
+                break;
+            ::poll(nullptr, 0, int(std::min<std::chrono::milliseconds::rep>(wait.count(), 10)));
+            continue;
+        }
+        const int ready = ::poll(entries, count, int(wait.count()));
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (ready == 0) {
+            // A descendant may hold the pipes open after the child exited:
+            // stop once the child is gone and nothing more is ready.
+            if (exited)
+                break;
+            continue;
+        }
+        for (nfds_t i = 0; i < count; ++i) {
+            if (entries[i].revents == 0)
+                continue;
+            const bool isOutput = entries[i].fd == outputRead.get();
+            const ssize_t got = ::read(entries[i].fd, buffer, sizeof buffer);
+            if (got < 0 && (errno == EINTR || errno == EAGAIN))
+                continue;
+            if (got <= 0) {
+                (isOutput ? outputOpen : errorOpen) = false;
+                continue;
+            }
+            if (!isOutput) {
+                if (onError)
+                    onError(QByteArrayView(buffer, got));
+            } else if (outcome.end == CaptureOutcome::End::Exited) {
+                if (outcome.output.size() + got > limits.maxOutputBytes) {
+                    outcome.output.clear();
+                    terminate(CaptureOutcome::End::OutputTooLarge);
+                } else {
+                    outcome.output.append(buffer, got);
+                }
+            } // past a limit the rest is read and dropped, so the child never stalls on a full pipe
+        }
+    }
+    outputRead.reset();
+    errorRead.reset();
+
+    const int status = detachAndReap(pid, control);
+    outcome.signalled = WIFSIGNALED(status);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+    if (outcome.end != CaptureOutcome::End::Exited)
+        outcome.output.clear();
+    return outcome;
 }
 
 } // namespace Engine

@@ -306,6 +306,8 @@ QList<int> parseCpuList(const QByteArray& list)
     return cpus;
 }
 
+} // namespace
+
 // Physical performance cores from the kernel's cpu topology: on a hybrid
 // processor (Intel's "cpu_core" PMU, or cpus of differing capacity) only the
 // big cores count; otherwise every physical core. Hyper-threads of one core
@@ -357,8 +359,6 @@ std::optional<int> performanceCores()
         return std::nullopt;
     return int(cores.size());
 }
-
-} // namespace
 
 int threadCountFor(std::optional<int> performanceCores, int activeProcessors)
 {

@@ -24,6 +24,10 @@ struct TokenTriple {
 TranscriptionResult transcribe(const std::vector<float>& samples, const QString& model, const QString& language,
                                const TranscribeControlPtr& control, const Engine::Progress& progress = {});
 
+// Physical performance cores from the kernel's cpu topology (on a hybrid
+// processor only the big ones); none when the topology is unreadable.
+std::optional<int> performanceCores();
+
 // Performance cores clamped to 2..8; without them the active processors minus 2, clamped.
 int threadCount();
 int threadCountFor(std::optional<int> performanceCores, int activeProcessors);

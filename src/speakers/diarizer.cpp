@@ -1,0 +1,267 @@
+#include "diarizer.h"
+
+#include "apppaths.h"
+#include "localized.h"
+#include "processrunner.h"
+#include "whisperengine.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cmath>
+#include <unistd.h>
+
+namespace {
+
+// Longest standard-error line that is still read as a progress line; longer
+// ones are dropped as they arrive, so nothing of standard error piles up.
+constexpr qsizetype kMaxProgressLine = 4096;
+// Bytes of audio per second in the 16 kHz mono 16-bit WAV file, and its header.
+constexpr double kWavBytesPerSecond = 32000.0;
+constexpr qint64 kWavHeaderBytes = 44;
+// No run waits longer than this, however long the audio.
+constexpr std::chrono::hours kLongestTimeLimit{24 * 7};
+
+bool isExecutableFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
+
+// The text of one line when it is valid UTF-8; none otherwise.
+std::optional<QString> decodeLine(QByteArrayView line)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(line);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<double> finiteNumber(const QString& text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok); // always the C locale
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// One result line "<start> -- <end> speaker_<cluster> ...", or none.
+std::optional<SpeakerSpan> parseResultLine(const QString& line)
+{
+    const QStringList pieces = line.split(u' ', Qt::SkipEmptyParts);
+    if (pieces.size() < 4 || pieces[1] != QLatin1String("--"))
+        return std::nullopt;
+    const std::optional<double> start = finiteNumber(pieces[0]);
+    const std::optional<double> end = finiteNumber(pieces[2]);
+    const QLatin1String prefix("speaker_");
+    if (!start || !end || !pieces[3].startsWith(prefix) || pieces[3].size() == prefix.size())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 cluster = pieces[3].mid(prefix.size()).toLongLong(&ok, 10); // fails outside 64 bits
+    if (!ok)
+        return std::nullopt;
+    return SpeakerSpan{*start, *end, cluster};
+}
+
+QList<SpeakerSpan> parseResultLines(const QByteArray& output)
+{
+    QList<SpeakerSpan> spans;
+    for (const QByteArray& bytes : output.split('\n')) {
+        if (bytes.isEmpty())
+            continue;
+        const std::optional<QString> line = decodeLine(bytes); // a bad line drops that line only
+        if (!line)
+            continue;
+        if (const std::optional<SpeakerSpan> span = parseResultLine(*line))
+            spans.append(*span);
+    }
+    std::stable_sort(spans.begin(), spans.end(),
+                     [](const SpeakerSpan& a, const SpeakerSpan& b) { return a.start < b.start; });
+    return spans;
+}
+
+// Reads progress lines from standard error as it arrives: a line split across
+// reads is joined, and progress is passed on only when its whole percentage
+// changes.
+class ProgressLines {
+public:
+    explicit ProgressLines(const Diarizer::Progress& progress)
+        : progress_(progress)
+    {
+    }
+
+    void feed(QByteArrayView chunk)
+    {
+        while (!chunk.isEmpty()) {
+            const qsizetype newline = chunk.indexOf('\n');
+            const QByteArrayView piece = newline < 0 ? chunk : chunk.first(newline);
+            if (!overlong_) {
+                if (partial_.size() + piece.size() > kMaxProgressLine) {
+                    overlong_ = true;
+                    partial_.clear();
+                } else {
+                    partial_.append(piece);
+                }
+            }
+            if (newline < 0)
+                return;
+            endLine();
+            chunk = chunk.sliced(newline + 1);
+        }
+    }
+
+    // The last line may lack its line feed.
+    void finish() { endLine(); }
+
+private:
+    void endLine()
+    {
+        if (!overlong_ && !partial_.isEmpty())
+            readLine(partial_);
+        partial_.clear();
+        overlong_ = false;
+    }
+
+    void readLine(const QByteArray& bytes)
+    {
+        const std::optional<QString> line = decodeLine(bytes);
+        if (!line)
+            return;
+        const QLatin1String marker("progress ");
+        const qsizetype at = line->indexOf(marker);
+        if (at < 0)
+            return;
+        const QStringList pieces = line->mid(at + marker.size()).split(u'%', Qt::SkipEmptyParts);
+        if (pieces.isEmpty())
+            return;
+        QStringView number(pieces.first());
+        while (!number.isEmpty() && (number.front() == u' ' || number.front() == u'\t'))
+            number = number.sliced(1);
+        while (!number.isEmpty() && (number.back() == u' ' || number.back() == u'\t'))
+            number.chop(1);
+        const std::optional<double> percent = finiteNumber(number.toString());
+        if (!percent)
+            return;
+        const double clamped = std::clamp(*percent, 0.0, 100.0);
+        const int whole = int(std::floor(clamped));
+        if (whole == lastWhole_)
+            return;
+        lastWhole_ = whole;
+        if (progress_)
+            progress_(clamped / 100.0);
+    }
+
+    const Diarizer::Progress& progress_;
+    QByteArray partial_;
+    bool overlong_ = false; // the current line passed kMaxProgressLine and is skipped
+    int lastWhole_ = -1;
+};
+
+std::chrono::milliseconds timeLimitFor(const QString& wav, const Diarizer::RunLimits& limits)
+{
+    const qint64 audioBytes = std::max<qint64>(0, QFileInfo(wav).size() - kWavHeaderBytes);
+    const double audioSeconds = double(audioBytes) / kWavBytesPerSecond;
+    const double milliseconds = double(limits.base.count()) + limits.perAudioSecond * audioSeconds * 1000.0;
+    const double longest = double(std::chrono::milliseconds(kLongestTimeLimit).count());
+    if (!std::isfinite(milliseconds) || milliseconds >= longest)
+        return kLongestTimeLimit;
+    return std::chrono::milliseconds(std::max<qint64>(0, qint64(milliseconds)));
+}
+
+QStringList argumentsFor(const QString& wav, const QString& segModel, const QString& embModel, double threshold,
+                         int numClusters)
+{
+    const QString threads = QString::number(Diarizer::performanceCoreCount());
+    return {
+        numClusters < 1 ? QStringLiteral("--clustering.cluster-threshold=")
+                + QString::number(threshold, 'g', QLocale::FloatingPointShortest)
+                        : QStringLiteral("--clustering.num-clusters=") + QString::number(numClusters),
+        QStringLiteral("--segmentation.pyannote-model=") + QDir::toNativeSeparators(segModel),
+        QStringLiteral("--embedding.model=") + QDir::toNativeSeparators(embModel),
+        QStringLiteral("--embedding.provider=cpu"),
+        QStringLiteral("--segmentation.provider=cpu"),
+        QStringLiteral("--embedding.num-threads=") + threads,
+        QStringLiteral("--segmentation.num-threads=") + threads,
+        QStringLiteral("--min-duration-on=0.3"),
+        QStringLiteral("--min-duration-off=0.5"),
+        QDir::toNativeSeparators(wav),
+    };
+}
+
+} // namespace
+
+namespace Diarizer {
+
+std::optional<QString> cliPath()
+{
+    const QString resources = AppPaths::resourcesDir();
+    if (!resources.isEmpty()) {
+        const QString bundled = resources + QStringLiteral("/sherpa-diarize");
+        if (isExecutableFile(bundled))
+            return bundled;
+    }
+#ifdef Q_OS_MACOS
+    const QString development = QDir::homePath() + QStringLiteral("/Developer/ParlentaMac/vendor/sherpa-diarize");
+#else
+    const QString development = QDir::homePath() + QStringLiteral("/Developer/Parlenta/vendor/sherpa-diarize");
+#endif
+    if (isExecutableFile(development))
+        return development;
+    return std::nullopt;
+}
+
+int performanceCoreCountFor(std::optional<int> performanceCores, int activeProcessors)
+{
+    if (performanceCores && *performanceCores >= 1)
+        return std::clamp(*performanceCores, 2, 8);
+    return std::clamp(activeProcessors, 2, 8);
+}
+
+int performanceCoreCount()
+{
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return performanceCoreCountFor(WhisperEngine::performanceCores(),
+                                   online > 0 ? int(std::min<long>(online, 1 << 16)) : 1);
+}
+
+QList<SpeakerSpan> diarize(const QString& wav, const QString& segModel, const QString& embModel, double threshold,
+                           int numClusters, const TranscribeControlPtr& control, const Progress& progress,
+                           const RunLimits& limits)
+{
+    const std::optional<QString> program = cliPath();
+    if (!program)
+        throw DiarizerError::cliNotFound();
+
+    Engine::CaptureLimits captureLimits;
+    captureLimits.timeLimit = timeLimitFor(wav, limits);
+    captureLimits.killGrace = limits.killGrace;
+    captureLimits.maxOutputBytes = limits.maxOutputBytes;
+    ProgressLines progressLines(progress);
+    const Engine::CaptureOutcome outcome
+        = Engine::runCapturing(*program, argumentsFor(wav, segModel, embModel, threshold, numClusters), control,
+                               captureLimits, [&](QByteArrayView chunk) { progressLines.feed(chunk); });
+    if (!outcome.launchError.isEmpty())
+        throw DiarizerError::failed(outcome.launchError);
+    progressLines.finish();
+
+    if (outcome.succeeded())
+        return parseResultLines(outcome.output);
+    if (control && control->isCancelled())
+        throw DiarizerError::cancelled();
+    switch (outcome.end) {
+    case Engine::CaptureOutcome::End::TimedOut:
+        throw DiarizerError::failed(loc::tr("Zeitlimit überschritten"));
+    case Engine::CaptureOutcome::End::OutputTooLarge:
+        throw DiarizerError::failed(loc::tr("Ausgabe zu groß"));
+    case Engine::CaptureOutcome::End::Exited:
+        break;
+    }
+    throw DiarizerError::failed(QStringLiteral("Exit ") + QString::number(outcome.status));
+}
+
+} // namespace Diarizer
