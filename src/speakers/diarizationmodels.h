@@ -56,7 +56,7 @@ struct Failure {
         Cancelled, // the control was cancelled
         Download, // a download failed: see download
         Archive, // the archive is not a plain tree of the expected folder
-        Unpack, // tar failed: detail is its trimmed error text, or "tar <status>"
+        Unpack, // tar failed or could not start: detail is its trimmed error text (or "Exit <status>" when that is not UTF-8)
         Missing, // a model file is still missing after the steps
     };
     Kind kind = Kind::Missing;

@@ -445,6 +445,29 @@ TEST_F(DiarizationModelsTest, CancellingAbortsTheDownloadAndNotTheWaitingCaller)
     expectFolderHolds({kEmbName, QString::fromUtf8(kFolder)});
 }
 
+// A caller waiting for another one's download ends as soon as it is
+// cancelled, and the running download goes on untouched.
+TEST_F(DiarizationModelsTest, ACallerCancelledWhileWaitingEndsAtOnce)
+{
+    writeFile(files().seg, "seg");
+    server_.route(embPath(), FakeHttpResponse::ok(kEmbModel).inPieces(8, 20));
+    TaskRunner runner(2);
+    auto waiting = std::make_shared<TranscribeControl>();
+    auto first = std::make_shared<std::optional<Outcome>>();
+    auto second = std::make_shared<std::optional<Outcome>>();
+    start(runner, first);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !server_.requests().isEmpty(); }, 30000));
+    start(runner, second, waiting);
+    waiting->cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second->has_value(); }, 30000));
+    ASSERT_TRUE((*second)->failure);
+    EXPECT_EQ((*second)->failure->kind, Failure::Kind::Cancelled);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->has_value(); }, 60000));
+    ASSERT_TRUE((*first)->files);
+    EXPECT_EQ(readAll(files().emb), kEmbModel);
+    EXPECT_EQ(server_.requestCount(embPath()), 1);
+}
+
 TEST_F(DiarizationModelsTest, ACancelledCallerFetchesNothing)
 {
     serveBoth();
