@@ -108,6 +108,10 @@
         <translation>Best quality, needs a fast processor.</translation>
     </message>
     <message>
+        <source>Das Archiv der Sprecher-Modelle wurde abgelehnt.</source>
+        <translation>The speaker models archive was refused.</translation>
+    </message>
+    <message>
         <source>Das Transkript %@ konnte nicht gelesen werden.</source>
         <translation>The transcript %@ could not be read.</translation>
     </message>
@@ -378,6 +382,14 @@
     <message>
         <source>KI-Überarbeitung</source>
         <translation>AI refinement</translation>
+    </message>
+    <message>
+        <source>Lade Sprecher-Modelle (einmalig)…</source>
+        <translation>Loading speaker models (one time only)…</translation>
+    </message>
+    <message>
+        <source>Sprecher-Modelle konnten nicht geladen werden.</source>
+        <translation>The speaker models could not be loaded.</translation>
     </message>
     <message>
         <source>komplett neu</source>

@@ -108,6 +108,10 @@
         <translation>Meilleure qualité, demande un processeur rapide.</translation>
     </message>
     <message>
+        <source>Das Archiv der Sprecher-Modelle wurde abgelehnt.</source>
+        <translation>L’archive des modèles de locuteurs a été refusée.</translation>
+    </message>
+    <message>
         <source>Das Transkript %@ konnte nicht gelesen werden.</source>
         <translation>Impossible de lire la transcription %@.</translation>
     </message>
@@ -378,6 +382,14 @@
     <message>
         <source>KI-Überarbeitung</source>
         <translation>Révision par l’IA</translation>
+    </message>
+    <message>
+        <source>Lade Sprecher-Modelle (einmalig)…</source>
+        <translation>Chargement des modèles de locuteurs (une seule fois)…</translation>
+    </message>
+    <message>
+        <source>Sprecher-Modelle konnten nicht geladen werden.</source>
+        <translation>Les modèles de locuteurs n’ont pas pu être chargés.</translation>
     </message>
     <message>
         <source>komplett neu</source>

@@ -108,6 +108,10 @@
         <translation>Bästa kvalitet, kräver en snabb processor.</translation>
     </message>
     <message>
+        <source>Das Archiv der Sprecher-Modelle wurde abgelehnt.</source>
+        <translation>Arkivet med talarmodeller avvisades.</translation>
+    </message>
+    <message>
         <source>Das Transkript %@ konnte nicht gelesen werden.</source>
         <translation>Transkriptionen %@ kunde inte läsas.</translation>
     </message>
@@ -378,6 +382,14 @@
     <message>
         <source>KI-Überarbeitung</source>
         <translation>AI-bearbetning</translation>
+    </message>
+    <message>
+        <source>Lade Sprecher-Modelle (einmalig)…</source>
+        <translation>Laddar talarmodeller (en gång)…</translation>
+    </message>
+    <message>
+        <source>Sprecher-Modelle konnten nicht geladen werden.</source>
+        <translation>Talarmodellerna kunde inte laddas.</translation>
     </message>
     <message>
         <source>komplett neu</source>

@@ -25,216 +25,6 @@
 
 namespace {
 
-// A download that delivers no data for this long fails.
-constexpr int kStallTimeoutMs = 60000;
-constexpr int kMaxRedirects = 10;
-
-const QString kPartialPrefix = QStringLiteral(".download-");
-const QString kStagingPrefix = QStringLiteral(".unpack-");
-
-bool isWebScheme(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == u"http" || scheme == u"https");
-}
-
-bool isSuccess(const QNetworkReply* reply)
-{
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    return status >= 200 && status <= 299;
-}
-
-// Why a reply failed, or none when it succeeded. Without any status the
-// server never answered; a redirect that ends the reply was not followed.
-std::optional<DownloadFailure> replyFailure(const QNetworkReply* reply)
-{
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 300 && status <= 399)
-        return DownloadFailure{DownloadFailure::Reason::RefusedAddress, 0, {}};
-    if (status != 0 && (status < 200 || status > 299))
-        return DownloadFailure{DownloadFailure::Reason::Status, status, {}};
-    if (reply->error() == QNetworkReply::NoError)
-        return std::nullopt;
-    return DownloadFailure{
-        status == 0 ? DownloadFailure::Reason::NoConnection : DownloadFailure::Reason::BrokenOff, 0, {}};
-}
-
-DownloadFailure diskFailure(const QString& reason)
-{
-    return {DownloadFailure::Reason::Disk, 0, reason};
-}
-
-// One streaming download into a file that this download created and holds
-// (so that another running copy's clean-up leaves it alone). The file is
-// removed unless the download ended complete and handed it over, still held.
-class Download {
-public:
-    struct Outcome {
-        std::optional<DownloadFailure> failure; // none: complete
-        FileOps::UniqueFd held; // the complete file's descriptor, holding it
-    };
-    using Progress = std::function<void(double)>;
-    using Finish = std::function<void(Outcome)>;
-
-    Download(const QString& path, qint64 minimumBytes, Progress progress, Finish finish)
-        : path_(path)
-        , minimumBytes_(minimumBytes)
-        , progress_(std::move(progress))
-        , finish_(std::move(finish))
-    {
-    }
-    Download(const Download&) = delete;
-    Download& operator=(const Download&) = delete;
-    ~Download() { discard(); }
-
-    static void start(QNetworkAccessManager& network, const QUrl& url, const QString& path, qint64 minimumBytes,
-                      Progress progress, Finish finish)
-    {
-        auto download = std::make_shared<Download>(path, minimumBytes, std::move(progress), std::move(finish));
-        std::optional<DownloadFailure> refused;
-        if (!isWebScheme(url)) {
-            refused = DownloadFailure{DownloadFailure::Reason::RefusedAddress, 0, {}};
-        } else if (const FileOps::Result created = FileOps::createHeld(path, false, download->held_); !created.ok()) {
-            refused = diskFailure(created.error);
-        }
-        if (refused) {
-            // Reported on the next turn of the event loop, like every other end.
-            QTimer::singleShot(0, &network, [download, refused] { download->end(refused); });
-            return;
-        }
-        download->created_ = true;
-
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-        request.setMaximumRedirectsAllowed(kMaxRedirects);
-        // The body as sent, so that Content-Length counts the bytes written.
-        request.setRawHeader("Accept-Encoding", "identity");
-        request.setTransferTimeout(kStallTimeoutMs);
-        // No read buffer limit: every readyRead is written to disk at once, and
-        // a limited buffer makes Qt 6.4 lose a close at the end of the body.
-        QNetworkReply* reply = network.get(request);
-
-        // Redirects stay on http and https and never go from https to http.
-        QObject::connect(reply, &QNetworkReply::redirected, reply, [download, reply](const QUrl& target) {
-            const bool downgrade = reply->url().scheme().compare(u"https", Qt::CaseInsensitive) == 0
-                && target.scheme().compare(u"https", Qt::CaseInsensitive) != 0;
-            if (isWebScheme(target) && !downgrade)
-                emit reply->redirectAllowed();
-            else
-                download->fail(reply, {DownloadFailure::Reason::RefusedAddress, 0, {}});
-        });
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [download, reply] { download->receive(reply); });
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                         [download, reply](qint64 received, qint64 total) {
-                             // Only a size the server announced counts; at its end the
-                             // network layer reports a total also for a body without one.
-                             if (total >= 1 && !download->failure_ && isSuccess(reply)
-                                 && reply->header(QNetworkRequest::ContentLengthHeader).isValid())
-                                 download->progress_(qBound(0.0, double(received) / double(total), 1.0));
-                         });
-        QObject::connect(reply, &QNetworkReply::finished, reply, [download, reply] {
-            download->complete(reply);
-            reply->deleteLater();
-        });
-    }
-
-private:
-    void receive(QNetworkReply* reply)
-    {
-        if (ended_)
-            return;
-        if (failure_) {
-            reply->readAll(); // dropped until the abort below takes effect
-            return;
-        }
-        if (!isSuccess(reply)) {
-            fail(reply, replyFailure(reply).value_or(DownloadFailure{}));
-        } else if (const FileOps::Result written = writeAvailable(reply); !written.ok()) {
-            fail(reply, diskFailure(written.error));
-        }
-    }
-
-    void fail(QNetworkReply* reply, const DownloadFailure& failure)
-    {
-        if (!failure_)
-            failure_ = failure;
-        // Aborting from inside the network layer's own signal confuses it; the
-        // transfer stops on the next turn of the event loop.
-        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
-    }
-
-    FileOps::Result writeAvailable(QNetworkReply* reply)
-    {
-        const QByteArray data = reply->readAll();
-        const FileOps::Result written = FileOps::writeAll(held_.get(), data);
-        if (written.ok())
-            written_ += data.size();
-        return written;
-    }
-
-    void complete(QNetworkReply* reply)
-    {
-        if (ended_)
-            return;
-        std::optional<DownloadFailure> failure = failure_ ? failure_ : replyFailure(reply);
-        if (!failure) {
-            FileOps::Result stored = writeAvailable(reply);
-            if (stored.ok())
-                stored = FileOps::syncFile(held_.get());
-            if (!stored.ok())
-                failure = diskFailure(stored.error);
-        }
-        if (!failure) {
-            // A body cut short by a closed connection must not pass as whole.
-            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (length.isValid() && length.toLongLong() != written_)
-                failure = DownloadFailure{DownloadFailure::Reason::BrokenOff, 0, {}};
-            else if (written_ <= minimumBytes_)
-                failure = DownloadFailure{DownloadFailure::Reason::TooSmall, 0, {}};
-        }
-        end(failure);
-    }
-
-    void end(const std::optional<DownloadFailure>& failure)
-    {
-        ended_ = true;
-        Outcome outcome;
-        outcome.failure = failure;
-        if (failure) {
-            discard();
-        } else {
-            handedOver_ = true;
-            outcome.held = std::move(held_);
-        }
-        if (finish_) {
-            const Finish finish = std::move(finish_);
-            finish_ = {};
-            finish(std::move(outcome));
-        }
-    }
-
-    void discard()
-    {
-        if (!created_ || handedOver_)
-            return;
-        // Removed while still held, then let go.
-        QFile::remove(path_);
-        held_.reset();
-        created_ = false;
-    }
-
-    QString path_;
-    FileOps::UniqueFd held_;
-    qint64 written_ = 0;
-    qint64 minimumBytes_;
-    Progress progress_;
-    Finish finish_;
-    std::optional<DownloadFailure> failure_;
-    bool created_ = false;
-    bool ended_ = false;
-    bool handedOver_ = false;
-};
-
 // A member name that unpacks inside the package folder: relative, no "..",
 // "." or empty component, no backslash, first component the package name.
 bool memberNameIsSafe(const QByteArray& name, const QByteArray& packageName)
@@ -350,7 +140,8 @@ bool unpackEncoder(const QString& archivePath, const QString& modelsDir, const Q
 {
     if (!archiveIsSafe(archivePath, packageName))
         return false;
-    const QString staging = modelsDir + u'/' + kStagingPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString staging
+        = modelsDir + u'/' + Download::stagingPrefix() + QUuid::createUuid().toString(QUuid::WithoutBraces);
     FileOps::UniqueFd held;
     if (!FileOps::createHeld(staging, true, held).ok())
         return false;
@@ -475,7 +266,7 @@ std::optional<DownloadFailure> ModelStore::finishModelDownload(const WhisperMode
     // One rename replaces an older file only by the complete new one. The
     // partial file is still held, so no clean-up takes it meanwhile.
     if (!renamePath(partialPath, modelPath(model))) {
-        const DownloadFailure failure = diskFailure(FileOps::systemReason(errno));
+        const DownloadFailure failure = DownloadFailure{DownloadFailure::Reason::Disk, 0, FileOps::systemReason(errno)};
         QFile::remove(partialPath);
         return failure;
     }
@@ -556,14 +347,14 @@ void ModelStore::removeLeftovers()
     const QStringList names
         = QDir(modelsDir_).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names) {
-        if (name.startsWith(kPartialPrefix) || name.startsWith(kStagingPrefix))
+        if (name.startsWith(Download::partialPrefix()) || name.startsWith(Download::stagingPrefix()))
             FileOps::removeUnheld(modelsDir_ + u'/' + name);
     }
 }
 
 QString ModelStore::newPartialPath(const QString& extension) const
 {
-    return modelsDir_ + u'/' + kPartialPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces) + u'.' + extension;
+    return Download::newPartialPath(modelsDir_, extension);
 }
 
 void ModelStore::setProgress(QMap<QString, double>& map, const QString& id, double fraction, bool coreML)
@@ -636,33 +427,4 @@ std::optional<WhisperModel> ModelStore::firstInstalled() const
 {
     const QList<WhisperModel> models = installedModels();
     return models.isEmpty() ? std::nullopt : std::optional(models.first());
-}
-
-QString DownloadFailure::text() const
-{
-    QString why;
-    switch (reason) {
-    case Reason::NoConnection:
-        why = loc::tr("keine Verbindung zum Server");
-        break;
-    case Reason::Status:
-        why = loc::format("der Server antwortet mit Status %lld", {status});
-        break;
-    case Reason::BrokenOff:
-        why = loc::tr("Übertragung abgebrochen");
-        break;
-    case Reason::TooSmall:
-        why = loc::tr("Datei unvollständig");
-        break;
-    case Reason::RefusedAddress:
-        why = loc::tr("Adresse abgelehnt");
-        break;
-    case Reason::Disk:
-        why = loc::format("Speichern fehlgeschlagen (%@)", {detail});
-        break;
-    case Reason::Unpack:
-        why = loc::tr("Archiv konnte nicht entpackt werden");
-        break;
-    }
-    return loc::format("Download fehlgeschlagen: %@", {why});
 }

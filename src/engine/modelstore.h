@@ -29,6 +29,7 @@
 // store that goes while it unpacks terminates unzip and waits for the worker.
 
 #include "backgroundtask.h"
+#include "download.h"
 #include "fileops.h"
 #include "whispermodels.h"
 
@@ -39,26 +40,6 @@
 #include <QString>
 
 #include <optional>
-
-// Why a download (or an encoder's unpacking) failed.
-struct DownloadFailure {
-    enum class Reason {
-        NoConnection, // the server never answered: refused, no such host, no network
-        Status, // the server answered with a status other than 2xx
-        BrokenOff, // the transfer broke off or delivered less than it announced
-        TooSmall, // a complete reply too small to be the model
-        RefusedAddress, // an address or a redirect that is not http or https
-        Disk, // the file could not be written or moved into place
-        Unpack, // the encoder archive was refused or could not be unpacked
-    };
-    Reason reason = Reason::BrokenOff;
-    int status = 0; // Status: the HTTP status
-    QString detail; // Disk: the system's reason
-
-    // "Download fehlgeschlagen: <reason>" in the app language at the time of the call.
-    QString text() const;
-    bool operator==(const DownloadFailure&) const = default;
-};
 
 class ModelStore : public QObject {
     Q_OBJECT
