@@ -763,5 +763,37 @@
         <source>Übertragung abgebrochen</source>
         <translation>transfer broken off</translation>
     </message>
+    <message>
+        <source>Sprecher werden erkannt…</source>
+        <translation>Detecting speakers…</translation>
+    </message>
+    <message>
+        <source>Bereite Audio auf…</source>
+        <translation>Preparing audio…</translation>
+    </message>
+    <message>
+        <source>Stimmen trennen… %d %%</source>
+        <translation>Separating voices… %d %%</translation>
+    </message>
+    <message>
+        <source>KI ergänzt Namen und Rollen…</source>
+        <translation>AI adds names and roles…</translation>
+    </message>
+    <message>
+        <source>Sprecher erkennen</source>
+        <translation>Detect speakers</translation>
+    </message>
+    <message>
+        <source>Neu erkennen</source>
+        <translation>Detect again</translation>
+    </message>
+    <message>
+        <source>Trennt Sprecher über die Stimme; KI ergänzt Namen/Rollen.</source>
+        <translation>Separates speakers by voice; AI adds names/roles.</translation>
+    </message>
+    <message>
+        <source>Trennt Sprecher über die Stimme. Ein API-Key ergänzt Namen/Rollen.</source>
+        <translation>Separates speakers by voice. An API key adds names/roles.</translation>
+    </message>
 </context>
 </TS>

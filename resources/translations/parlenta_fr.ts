@@ -763,5 +763,37 @@
         <source>Übertragung abgebrochen</source>
         <translation>transfert interrompu</translation>
     </message>
+    <message>
+        <source>Sprecher werden erkannt…</source>
+        <translation>Détection des intervenants…</translation>
+    </message>
+    <message>
+        <source>Bereite Audio auf…</source>
+        <translation>Préparation de l’audio…</translation>
+    </message>
+    <message>
+        <source>Stimmen trennen… %d %%</source>
+        <translation>Séparation des voix… %d %%</translation>
+    </message>
+    <message>
+        <source>KI ergänzt Namen und Rollen…</source>
+        <translation>L’IA ajoute noms et rôles…</translation>
+    </message>
+    <message>
+        <source>Sprecher erkennen</source>
+        <translation>Détecter les intervenants</translation>
+    </message>
+    <message>
+        <source>Neu erkennen</source>
+        <translation>Détecter à nouveau</translation>
+    </message>
+    <message>
+        <source>Trennt Sprecher über die Stimme; KI ergänzt Namen/Rollen.</source>
+        <translation>Sépare les intervenants par la voix ; l’IA ajoute noms/rôles.</translation>
+    </message>
+    <message>
+        <source>Trennt Sprecher über die Stimme. Ein API-Key ergänzt Namen/Rollen.</source>
+        <translation>Sépare les intervenants par la voix. Une clé API ajoute noms/rôles.</translation>
+    </message>
 </context>
 </TS>

@@ -763,5 +763,37 @@
         <source>Übertragung abgebrochen</source>
         <translation>överföringen avbröts</translation>
     </message>
+    <message>
+        <source>Sprecher werden erkannt…</source>
+        <translation>Identifierar talare…</translation>
+    </message>
+    <message>
+        <source>Bereite Audio auf…</source>
+        <translation>Förbereder ljud…</translation>
+    </message>
+    <message>
+        <source>Stimmen trennen… %d %%</source>
+        <translation>Separerar röster… %d %%</translation>
+    </message>
+    <message>
+        <source>KI ergänzt Namen und Rollen…</source>
+        <translation>AI lägger till namn och roller…</translation>
+    </message>
+    <message>
+        <source>Sprecher erkennen</source>
+        <translation>Identifiera talare</translation>
+    </message>
+    <message>
+        <source>Neu erkennen</source>
+        <translation>Identifiera igen</translation>
+    </message>
+    <message>
+        <source>Trennt Sprecher über die Stimme; KI ergänzt Namen/Rollen.</source>
+        <translation>Separerar talare via rösten; AI lägger till namn/roller.</translation>
+    </message>
+    <message>
+        <source>Trennt Sprecher über die Stimme. Ein API-Key ergänzt Namen/Rollen.</source>
+        <translation>Separerar talare via rösten. En API-nyckel lägger till namn/roller.</translation>
+    </message>
 </context>
 </TS>

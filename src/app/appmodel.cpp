@@ -131,13 +131,16 @@ AppModel::~AppModel()
 {
     smoother_.reset(); // a running refinement is dropped, its answer never arrives
     workers_.cancelAll();
+    speakerWorkers_.cancelAll();
     workers_.waitForDone();
+    speakerWorkers_.waitForDone();
     storage_.waitForDone(); // every change the user made reaches its bundle
 }
 
 void AppModel::waitForWorkers()
 {
     workers_.waitForDone();
+    speakerWorkers_.waitForDone();
     storage_.waitForDone();
 }
 

@@ -14,7 +14,8 @@
 // The operations are split by feature: appmodel.cpp (fields, settings, keys,
 // onboarding), appmodel_transcription.cpp (staging and the transcription run),
 // appmodel_history.cpp (deleting and changing entries, corrections, exports),
-// appmodel_refinement.cpp (the AI versions of an entry).
+// appmodel_refinement.cpp (the AI versions of an entry), appmodel_speakers.cpp
+// (speaker detection).
 //
 // Bundle file work runs off the GUI thread: a new bundle is stored by the
 // transcription's worker before the result appears, and every later write or
@@ -44,6 +45,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -176,7 +178,9 @@ public:
     void setSpeakerCount(int count);
     QString appLanguage() const { return appLanguage_; }
     void setAppLanguage(const QString& code); // also switches the text lookup
-    std::optional<QString> speakerStatus() const { return speakerStatus_; }
+    // The status line of the entry's running speaker detection; none when
+    // none runs for it. Each entry's run has its own.
+    std::optional<QString> speakerStatus(const QString& id) const;
     bool interviewActive() const { return interviewActive_; }
     void setInterviewActive(bool active);
     bool interviewLiveSpeakers() const { return interviewLiveSpeakers_; }
@@ -235,6 +239,22 @@ public:
     // is shown, the version stays in memory); a failure clears the level and
     // shows the error's text. Any other level does nothing.
     void smooth(const HistoryItem& item, int level);
+
+    // --- speaker detection (appmodel_speakers.cpp) ---
+    // Finds the entry's speakers and returns at once; nothing when a run for
+    // the entry is going. With its audio copy at hand the voices are separated
+    // acoustically (the diarization models fetched when missing, a WAV copy,
+    // the sherpa-diarize program with speakerCount clusters or the threshold),
+    // numbered, and named by the AI when a key is stored and two clusters were
+    // heard; without audio the AI splits the text (no key: the no-key message
+    // and the settings sheet). While it runs the entry's speakerBusy is set and
+    // speakerStatus(id) says how far it is; the result replaces the entry's
+    // speaker text and, through the storage queue, its bundle's; a failure
+    // shows its text. Runs of different entries go on side by side.
+    void detectSpeakers(const HistoryItem& item);
+    // Ends the entry's speaker detection silently; nothing when none runs.
+    // The entry stays busy until the run has noticed.
+    void cancelSpeakers(const HistoryItem& item);
 
     // Waits until the running transcription's worker and every queued bundle
     // write have ended (tests, shutdown). Their results arrive on the GUI
@@ -295,6 +315,15 @@ private:
     void showExportOutcome(const ExportOutcome& outcome);
     void runFailed(const QString& message, bool cancelled);
     void refined(const QString& id, const std::optional<QString>& bundle, int level, const SmoothingResult& result);
+    struct SpeakerRun;
+    struct SpeakerOutcome;
+    struct SpeakerStage;
+    SpeakerRun* speakerRun(const QString& id, quint64 serial);
+    void setSpeakerStatus(const QString& id, quint64 serial, const QString& status);
+    void separated(const QString& id, quint64 serial, const SpeakerOutcome& outcome);
+    void speakersNamed(const QString& id, quint64 serial, const SmoothingResult& result);
+    void finishSpeakers(const QString& id, quint64 serial, const QString& text);
+    void failSpeakers(const QString& id, quint64 serial, const std::optional<QString>& message);
 
     // What the transcription's worker hands back: the new entry, or the failure.
     struct RunOutcome {
@@ -330,7 +359,9 @@ private:
     bool speakerDetection_ = false;
     int speakerCount_ = 0;
     QString appLanguage_;
-    std::optional<QString> speakerStatus_;
+    // The speaker detections going on, by entry id.
+    std::map<QString, std::shared_ptr<SpeakerRun>> speakerRuns_;
+    quint64 nextSpeakerSerial_ = 1;
     bool interviewActive_ = false;
     bool interviewLiveSpeakers_ = false;
 
@@ -339,6 +370,7 @@ private:
     TaskRunner workers_{1}; // the transcription run
     TaskHandle transcribeTask_; // the running transcription, empty outside a run
     TaskRunner storage_{1}; // bundle writes and removals, one at a time, in order
+    TaskRunner speakerWorkers_{4}; // the acoustic speaker separations, several entries at once
     // Last, so it goes first: a refinement still running when the model goes
     // is dropped with it and never reaches the members above.
     std::unique_ptr<Smoother> smoother_;

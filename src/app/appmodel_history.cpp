@@ -12,6 +12,7 @@ void AppModel::deleteItem(const HistoryItem& item)
 {
     // The entry may be the history's own, which the new list replaces.
     const QString id = item.id;
+    cancelSpeakers(item);
     if (item.bundlePath) {
         const QString bundle = *item.bundlePath;
         storeInBundle([bundle] { return BundleStore::remove(bundle); },

@@ -164,7 +164,9 @@ void AppModel::runFinished(const HistoryItem& item, const std::optional<QString>
     finishBusy();
     if (storeError)
         setErrorMessage(loc::format("Das Transkript konnte nicht gespeichert werden: %@", {*storeError}));
-    // Speaker detection after a transcription comes with the speaker workflow.
+    // The speakers of a stored transcript, when the setup card asked for them.
+    if (speakerDetection_ && item.bundlePath)
+        detectSpeakers(item);
 }
 
 void AppModel::runFailed(const QString& message, bool cancelled)

@@ -12,6 +12,7 @@
 #include "refinementcontrol.h"
 #include "resultcontent.h"
 #include "segmentedpicker.h"
+#include "speakercontrol.h"
 #include "style.h"
 #include "symbols.h"
 #include "transcripttextview.h"
@@ -87,6 +88,7 @@ ResultView::ResultView(AppModel& model, const QString& id, std::unique_ptr<Playb
     connect(&model_, &AppModel::anthropicKeyChanged, this, &ResultView::refreshActions);
     connect(&model_, &AppModel::openaiKeyChanged, this, &ResultView::refreshActions);
     connect(&model_, &AppModel::activeModelIdChanged, this, &ResultView::refreshActions);
+    connect(&model_, &AppModel::speakerStatusChanged, this, &ResultView::refreshActions);
     connect(audioWatcher_, &QFileSystemWatcher::fileChanged, this, &ResultView::followAudioFile);
     connect(audioWatcher_, &QFileSystemWatcher::directoryChanged, this, &ResultView::followAudioFile);
 
@@ -184,6 +186,8 @@ void ResultView::build()
     actions->setSpacing(12);
     leadingActions_ = new QHBoxLayout;
     leadingActions_->setSpacing(12);
+    speaker_ = new SpeakerControl(this);
+    leadingActions_->addWidget(speaker_, 0, Qt::AlignVCenter);
     refinement_ = new RefinementControl(this);
     leadingActions_->addWidget(refinement_, 0, Qt::AlignVCenter);
     actions->addLayout(leadingActions_);
@@ -213,6 +217,8 @@ void ResultView::build()
     connect(picker_, &SegmentedPicker::valueChosen, this, &ResultView::setSelectedView);
     connect(timestamps_, &QCheckBox::toggled, this, &ResultView::setShowTimestamps);
     connect(refinement_, &RefinementControl::levelChosen, this, &ResultView::chooseLevel);
+    connect(speaker_, &SpeakerControl::detectRequested, this, [this] { model_.detectSpeakers(item()); });
+    connect(speaker_, &SpeakerControl::cancelRequested, this, [this] { model_.cancelSpeakers(item()); });
     connect(reTranscribe_, &QPushButton::clicked, this, &ResultView::reTranscribe);
     connect(correct_, &QPushButton::clicked, this, [this] { requestCorrection(selectedText_); });
     connect(copy_, &QToolButton::clicked, this, &ResultView::copyText);
@@ -467,6 +473,8 @@ void ResultView::refreshActions()
     const HistoryItem& entry = item();
     refinement_->setState(entry.smoothingLevel ? std::optional<qint64>(*entry.smoothingLevel) : std::nullopt,
                           ResultContent::levels(entry), model_.hasActiveKey());
+    speaker_->setState(entry.speakerBusy, model_.speakerStatus(entry.id), entry.hasSpeakerText(),
+                       entry.audioPath.has_value(), model_.hasActiveKey());
     reTranscribe_->setVisible(entry.audioPath.has_value());
 
     correct_->setEnabled(!selectedText_.isEmpty());

@@ -4,8 +4,8 @@
 // between the recognized text, the speaker view and the stored AI versions,
 // the time-column switch, the transcript text with the word highlight that
 // follows playback (a click seeks to a word, a selection a second before it),
-// the row of correction rules and the action bar (AI refinement, transcribe
-// again, correct, copy, export, show the bundle folder).
+// the row of correction rules and the action bar (speaker detection, AI
+// refinement, transcribe again, correct, copy, export, show the bundle folder).
 //
 // The view holds the id of its entry and reads the entry from the
 // application model; it never changes the entry itself. Its actions call the
@@ -46,6 +46,7 @@ class QStackedWidget;
 class QTextEdit;
 class QToolButton;
 class RefinementControl;
+class SpeakerControl;
 class SegmentedPicker;
 class TranscriptTextView;
 
@@ -120,6 +121,7 @@ public:
     QMenu* exportMenu() const { return exportMenu_; }
     QList<CorrectionChip*> chips() const { return chips_; }
     RefinementControl* refinementControl() const { return refinement_; }
+    SpeakerControl* speakerControl() const { return speaker_; }
     // The start of the action bar: the speaker control goes here, before the
     // AI control.
     QHBoxLayout* leadingActions() const { return leadingActions_; }
@@ -184,6 +186,7 @@ private:
     QWidget* chipRow_ = nullptr;
     QHBoxLayout* leadingActions_ = nullptr;
     RefinementControl* refinement_ = nullptr;
+    SpeakerControl* speaker_ = nullptr;
     QPushButton* reTranscribe_ = nullptr;
     QPushButton* correct_ = nullptr;
     QToolButton* copy_ = nullptr;

@@ -10,6 +10,7 @@
 #include "bundlestore.h"
 #include "correctionchip.h"
 #include "correctionsheet.h"
+#include "diarizationmodels.h"
 #include "elidinglabel.h"
 #include "fakeaiservice.h"
 #include "fakeplaybackdevice.h"
@@ -20,10 +21,12 @@
 #include "resultfixture.h"
 #include "resultview.h"
 #include "segmentedpicker.h"
+#include "speakercontrol.h"
 #include "textexport.h"
 #include "transcripttextview.h"
 
 #include "testfiles.h"
+#include "testpaths.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +38,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -43,6 +47,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -365,6 +370,85 @@ TEST_F(ResultViewFixture, FollowsTheEntryAsWorkflowsChangeIt)
     v.player()->togglePlay();
     v.hide();
     EXPECT_FALSE(v.player()->isPlaying());
+}
+
+TEST_F(ResultViewFixture, SpeakerControlStartsShowsAndCancelsTheEntrysRun)
+{
+    // A stand-in program that runs until it is signalled, and model files in
+    // place, so that a run stays in its separation until it is cancelled.
+    QTemporaryDir resources;
+    ASSERT_TRUE(resources.isValid());
+    const QString previousResources = AppPaths::resourcesDir();
+    AppPaths::setResourcesDirForTesting(resources.path());
+    const QString program = resources.filePath(QStringLiteral("sherpa-diarize"));
+    ASSERT_TRUE(QFile::copy(TestPaths::sourceDir() + QStringLiteral("/tests/speakers/fake-diarize/wait.sh"), program));
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const DiarizationModels::Files models = DiarizationModels::files(harness.modelsDir());
+    QDir().mkpath(QFileInfo(models.seg).path());
+    for (const QString& path : {models.seg, models.emb}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write("onnx"), 4);
+    }
+
+    ResultView& v = show(bundle);
+    SpeakerControl& speakers = *v.speakerControl();
+    QPushButton* button = speakers.button();
+    EXPECT_LT(v.leadingActions()->indexOf(&speakers), v.leadingActions()->indexOf(v.refinementControl()));
+    ASSERT_TRUE(button->isVisible());
+    EXPECT_FALSE(speakers.runningRow()->isVisible());
+    EXPECT_EQ(button->text(), QStringLiteral("Sprecher erkennen"));
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Sprecher erkennen"));
+    EXPECT_EQ(button->icon().name(), QStringLiteral("person.2.wave.2"));
+
+    // Usable with audio or with a key; the tooltip says what a key adds.
+    struct Case {
+        bool audio;
+        QString key;
+        bool enabled;
+    };
+    const Case cases[] = {{true, QString(), true},
+                          {false, QString(), false},
+                          {false, QStringLiteral("sk-ant-view"), true},
+                          {true, QStringLiteral("sk-ant-view"), true}};
+    const std::optional<QString> audioCopy = model->item(bundle)->audioPath;
+    model->setActiveModelId(QStringLiteral("claude-opus-5"));
+    for (const Case& c : cases) {
+        model->updateItem(bundle, [&](HistoryItem& item) { item.audioPath = c.audio ? audioCopy : std::nullopt; });
+        model->setAnthropicKey(c.key);
+        EXPECT_EQ(button->isEnabled(), c.enabled) << c.audio << c.key.toStdString();
+        EXPECT_EQ(button->toolTip(),
+                  c.key.isEmpty() ? QStringLiteral("Trennt Sprecher über die Stimme. Ein API-Key ergänzt Namen/Rollen.")
+                                  : QStringLiteral("Trennt Sprecher über die Stimme; KI ergänzt Namen/Rollen."));
+    }
+    model->setAnthropicKey(QString());
+
+    // A click starts the run; the row shows this entry's status and the cancel icon.
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(model->item(bundle)->speakerBusy);
+    EXPECT_TRUE(speakers.runningRow()->isVisible());
+    EXPECT_FALSE(button->isVisible());
+    EXPECT_EQ(speakers.statusLabel()->text(), QStringLiteral("Sprecher werden erkannt…"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(resources.filePath(QStringLiteral("started"))); }, 30000));
+    EXPECT_EQ(speakers.statusLabel()->text(), QStringLiteral("Bereite Audio auf…"));
+    QToolButton* cancel = speakers.cancelButton();
+    EXPECT_EQ(cancel->toolTip(), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(cancel->accessibleName(), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(cancel->icon().name(), QStringLiteral("xmark.circle.fill"));
+
+    // Another entry's view stays idle meanwhile.
+    ResultView other(*model, handBundle, std::make_unique<FakePlaybackDevice>());
+    EXPECT_FALSE(other.speakerControl()->runningRow()->isVisibleTo(&other));
+    EXPECT_EQ(other.speakerControl()->button()->text(), QStringLiteral("Neu erkennen"));
+
+    // The cancel icon ends the run silently; the button comes back.
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->item(bundle)->speakerBusy; }, 30000));
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_FALSE(speakers.runningRow()->isVisible());
+    EXPECT_FALSE(model->errorMessage());
+    EXPECT_EQ(button->text(), QStringLiteral("Sprecher erkennen"));
+    AppPaths::setResourcesDirForTesting(previousResources);
 }
 
 TEST_F(ResultViewFixture, AIControlOffersEachLevelOnceAKeyIsThere)
