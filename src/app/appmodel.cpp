@@ -140,7 +140,6 @@ AppModel::~AppModel()
 void AppModel::waitForWorkers()
 {
     workers_.waitForDone();
-    speakerWorkers_.waitForDone();
     storage_.waitForDone();
 }
 

@@ -258,7 +258,8 @@ public:
 
     // Waits until the running transcription's worker and every queued bundle
     // write have ended (tests, shutdown). Their results arrive on the GUI
-    // thread afterwards, as queued calls.
+    // thread afterwards, as queued calls. A speaker separation still going is
+    // not waited for: the model's destruction cancels it.
     void waitForWorkers();
 
 signals:

@@ -245,13 +245,13 @@ TEST_F(SpeakerWorkflowTest, EachEntryHasItsOwnRunAndCancellingOneEndsOnlyIt)
     model.cancelSpeakers(*model.item(first));
     model.deleteItem(*model.item(third));
     ASSERT_TRUE(waitDone(first));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.speakerStatus(third); }, kWaitMs));
     EXPECT_EQ(model.speakerStatus(first), std::nullopt);
     EXPECT_TRUE(model.item(second)->speakerBusy);
     EXPECT_EQ(model.speakerStatus(second), QStringLiteral("Bereite Audio auf…"));
 
     writeFile(resources_.filePath(QStringLiteral("release")), "");
     ASSERT_TRUE(waitDone(second));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.speakerStatus(third); }, kWaitMs));
     EXPECT_FALSE(model.errorMessage()) << model.errorMessage().value_or(QString()).toStdString();
     EXPECT_EQ(model.item(first)->speakerText, std::nullopt);
     EXPECT_EQ(storedSpeakerText(first), std::nullopt);
