@@ -3,19 +3,10 @@
 
 #include "appmodel.h"
 
-#include "aimodels.h"
+#include "aimodelref.h"
 #include "apikey.h"
 #include "bundlestore.h"
 #include "smoother.h"
-
-namespace {
-
-AIModelRef modelRef(const AIModel& model)
-{
-    return {model.id, model.provider == AIProvider::openai ? AIApi::openaiChatCompletions : AIApi::anthropicMessages};
-}
-
-} // namespace
 
 bool AppModel::hasActiveKey() const
 {
@@ -44,7 +35,7 @@ void AppModel::smooth(const HistoryItem& item, int level)
         return;
     // Taken now: a key or model chosen while it runs does not change it.
     const QString key = activeKey();
-    const AIModelRef model = modelRef(AIModel::by(activeModelId_));
+    const AIModelRef model = aiModelRef(AIModel::by(activeModelId_));
     const std::optional<QString> bundle = entry->bundlePath;
 
     updateItem(id, [level](HistoryItem& changed) { changed.smoothingLevel = level; });

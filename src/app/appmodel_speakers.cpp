@@ -3,7 +3,7 @@
 
 #include "appmodel.h"
 
-#include "aimodels.h"
+#include "aimodelref.h"
 #include "bundlestore.h"
 #include "decoder.h"
 #include "diarizationmodels.h"
@@ -23,11 +23,6 @@ namespace {
 
 // Passed to every acoustic run; a fixed speaker count replaces it.
 constexpr double kClusterThreshold = 0.9;
-
-AIModelRef speakerModelRef(const AIModel& model)
-{
-    return {model.id, model.provider == AIProvider::openai ? AIApi::openaiChatCompletions : AIApi::anthropicMessages};
-}
 
 int distinctClusters(const QList<SpeakerSpan>& spans)
 {
@@ -98,7 +93,7 @@ void AppModel::detectSpeakers(const HistoryItem& item)
     // Taken now: a setting or the entry changed while it runs does not change it.
     const QString key = activeKey();
     const bool keyStored = hasActiveKey();
-    const AIModelRef model = speakerModelRef(AIModel::by(activeModelId_));
+    const AIModelRef model = aiModelRef(AIModel::by(activeModelId_));
     const std::optional<QString> audio = entry->audioPath;
     const bool acoustic = audio && QFileInfo(*audio).isFile();
 
