@@ -1,9 +1,9 @@
 #include "refinementcontrol.h"
 
-#include "activityspinner.h"
 #include "localized.h"
 #include "menubutton.h"
 #include "resultcontent.h"
+#include "runningrow.h"
 #include "style.h"
 #include "symbols.h"
 
@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int kIconSize = 16;
-constexpr int kRunningSpacing = 6;
 
 } // namespace
 
@@ -27,14 +26,7 @@ RefinementControl::RefinementControl(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    running_ = new QWidget(this);
-    auto* row = new QHBoxLayout(running_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(kRunningSpacing);
-    spinner_ = new ActivitySpinner(14, running_);
-    row->addWidget(spinner_, 0, Qt::AlignVCenter);
-    runningLabel_ = Style::makeLabel(Style::TextRole::Caption, Style::Tone::Secondary, running_);
-    row->addWidget(runningLabel_, 0, Qt::AlignVCenter);
+    running_ = new RunningRow(this);
     layout->addWidget(running_, 0, Qt::AlignVCenter);
 
     button_ = new MenuButton(this);
@@ -65,13 +57,8 @@ void RefinementControl::redraw()
 {
     running_->setVisible(runningLevel_.has_value());
     button_->setVisible(!runningLevel_);
-    if (runningLevel_) {
-        const QString label = ResultContent::refiningLabel(*runningLevel_);
-        runningLabel_->setText(label);
-        runningLabel_->setAccessibleName(label);
-        running_->setAccessibleName(label);
-        spinner_->setAccessibleName(label);
-    }
+    if (runningLevel_)
+        running_->setText(ResultContent::refiningLabel(*runningLevel_));
 
     const QString title = loc::tr("KI-Überarbeitung");
     button_->setText(title);

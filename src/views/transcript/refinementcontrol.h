@@ -7,15 +7,17 @@
 // says where the key goes. The control draws what it is given and reports the
 // level chosen; the result view decides what that does. GUI thread.
 
+#include "runningrow.h"
 #include <QList>
+
 #include <QWidget>
 
 #include <optional>
 
-class ActivitySpinner;
 class MenuButton;
 class QAction;
 class QLabel;
+
 class QMenu;
 
 class RefinementControl final : public QWidget {
@@ -28,7 +30,7 @@ public:
     void setState(std::optional<qint64> runningLevel, const QList<qint64>& storedLevels, bool hasKey);
 
     QWidget* runningRow() const { return running_; }
-    QLabel* runningLabel() const { return runningLabel_; }
+    QLabel* runningLabel() const { return running_->label(); }
     MenuButton* menuButton() const { return button_; }
     QMenu* menu() const { return menu_; }
     // The menu's entries, level 1 first.
@@ -47,9 +49,7 @@ private:
     QList<qint64> storedLevels_;
     bool hasKey_ = false;
 
-    QWidget* running_ = nullptr;
-    ActivitySpinner* spinner_ = nullptr;
-    QLabel* runningLabel_ = nullptr;
+    RunningRow* running_ = nullptr;
     MenuButton* button_ = nullptr;
     QMenu* menu_ = nullptr;
     QList<QAction*> actions_;

@@ -1,7 +1,7 @@
 #include "speakercontrol.h"
 
-#include "activityspinner.h"
 #include "localized.h"
+#include "runningrow.h"
 #include "style.h"
 #include "symbols.h"
 
@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int kIconSize = 16;
-constexpr int kRunningSpacing = 6;
 
 } // namespace
 
@@ -25,19 +24,12 @@ SpeakerControl::SpeakerControl(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    running_ = new QWidget(this);
-    auto* row = new QHBoxLayout(running_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(kRunningSpacing);
-    spinner_ = new ActivitySpinner(14, running_);
-    row->addWidget(spinner_, 0, Qt::AlignVCenter);
-    status_ = Style::makeLabel(Style::TextRole::Caption, Style::Tone::Secondary, running_);
-    row->addWidget(status_, 0, Qt::AlignVCenter);
-    cancel_ = new QToolButton(running_);
+    running_ = new RunningRow(this);
+    cancel_ = new QToolButton;
     cancel_->setAutoRaise(true);
     cancel_->setIconSize(QSize(kIconSize, kIconSize));
     cancel_->setCursor(Qt::PointingHandCursor);
-    row->addWidget(cancel_, 0, Qt::AlignVCenter);
+    running_->addTrailing(cancel_);
     layout->addWidget(running_, 0, Qt::AlignVCenter);
 
     button_ = new QPushButton(this);
@@ -67,11 +59,7 @@ void SpeakerControl::redraw()
     running_->setVisible(isRunning_);
     button_->setVisible(!isRunning_);
 
-    const QString status = statusText_.value_or(loc::tr("Sprecher werden erkannt…"));
-    status_->setText(status);
-    status_->setAccessibleName(status);
-    running_->setAccessibleName(status);
-    spinner_->setAccessibleName(status);
+    running_->setText(statusText_.value_or(loc::tr("Sprecher werden erkannt…")));
     const QString cancel = loc::tr("Abbrechen");
     cancel_->setToolTip(cancel);
     cancel_->setAccessibleName(cancel);

@@ -9,12 +9,14 @@
 // given and reports the clicks; the result view decides what they do. GUI
 // thread.
 
+#include "runningrow.h"
+
 #include <QWidget>
 
 #include <optional>
 
-class ActivitySpinner;
 class QLabel;
+
 class QPushButton;
 class QToolButton;
 
@@ -28,7 +30,7 @@ public:
     void setState(bool running, const std::optional<QString>& status, bool hasSpeakerText, bool hasAudio, bool hasKey);
 
     QWidget* runningRow() const { return running_; }
-    QLabel* statusLabel() const { return status_; }
+    QLabel* statusLabel() const { return running_->label(); }
     QToolButton* cancelButton() const { return cancel_; }
     QPushButton* button() const { return button_; }
 
@@ -48,9 +50,7 @@ private:
     bool hasAudio_ = false;
     bool hasKey_ = false;
 
-    QWidget* running_ = nullptr;
-    ActivitySpinner* spinner_ = nullptr;
-    QLabel* status_ = nullptr;
+    RunningRow* running_ = nullptr;
     QToolButton* cancel_ = nullptr;
     QPushButton* button_ = nullptr;
 };
