@@ -1,6 +1,8 @@
 // The real sherpa-diarize program on the synthetic models of
 // tools/make-diarization-test-models and on speech made with espeak-ng and sox.
 
+#include "voices.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -32,16 +34,6 @@ struct Span {
     double end = 0;
     int speaker = -1;
 };
-
-QByteArray runTool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
-    return process.readAllStandardOutput();
-}
 
 double durationSeconds(const QString& wav)
 {
@@ -76,16 +68,7 @@ struct Fixtures {
         embedding = folder + QStringLiteral("/embedding.onnx");
         badSegmentation = folder + QStringLiteral("/bad-segmentation.onnx");
 
-        const QString english = folder + QStringLiteral("/english.wav");
-        const QString german = folder + QStringLiteral("/german.wav");
-        runTool(QStringLiteral("espeak-ng"),
-                {QStringLiteral("-v"), QStringLiteral("en-us"), QStringLiteral("-w"), english,
-                 QStringLiteral("Good morning. This is the English speaker talking for a few seconds about the "
-                                "weather and the news of the day.")});
-        runTool(QStringLiteral("espeak-ng"),
-                {QStringLiteral("-v"), QStringLiteral("de+f3"), QStringLiteral("-w"), german,
-                 QStringLiteral("Guten Tag. Hier spricht die deutsche Sprecherin eine Weile über das Wetter und "
-                                "die Nachrichten des Tages.")});
+        const auto [english, german] = writeTwoVoices(folder);
         englishSeconds = durationSeconds(english);
         germanSeconds = durationSeconds(german);
         englishThenGerman = folder + QStringLiteral("/english then german.wav");

@@ -13,6 +13,7 @@
 #include "transcripttextview.h"
 
 #include "testfiles.h"
+#include "voices.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +27,6 @@
 #include <QTextDocument>
 
 namespace {
-
-void runTool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    ASSERT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-    ASSERT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
-}
 
 // The label blocks of the speaker view ("Sprecher 1:", ...), in order.
 QStringList labelBlocks(const ResultView& view)
@@ -62,17 +55,8 @@ TEST(SpeakersEndToEnd, ATranscriptWithTheSpeakerOptionShowsItsSpeakerTurns)
     ASSERT_TRUE(QFile::copy(synthetic + QStringLiteral("/segmentation.onnx"), models.seg));
     ASSERT_TRUE(QFile::copy(synthetic + QStringLiteral("/embedding.onnx"), models.emb));
 
-    const QString english = harness.root() + QStringLiteral("/english.wav");
-    const QString german = harness.root() + QStringLiteral("/german.wav");
+    const auto [english, german] = writeTwoVoices(harness.root());
     const QString joined = harness.root() + QStringLiteral("/Gespräch.wav");
-    runTool(QStringLiteral("espeak-ng"),
-            {QStringLiteral("-v"), QStringLiteral("en-us"), QStringLiteral("-w"), english,
-             QStringLiteral("Good morning. This is the English speaker talking for a few seconds about the "
-                            "weather and the news of the day.")});
-    runTool(QStringLiteral("espeak-ng"),
-            {QStringLiteral("-v"), QStringLiteral("de+f3"), QStringLiteral("-w"), german,
-             QStringLiteral("Guten Tag. Hier spricht die deutsche Sprecherin eine Weile über das Wetter und "
-                            "die Nachrichten des Tages.")});
     runTool(QStringLiteral("sox"), {english, german, joined});
 
     model.setSpeakerDetection(true);
