@@ -1,0 +1,108 @@
+#pragma once
+// The live interview: records the microphone into a growing 16 kHz PCM WAV
+// file in the private temporary folder, transcribes what has not been
+// transcribed yet in chunks while it records, and, with live speakers on,
+// separates the speakers of the whole recording again every 15 seconds of new
+// audio. stop() transcribes the tail, separates once more and hands back an
+// InterviewResult; cancel() deletes the recording.
+//
+// Lives on the GUI thread; every published field is read and written there.
+// Chunk cutting, recognition and diarization run on worker threads and come
+// back as separate GUI-thread steps; they never keep the session alive and do
+// nothing once it is gone. Knows nothing of AppModel or the views.
+
+#include "microphoneaccess.h"
+#include "pcmcapture.h"
+#include "speakerspan.h"
+#include "transcript.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct InterviewResult {
+    QString audio; // the recording; from now on the caller's
+    TranscriptionResult result; // processingSeconds 0, language as given to start()
+    std::optional<QString> speakerText;
+    bool recognitionFailed = false; // a chunk's or the tail's recognition failed
+    QString recognitionError; // the engine's text of the last such failure
+};
+
+class InterviewSession final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kSampleRate = 16000;
+    static constexpr qint64 kTranscribeIntervalMs = 5000;
+    static constexpr qint64 kDiarIntervalMs = 15000;
+
+    // Worker-thread operations; each may throw (EngineError, DiarizerError).
+    using Recognize
+        = std::function<TranscriptionResult(const QString& chunk, const QString& model, const QString& language)>;
+    // The segmentation and embedding model files, or none.
+    using PrepareSpeakerModels = std::function<std::optional<std::pair<QString, QString>>()>;
+    using Diarize
+        = std::function<QList<SpeakerSpan>(const QString& wav, const QString& segModel, const QString& embModel)>;
+
+    struct Dependencies {
+        MicrophoneAccess* microphone = nullptr; // required, outlives the session
+        PcmCaptureFactory capture; // none: createSystemPcmCapture
+        Recognize recognize; // none: Engine::transcribe, no control, no progress
+        PrepareSpeakerModels prepareSpeakerModels; // none: DiarizationModels::ensure
+        Diarize diarize; // none: Diarizer::diarize, threshold 0.9, clusters from it
+        bool timer = true; // false: no one-second timer; tests call tick()
+    };
+
+    explicit InterviewSession(Dependencies dependencies, QObject* parent = nullptr);
+    ~InterviewSession() override;
+
+    // Published fields; changed() follows any change, segmentsChanged() a
+    // change of segments().
+    const QList<TranscriptSegment>& segments() const { return segments_; }
+    const std::optional<QString>& speakerText() const { return speakerText_; }
+    double elapsed() const { return elapsed_; } // recorded seconds, from the file's size
+    bool isRecording() const { return isRecording_; }
+    bool isFinalizing() const { return isFinalizing_; }
+    bool permissionDenied() const { return permissionDenied_; }
+    QString status() const; // as shown, in the app language
+    QString fullText() const; // segment texts joined by one blank
+
+    // Once. The outcome shows in the published fields.
+    void start(const QString& modelPath, const QString& language, bool liveSpeakers);
+    // Ends the recording; done gets the result (none when no recording was
+    // ever begun) on the GUI thread, never from inside stop().
+    void stop(std::function<void(std::optional<InterviewResult>)> done);
+    // Ends the recording and deletes its file.
+    void cancel();
+    // The one-second step: measures, starts a chunk or a separation when due.
+    void tick();
+
+    // Recorded milliseconds of a WAV file of this layout; 0 below 45 bytes or
+    // when its size cannot be read.
+    static qint64 durationMs(const QString& path, int sampleRate);
+    // The 44-byte header for dataSize sample bytes, mono, 16-bit.
+    static QByteArray wavHeader(qint64 dataSize, int sampleRate);
+    // Copies [fromMs, toMs) of wav into a new chunk file (header + what could
+    // be read) and returns its path; empty with the reason in error when the
+    // recording cannot be read or the chunk cannot be written.
+    static QString extractRange(const QString& wav, qint64 fromMs, qint64 toMs, int sampleRate,
+                                QString* error = nullptr);
+
+signals:
+    void changed();
+    void segmentsChanged();
+
+private:
+    struct Private;
+    Dependencies dependencies_;
+    QList<TranscriptSegment> segments_;
+    std::optional<QString> speakerText_;
+    double elapsed_ = 0;
+    bool isRecording_ = false;
+    bool isFinalizing_ = false;
+    bool permissionDenied_ = false;
+    std::unique_ptr<Private> d_;
+};
