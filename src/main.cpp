@@ -4,6 +4,7 @@
 #include "parlentaapp.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QTimer>
 #include <QWindow>
 
@@ -52,6 +53,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Parlenta"));
     QApplication::setApplicationVersion(QStringLiteral(PARLENTA_VERSION));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
+    // The installed app icon (share/icons/hicolor); none when run from the build.
+    QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(kDesktopFileName)));
 
     ParlentaApp parlenta;
     parlenta.show();

@@ -18,8 +18,9 @@
 
 namespace {
 
-constexpr int kHelpWindowWidth = 860;
-constexpr int kHelpWindowHeight = 600;
+// Room for the sidebar at its ideal width beside the whole text column.
+constexpr int kHelpWindowWidth = 960;
+constexpr int kHelpWindowHeight = 640;
 
 // The help command answers the platform's help key and Ctrl+? everywhere.
 QList<QKeySequence> helpShortcuts()

@@ -255,10 +255,11 @@ const std::vector<BilingualSection>& sections()
                         "Every transcription is stored as a folder of its own: with the audio file and the "
                         "transcript including times, speakers and AI versions."}),
              paragraph({"Die Ordner liegen in `~/.local/share/Parlenta/Aufnahmen`. Du erreichst sie mit **Im "
-                        "Dateimanager zeigen** und löschst sie im Verlauf (Seitenleiste, Kontextmenü) oder in der "
-                        "Ergebnisansicht.",
+                        "Dateimanager zeigen** im Menü **Exportieren** und löschst sie im Verlauf (Kontextmenü der "
+                        "Seitenleiste) oder mit **Löschen** in der Werkzeugleiste.",
                         "The folders lie in `~/.local/share/Parlenta/Aufnahmen`. You reach them with **Show in File "
-                        "Manager** and delete them in the history (sidebar, context menu) or in the result view."}),
+                        "Manager** in the **Export** menu and delete them in the history (the sidebar's context menu) "
+                        "or with **Delete** in the toolbar."}),
          }},
         {"settings",
          Symbol::Gearshape,

@@ -156,6 +156,10 @@ HelpView::HelpView(AppModel& model, QWidget* parent)
     sidebar_->setSelectionMode(QAbstractItemView::SingleSelection);
     sidebar_->setIconSize(QSize(kRowIconSide, kRowIconSide));
     sidebar_->setFrameShape(QFrame::NoFrame);
+    sidebar_->setObjectName(QStringLiteral("HelpSidebar"));
+    // Rows inset from the edges, as in the main window's sidebar.
+    sidebar_->setStyleSheet(QStringLiteral("QListWidget#HelpSidebar { padding: 8px 6px; background: palette(base); }"
+                                           "QListWidget#HelpSidebar::item { padding-left: 6px; }"));
     splitter_->addWidget(sidebar_);
 
     detail_ = Style::verticalScrollArea(splitter_);

@@ -8,6 +8,7 @@
 #include "helpcontent.h"
 #include "helpview.h"
 #include "languagemanager.h"
+#include "localized.h"
 #include "tintedpanel.h"
 
 #include <gtest/gtest.h>
@@ -283,5 +284,50 @@ TEST_F(HelpViewTest, RendersBothLanguagesAtWindowSize)
         germanAi.save(QDir(snapshots).filePath(QStringLiteral("help-de-ai.png")));
         englishAi.save(QDir(snapshots).filePath(QStringLiteral("help-en-ai.png")));
         englishStart.save(QDir(snapshots).filePath(QStringLiteral("help-en-start.png")));
+    }
+}
+
+TEST_F(HelpViewTest, NamesTheControlsAsTheWindowsLabelThem)
+{
+    // The help quotes the labels of the controls in bold; in each language
+    // the quote is what the string table shows on the control.
+    struct Quote {
+        const char* key;
+        const char* section;
+    };
+    const Quote quotes[] = {
+        {"Modelle & Einstellungen", "start"},
+        {"Datei öffnen", "start"},
+        {"Transkription starten", "start"},
+        {"Aufnehmen", "start"},
+        {"Sprache", "languages"},
+        {"App-Sprache", "languages"},
+        {"Abbrechen", "transcribe"},
+        {"Zeitmarken", "playback"},
+        {"Sprechererkennung", "speakers"},
+        {"KI-Überarbeitung", "ai"},
+        {"Kopieren", "export"},
+        {"Im Dateimanager zeigen", "export"},
+        {"Exportieren", "storage"},
+        {"Löschen", "storage"},
+    };
+    auto sectionText = [](const std::vector<HelpSection>& list, const char* id) {
+        QString joined;
+        for (const HelpSection& section : list) {
+            if (section.id == QLatin1String(id)) {
+                for (const HelpBlock& block : section.blocks)
+                    joined += block.texts.join(u' ') + u' ';
+            }
+        }
+        return joined;
+    };
+    for (const char* language : {"de", "en"}) {
+        model->setAppLanguage(QString::fromLatin1(language));
+        const auto& list = HelpContent::forLanguage(QString::fromLatin1(language));
+        for (const Quote& quote : quotes) {
+            const QString label = loc::tr(quote.key);
+            EXPECT_TRUE(sectionText(list, quote.section).contains(QStringLiteral("**") + label + QStringLiteral("**")))
+                << language << "/" << quote.section << " quotes " << label.toStdString();
+        }
     }
 }
