@@ -66,6 +66,8 @@ TEST(HelpMarkup, RendersInlineSyntaxOnly)
         {"__fett__ und _kursiv_ und *auch*", "<b>fett</b> und <i>kursiv</i> und <i>auch</i>"},
         {"***beides***", "<b><i>beides</i></b>"},
         {"**fett mit *kursiv* darin**", "<b>fett mit </b><b><i>kursiv</i></b><b> darin</b>"},
+        {"*kursiv mit **fett** darin*", "<i>kursiv mit </i><b><i>fett</i></b><i> darin</i>"},
+        {"**eins* und *zwei**", "<i>eins und zwei</i>"}, // emphasis within emphasis
         {"mit `cmake --install` und ``a`b``", "mit <code>cmake --install</code> und <code>a`b</code>"},
         {"`**kein Fett**`", "<code>**kein Fett**</code>"},
         {"[Seite](https://example.org/a?b=1)", "<a href=\"https://example.org/a?b=1\">Seite</a>"},
