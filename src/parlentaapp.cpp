@@ -1,7 +1,9 @@
 #include "parlentaapp.h"
 
+#include "aboutview.h"
 #include "appmodel.h"
 #include "filedialogs.h"
+#include "helpview.h"
 #include "keychainstore.h"
 #include "localized.h"
 #include "mainwindow.h"
@@ -15,6 +17,10 @@
 #include <QWidget>
 
 namespace {
+
+// Room for the sidebar at its ideal width beside the whole text column.
+constexpr int kHelpWindowWidth = 960;
+constexpr int kHelpWindowHeight = 640;
 
 // The help command answers the platform's help key and Ctrl+? everywhere.
 QList<QKeySequence> helpShortcuts()
@@ -124,17 +130,19 @@ void ParlentaApp::openWindow(const QString& id)
         return;
 
     if (!*slot) {
-        // A fresh window for each opening; its content comes with the help
-        // and about views.
-        auto* window = new QWidget(nullptr, Qt::Window);
-        window->setObjectName(id == QLatin1String(kAboutWindowId) ? QStringLiteral("AboutWindow")
-                                                                  : QStringLiteral("HelpWindow"));
+        // A fresh window for each opening: the help starts without a selection.
+        QWidget* window = nullptr;
+        if (id == QLatin1String(kAboutWindowId)) {
+            window = new AboutView;
+            window->setObjectName(QStringLiteral("AboutWindow"));
+        } else {
+            window = new HelpView(*model_);
+            window->setObjectName(QStringLiteral("HelpWindow"));
+            window->resize(kHelpWindowWidth, kHelpWindowHeight);
+        }
+        window->setWindowFlag(Qt::Window);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setAttribute(Qt::WA_QuitOnClose, false); // closing the main window ends the program
-        if (id == QLatin1String(kAboutWindowId))
-            window->setFixedSize(360, 260);
-        else
-            window->resize(820, 560);
         window->addAction(helpAction_);
         *slot = window;
         applyLanguage();

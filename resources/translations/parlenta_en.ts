@@ -108,6 +108,14 @@
         <translation>Best quality, needs a fast processor.</translation>
     </message>
     <message>
+        <source>Corvelin</source>
+        <translation>Corvelin</translation>
+    </message>
+    <message>
+        <source>Corvelin-Logo</source>
+        <translation>Corvelin logo</translation>
+    </message>
+    <message>
         <source>Das Archiv der Sprecher-Modelle wurde abgelehnt.</source>
         <translation>The speaker models archive was refused.</translation>
     </message>
@@ -336,6 +344,14 @@
         <translation>Help</translation>
     </message>
     <message>
+        <source>Hilfetext</source>
+        <translation>Help text</translation>
+    </message>
+    <message>
+        <source>Hilfethemen</source>
+        <translation>Help topics</translation>
+    </message>
+    <message>
         <source>Im Dateimanager zeigen</source>
         <translation>Show in File Manager</translation>
     </message>
@@ -386,6 +402,14 @@
     <message>
         <source>Lade Sprecher-Modelle (einmalig)…</source>
         <translation>Loading speaker models (one time only)…</translation>
+    </message>
+    <message>
+        <source>Lokale Transkription mit whisper.cpp</source>
+        <translation>Local transcription with whisper.cpp</translation>
+    </message>
+    <message>
+        <source>Lokale Transkription mit whisper.cpp (Metal / Neural Engine)</source>
+        <translation>Local transcription with whisper.cpp (Metal / Neural Engine)</translation>
     </message>
     <message>
         <source>Sprecher-Modelle konnten nicht geladen werden.</source>
@@ -668,6 +692,10 @@
         <translation>History</translation>
     </message>
     <message>
+        <source>Version %@</source>
+        <translation>Version %@</translation>
+    </message>
+    <message>
         <source>Weiter</source>
         <translation>Continue</translation>
     </message>
@@ -744,6 +772,10 @@
         <translation>becomes</translation>
     </message>
     <message>
+        <source>© 2026 Corvelin. Alle Rechte vorbehalten.</source>
+        <translation>© 2026 Corvelin. All rights reserved.</translation>
+    </message>
+    <message>
         <source>Über Corvelin</source>
         <translation>About Corvelin</translation>
     </message>
@@ -794,6 +826,10 @@
     <message>
         <source>Trennt Sprecher über die Stimme. Ein API-Key ergänzt Namen/Rollen.</source>
         <translation>Separates speakers by voice. An API key adds names/roles.</translation>
+    </message>
+    <message>
+        <source>•</source>
+        <translation>•</translation>
     </message>
 </context>
 </TS>

@@ -108,6 +108,14 @@
         <translation>Meilleure qualité, demande un processeur rapide.</translation>
     </message>
     <message>
+        <source>Corvelin</source>
+        <translation>Corvelin</translation>
+    </message>
+    <message>
+        <source>Corvelin-Logo</source>
+        <translation>Logo de Corvelin</translation>
+    </message>
+    <message>
         <source>Das Archiv der Sprecher-Modelle wurde abgelehnt.</source>
         <translation>L’archive des modèles de locuteurs a été refusée.</translation>
     </message>
@@ -336,6 +344,14 @@
         <translation>Aide</translation>
     </message>
     <message>
+        <source>Hilfetext</source>
+        <translation>Texte d’aide</translation>
+    </message>
+    <message>
+        <source>Hilfethemen</source>
+        <translation>Rubriques d’aide</translation>
+    </message>
+    <message>
         <source>Im Dateimanager zeigen</source>
         <translation>Afficher dans le gestionnaire de fichiers</translation>
     </message>
@@ -386,6 +402,14 @@
     <message>
         <source>Lade Sprecher-Modelle (einmalig)…</source>
         <translation>Chargement des modèles de locuteurs (une seule fois)…</translation>
+    </message>
+    <message>
+        <source>Lokale Transkription mit whisper.cpp</source>
+        <translation>Transcription locale avec whisper.cpp</translation>
+    </message>
+    <message>
+        <source>Lokale Transkription mit whisper.cpp (Metal / Neural Engine)</source>
+        <translation>Transcription locale avec whisper.cpp (Metal / Neural Engine)</translation>
     </message>
     <message>
         <source>Sprecher-Modelle konnten nicht geladen werden.</source>
@@ -668,6 +692,10 @@
         <translation>Historique</translation>
     </message>
     <message>
+        <source>Version %@</source>
+        <translation>Version %@</translation>
+    </message>
+    <message>
         <source>Weiter</source>
         <translation>Continuer</translation>
     </message>
@@ -744,6 +772,10 @@
         <translation>devient</translation>
     </message>
     <message>
+        <source>© 2026 Corvelin. Alle Rechte vorbehalten.</source>
+        <translation>© 2026 Corvelin. Tous droits réservés.</translation>
+    </message>
+    <message>
         <source>Über Corvelin</source>
         <translation>À propos de Corvelin</translation>
     </message>
@@ -794,6 +826,10 @@
     <message>
         <source>Trennt Sprecher über die Stimme. Ein API-Key ergänzt Namen/Rollen.</source>
         <translation>Sépare les intervenants par la voix. Une clé API ajoute noms/rôles.</translation>
+    </message>
+    <message>
+        <source>•</source>
+        <translation>•</translation>
     </message>
 </context>
 </TS>

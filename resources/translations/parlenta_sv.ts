@@ -108,6 +108,14 @@
         <translation>Bästa kvalitet, kräver en snabb processor.</translation>
     </message>
     <message>
+        <source>Corvelin</source>
+        <translation>Corvelin</translation>
+    </message>
+    <message>
+        <source>Corvelin-Logo</source>
+        <translation>Corvelins logotyp</translation>
+    </message>
+    <message>
         <source>Das Archiv der Sprecher-Modelle wurde abgelehnt.</source>
         <translation>Arkivet med talarmodeller avvisades.</translation>
     </message>
@@ -336,6 +344,14 @@
         <translation>Hjälp</translation>
     </message>
     <message>
+        <source>Hilfetext</source>
+        <translation>Hjälptext</translation>
+    </message>
+    <message>
+        <source>Hilfethemen</source>
+        <translation>Hjälpavsnitt</translation>
+    </message>
+    <message>
         <source>Im Dateimanager zeigen</source>
         <translation>Visa i filhanteraren</translation>
     </message>
@@ -386,6 +402,14 @@
     <message>
         <source>Lade Sprecher-Modelle (einmalig)…</source>
         <translation>Laddar talarmodeller (en gång)…</translation>
+    </message>
+    <message>
+        <source>Lokale Transkription mit whisper.cpp</source>
+        <translation>Lokal transkribering med whisper.cpp</translation>
+    </message>
+    <message>
+        <source>Lokale Transkription mit whisper.cpp (Metal / Neural Engine)</source>
+        <translation>Lokal transkribering med whisper.cpp (Metal / Neural Engine)</translation>
     </message>
     <message>
         <source>Sprecher-Modelle konnten nicht geladen werden.</source>
@@ -668,6 +692,10 @@
         <translation>Historik</translation>
     </message>
     <message>
+        <source>Version %@</source>
+        <translation>Version %@</translation>
+    </message>
+    <message>
         <source>Weiter</source>
         <translation>Fortsätt</translation>
     </message>
@@ -744,6 +772,10 @@
         <translation>blir</translation>
     </message>
     <message>
+        <source>© 2026 Corvelin. Alle Rechte vorbehalten.</source>
+        <translation>© 2026 Corvelin. Alla rättigheter förbehållna.</translation>
+    </message>
+    <message>
         <source>Über Corvelin</source>
         <translation>Om Corvelin</translation>
     </message>
@@ -794,6 +826,10 @@
     <message>
         <source>Trennt Sprecher über die Stimme. Ein API-Key ergänzt Namen/Rollen.</source>
         <translation>Separerar talare via rösten. En API-nyckel lägger till namn/roller.</translation>
+    </message>
+    <message>
+        <source>•</source>
+        <translation>•</translation>
     </message>
 </context>
 </TS>

@@ -1,9 +1,11 @@
 // The application: one main window with its minimum size, the single about
 // and help windows, the two menu commands and the help shortcut, and window
 // texts that follow the app language.
+#include "aboutview.h"
 #include "appmodel.h"
 #include "apppaths.h"
 #include "detailpane.h"
+#include "helpview.h"
 #include "languagemanager.h"
 #include "mainwindow.h"
 #include "parlentaapp.h"
@@ -89,13 +91,26 @@ TEST_F(ParlentaAppTest, AboutAndHelpAreSingleWindows)
     app->helpAction()->trigger();
     EXPECT_EQ(app->window(QStringLiteral("help")), help.data());
 
-    // A closed window is made anew on the next request; closing it leaves the program running.
+    // The windows hold the About view at its fixed size and the help browser.
+    EXPECT_NE(qobject_cast<AboutView*>(about.data()), nullptr);
+    EXPECT_EQ(about->size(), QSize(AboutView::kWidth, AboutView::kHeight));
+    auto* browser = qobject_cast<HelpView*>(help.data());
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser));
+    EXPECT_EQ(browser->selection(), QStringLiteral("overview"));
+    browser->select(QStringLiteral("ai"));
+
+    // A closed window is made anew on the next request, without the old
+    // selection; closing it leaves the program running.
     EXPECT_FALSE(help->testAttribute(Qt::WA_QuitOnClose));
     help->close();
     settle();
     EXPECT_FALSE(help);
     app->helpAction()->trigger();
-    EXPECT_NE(app->window(QStringLiteral("help")), nullptr);
+    auto* reopened = qobject_cast<HelpView*>(app->window(QStringLiteral("help")));
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(reopened));
+    EXPECT_EQ(reopened->selection(), QStringLiteral("overview"));
 }
 
 TEST_F(ParlentaAppTest, MenuCommandsAndHelpShortcut)

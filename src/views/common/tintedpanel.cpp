@@ -4,9 +4,10 @@
 
 #include <QPainter>
 
-TintedPanel::TintedPanel(double radius, QWidget* parent)
+TintedPanel::TintedPanel(double radius, QWidget* parent, float opacity)
     : QWidget(parent)
     , radius_(radius)
+    , opacity_(opacity)
 {
 }
 
@@ -15,7 +16,7 @@ void TintedPanel::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QColor fill = Style::colour(Style::Tone::Secondary, palette());
-    fill.setAlphaF(0.08f);
+    fill.setAlphaF(opacity_);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(rect()), radius_, radius_);

@@ -56,6 +56,13 @@ const char* const kSymbols[] = {
     "gearshape",
     "questionmark.circle",
     "link",
+    "play.circle",
+    "play.rectangle",
+    "lock.shield",
+    "shippingbox",
+    "exclamationmark.triangle",
+    "info.circle",
+    "lightbulb",
 };
 
 // The filled discs among them, whose inner mark is cut out of the disc.
