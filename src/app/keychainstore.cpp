@@ -11,6 +11,17 @@
 
 namespace {
 
+// A job has no parent: it deletes itself once it has finished. The Secret
+// Service answers later and hands that answer to the job itself, so a job
+// deleted with its store before the answer came would be used after it was
+// freed; the connections to the store or a context end with them instead.
+template <typename JobType> JobType* newJob(const QString& service)
+{
+    auto* job = new JobType(service);
+    job->setAutoDelete(true);
+    return job;
+}
+
 // Calls `done` later on the context's thread, as a job's result would be.
 void reportLater(QObject* context, const KeychainStore::DoneCallback& done, const KeychainStore::Result& result)
 {
@@ -65,7 +76,7 @@ KeychainStore::~KeychainStore() = default;
 
 void KeychainStore::load(const QString& account, QObject* context, LoadCallback done)
 {
-    auto* job = new QKeychain::ReadPasswordJob(service_, this);
+    auto* job = newJob<QKeychain::ReadPasswordJob>(service_);
     job->setKey(account);
     connect(job, &QKeychain::Job::finished, context ? context : this,
             [done = std::move(done)](QKeychain::Job* finished) {
@@ -96,7 +107,7 @@ void KeychainStore::save(const QString& key, const QString& account, QObject* co
         return;
     }
     // A write job replaces the account's item in one step.
-    auto* job = new QKeychain::WritePasswordJob(service_, this);
+    auto* job = newJob<QKeychain::WritePasswordJob>(service_);
     job->setKey(account);
     job->setTextData(check.key);
     connect(job, &QKeychain::Job::finished, receiver, [done = std::move(done)](QKeychain::Job* finished) {
@@ -113,7 +124,7 @@ void KeychainStore::save(const QString& key, const QString& account, QObject* co
 
 void KeychainStore::remove(const QString& account, QObject* context, DoneCallback done)
 {
-    auto* job = new QKeychain::DeletePasswordJob(service_, this);
+    auto* job = newJob<QKeychain::DeletePasswordJob>(service_);
     job->setKey(account);
     connect(job, &QKeychain::Job::finished, context ? context : this,
             [done = std::move(done)](QKeychain::Job* finished) {

@@ -160,3 +160,21 @@ TEST(KeychainStoreCheck, TrimsAndRefusesControlCharacters)
         EXPECT_EQ(check.key, c.key) << c.text.toStdString();
     }
 }
+
+TEST_F(KeychainStoreTest, StoreReleasedWhileItsJobsRun)
+{
+    // The keychain answers later; a store that goes first must neither crash
+    // on that answer nor lose the write it started.
+    const QString service = testService();
+    bool called = false;
+    {
+        KeychainStore gone{service};
+        gone.save(QStringLiteral("sk-outlives-store"), anthropic, nullptr,
+                  [&](const KeychainStore::Result&) { called = true; });
+        gone.load(anthropic, nullptr, [&](const std::optional<QString>&) { called = true; });
+    }
+    KeychainStore later{service};
+    EXPECT_EQ(load(later, anthropic), QStringLiteral("sk-outlives-store"));
+    EXPECT_TRUE(remove(later, anthropic).ok);
+    EXPECT_FALSE(called);
+}
