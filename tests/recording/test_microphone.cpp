@@ -3,13 +3,17 @@
 // the recording has begun is what the recording receives, in real time.
 // Skipped where there is no audio input.
 #include "apppaths.h"
+#include "decoder.h"
 #include "interviewsession.h"
 #include "microphonefeed.h"
 #include "pcmcapture.h"
+#include "recorder.h"
 #include "scriptedmicrophoneaccess.h"
 #include "scriptedrecognizer.h"
 #include "testfiles.h"
+#include "voices.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -40,6 +44,11 @@ std::optional<std::pair<qint64, qint64>> loudStretchMs(const QByteArray& wav)
     if (!first)
         return std::nullopt;
     return std::make_pair(*first / 16, last / 16);
+}
+
+QStringList memoFiles()
+{
+    return QDir(AppPaths::privateTempDir()).entryList({QStringLiteral("aufnahme-*.m4a")}, QDir::Files);
 }
 
 qint64 clipMs(const QString& wav, int sampleRate)
@@ -170,4 +179,101 @@ TEST_F(MicrophoneTest, TheInterviewTranscribesTheLiveRecordingInChunks)
     for (const auto& call : calls)
         coveredMs += call.durationMs();
     EXPECT_NEAR(double(coveredMs), double(recordedMs), 600.0);
+}
+
+TEST_F(MicrophoneTest, TheMemoIsAnAacFileThatTheEngineDecodes)
+{
+    ScriptedMicrophoneAccess microphone;
+    Recorder recorder(microphone);
+    float loudest = 0;
+    QObject::connect(&recorder, &Recorder::changed, [&] { loudest = std::max(loudest, recorder.level()); });
+
+    recorder.start();
+    ASSERT_TRUE(recorder.isRecording());
+    recorder.start(); // while recording: nothing
+    EXPECT_EQ(memoFiles().size(), 1);
+    // The meter and the clock run once the test microphone is awake.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.elapsed() > 0.5; }, kWaitMs));
+    const float quiet = loudest;
+    feed_.play(clip_);
+    feed_.waitForEnd();
+    EXPECT_LT(quiet, 0.05f) << "silence before the speech";
+    EXPECT_GT(loudest, 0.1f) << "the meter did not follow the speech";
+    const double elapsed = recorder.elapsed();
+    EXPECT_GT(elapsed, double(clipMs_) / 1000.0);
+
+    bool done = false;
+    QString file;
+    recorder.stop([&](const QString& made) {
+        done = true;
+        file = made;
+    });
+    EXPECT_FALSE(done) << "the file is finished later, never inside stop()";
+    EXPECT_FALSE(recorder.isRecording());
+    EXPECT_EQ(recorder.level(), 0.0f);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
+    ASSERT_FALSE(file.isEmpty());
+    const QFileInfo info(file);
+    EXPECT_EQ(info.absolutePath(), QDir(AppPaths::privateTempDir()).absolutePath());
+    EXPECT_TRUE(info.fileName().startsWith(QStringLiteral("aufnahme-")));
+    EXPECT_EQ(info.suffix(), QStringLiteral("m4a"));
+
+    // AAC at 44.1 kHz in an MP4 container.
+    const QString streams
+        = QString::fromUtf8(runTool(QStringLiteral("ffprobe"),
+                                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                     QStringLiteral("stream=codec_name,sample_rate:format=format_name"), file}));
+    EXPECT_TRUE(streams.contains(QStringLiteral("codec_name=aac"))) << streams.toStdString();
+    EXPECT_TRUE(streams.contains(QStringLiteral("sample_rate=44100"))) << streams.toStdString();
+    EXPECT_TRUE(streams.contains(QStringLiteral("mp4"))) << streams.toStdString();
+
+    // Complete: the engine decodes all of it, speech included.
+    const std::vector<float> samples = Engine::decodeTo16kMonoFloats(file, {});
+    const double decodedSeconds = double(samples.size()) / 16000.0;
+    EXPECT_NEAR(decodedSeconds, elapsed, 1.0);
+    const float peak
+        = samples.empty() ? 0.0f : std::abs(*std::max_element(samples.begin(), samples.end(), [](float a, float b) {
+              return std::abs(a) < std::abs(b);
+          }));
+    EXPECT_GT(peak, 0.05f) << "the memo is silent";
+
+    // stop() again hands over the same file; cancel() then deletes it.
+    QString again;
+    recorder.stop([&](const QString& made) { again = made; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !again.isEmpty(); }, kWaitMs));
+    EXPECT_EQ(again, file);
+    recorder.cancel();
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(recorder.elapsed(), 0.0);
+}
+
+TEST_F(MicrophoneTest, CancellingAMemoLeavesNoFile)
+{
+    ScriptedMicrophoneAccess microphone(MicrophoneAccess::Status::Denied);
+    Recorder recorder(microphone);
+    recorder.start();
+    ASSERT_TRUE(recorder.permissionDenied());
+    ASSERT_FALSE(recorder.isRecording());
+
+    // Access granted later: it records, and the notice stays as it was.
+    microphone.setStatus(MicrophoneAccess::Status::Authorized);
+    const QStringList before = memoFiles();
+    recorder.start();
+    ASSERT_TRUE(recorder.isRecording());
+    EXPECT_TRUE(recorder.permissionDenied());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.elapsed() > 0.5; }, kWaitMs));
+    EXPECT_EQ(memoFiles().size(), before.size() + 1);
+
+    recorder.cancel();
+    EXPECT_FALSE(recorder.isRecording());
+    EXPECT_EQ(recorder.elapsed(), 0.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return memoFiles() == before; }, kWaitMs)) << "the file stayed";
+    bool done = false;
+    QString file = QStringLiteral("unset");
+    recorder.stop([&](const QString& made) {
+        done = true;
+        file = made;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
+    EXPECT_EQ(file, QString());
 }
