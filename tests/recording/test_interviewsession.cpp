@@ -342,6 +342,17 @@ TEST_F(InterviewSessionTest, MicrophoneAccess)
     }
 }
 
+TEST_F(InterviewSessionTest, AnAnswerAfterTheEndStartsNothing)
+{
+    microphone_.setStatus(MicrophoneAccess::Status::NotDetermined);
+    microphone_.holdRequests();
+    session().start(modelPath_, QStringLiteral("de"), false);
+    EXPECT_FALSE(stopAndWait().has_value());
+    microphone_.answerPending(true);
+    EXPECT_FALSE(session().isRecording());
+    EXPECT_EQ(capture_.createdCount(), 0);
+}
+
 TEST_F(InterviewSessionTest, StartFailuresShowInTheStatus)
 {
     capture_.failCreation(QStringLiteral("Kein Eingabegerät"));
