@@ -176,6 +176,22 @@
         <translation>Prepare recording</translation>
     </message>
     <message>
+        <source>Aufnahme konnte nicht gestartet werden.</source>
+        <translation>The recording could not be started.</translation>
+    </message>
+    <message>
+        <source>Aufnahme wird abgeschlossen…</source>
+        <translation>Finishing the recording…</translation>
+    </message>
+    <message>
+        <source>Kein Mikrofon gefunden.</source>
+        <translation>No microphone found.</translation>
+    </message>
+    <message>
+        <source>Das Mikrofon nimmt nicht mit 16 kHz auf.</source>
+        <translation>The microphone does not record at 16 kHz.</translation>
+    </message>
+    <message>
         <source>Aufnehmen</source>
         <translation>Record</translation>
     </message>

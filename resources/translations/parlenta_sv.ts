@@ -176,6 +176,22 @@
         <translation>Förbered inspelning</translation>
     </message>
     <message>
+        <source>Aufnahme konnte nicht gestartet werden.</source>
+        <translation>Inspelningen kunde inte startas.</translation>
+    </message>
+    <message>
+        <source>Aufnahme wird abgeschlossen…</source>
+        <translation>Inspelningen avslutas…</translation>
+    </message>
+    <message>
+        <source>Kein Mikrofon gefunden.</source>
+        <translation>Ingen mikrofon hittades.</translation>
+    </message>
+    <message>
+        <source>Das Mikrofon nimmt nicht mit 16 kHz auf.</source>
+        <translation>Mikrofonen spelar inte in med 16 kHz.</translation>
+    </message>
+    <message>
         <source>Aufnehmen</source>
         <translation>Spela in</translation>
     </message>
