@@ -843,5 +843,9 @@
         <source>Episode wird geladen…</source>
         <translation>Loading episode…</translation>
     </message>
+    <message>
+        <source>Zeitüberschreitung</source>
+        <translation>Timed out</translation>
+    </message>
 </context>
 </TS>

@@ -843,5 +843,9 @@
         <source>Episode wird geladen…</source>
         <translation>Chargement de l’épisode…</translation>
     </message>
+    <message>
+        <source>Zeitüberschreitung</source>
+        <translation>Délai dépassé</translation>
+    </message>
 </context>
 </TS>

@@ -843,5 +843,9 @@
         <source>Episode wird geladen…</source>
         <translation>Avsnittet laddas…</translation>
     </message>
+    <message>
+        <source>Zeitüberschreitung</source>
+        <translation>Tidsgränsen överskreds</translation>
+    </message>
 </context>
 </TS>

@@ -250,8 +250,10 @@ void Download::end(const std::optional<DownloadFailure>& failure, QNetworkReply*
         outcome.contentDisposition = reply->rawHeader("Content-Disposition");
         if (failure
             && (failure->reason == DownloadFailure::Reason::NoConnection
-                || failure->reason == DownloadFailure::Reason::BrokenOff))
+                || failure->reason == DownloadFailure::Reason::BrokenOff)) {
             outcome.transportError = reply->errorString();
+            outcome.networkError = reply->error();
+        }
     }
     if (failure) {
         discard();

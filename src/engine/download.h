@@ -60,6 +60,7 @@ public:
         QString contentType; // its Content-Type header as sent, else empty
         QByteArray contentDisposition; // its Content-Disposition header, else empty
         QString transportError; // NoConnection, BrokenOff: the network layer's description
+        int networkError = 0; // NoConnection, BrokenOff: its QNetworkReply::NetworkError
     };
     using Progress = std::function<void(double)>;
     using Finish = std::function<void(Outcome)>;

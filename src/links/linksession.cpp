@@ -179,6 +179,9 @@ LinkSession::Hop LinkSession::request(const QUrl& url, Read read)
     hop.mime = mediaType(r);
     if (enough)
         return hop;
+    // Ended by neither side nor us: the transfer time-out.
+    if (r->error() == QNetworkReply::OperationCanceledError)
+        throw PodcastError::network(loc::tr("Zeitüberschreitung"));
     if (r->error() != QNetworkReply::NoError && !onlyTheStatus(r))
         throw PodcastError::network(r->errorString());
     if (redirect()) {
@@ -221,5 +224,8 @@ Download::Outcome LinkSession::download(const QUrl& url, const QString& path, co
     });
     if (!outcome)
         loop.exec();
+    // A reply ended neither by the server nor by us was ended by the stall time-out.
+    if (outcome->failure && outcome->networkError == QNetworkReply::OperationCanceledError && !stopped_.load())
+        outcome->transportError = loc::tr("Zeitüberschreitung");
     return std::move(*outcome);
 }

@@ -10,7 +10,7 @@
 //   else is never requested (a refused hop ends the request with
 //   "Weiterleitung abgelehnt");
 // - every request, and every hop, sends the User-Agent of LinkConfig;
-// - a request fails when no data comes for its time-out.
+// - a request fails when no data comes for its time-out ("Zeitüberschreitung").
 //
 // get() reads a whole body of a 2xx reply into memory, at most
 // config.bodyMaxBytes decoded bytes ("Datei zu groß" beyond). probe() asks

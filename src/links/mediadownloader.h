@@ -28,9 +28,9 @@ public:
     explicit MediaDownloader(Progress onProgress);
 
     // The path of the downloaded file. Throws PodcastError: Network for a
-    // failed transfer ("HTTP 404", the network layer's text, "Weiterleitung
-    // abgelehnt", "Datei zu groß", "Datei unvollständig" for an empty body),
-    // File when it could not be stored.
+    // failed transfer ("HTTP 404", the network layer's text, "Zeitüberschreitung",
+    // "Weiterleitung abgelehnt", "Datei zu groß", "Datei unvollständig" for an
+    // empty body), File when it could not be stored.
     QString download(const QUrl& url, LinkSession& session);
 
     // The stored file's extension, without dot: the suggested name's (from

@@ -110,7 +110,7 @@ TEST_F(MediaDownload, FailedTransfersLeaveNothingBehind)
         {"/gone.mp3", QStringLiteral("Netzwerkfehler: HTTP 404")},
         {"/cut.mp3", std::nullopt},
         {"/reset.mp3", std::nullopt},
-        {"/stall.mp3", std::nullopt},
+        {"/stall.mp3", QStringLiteral("Netzwerkfehler: Zeitüberschreitung")},
         {"/endless.mp3", QStringLiteral("Netzwerkfehler: Datei zu groß")},
         {"/too-big.mp3", QStringLiteral("Netzwerkfehler: Datei zu groß")},
         {"/to-file", QStringLiteral("Netzwerkfehler: Weiterleitung abgelehnt")},

@@ -187,9 +187,7 @@ TEST_F(Resolve, ASilentServerAndOneThatIsGoneAreNetworkErrors)
     config.requestTimeoutMs = 300;
     server.route("/silent", FakeHttpResponse::noAnswer());
     const std::optional<PodcastError> silent = errorOf([&] { resolve(url("/silent").toString()); });
-    ASSERT_TRUE(silent);
-    EXPECT_EQ(silent->kind(), PodcastError::Kind::Network);
-    EXPECT_FALSE(silent->message().isEmpty());
+    EXPECT_EQ(silent, PodcastError::network(QStringLiteral("Zeitüberschreitung")));
 
     const QString nobody = QStringLiteral("http://127.0.0.1:1/folge.mp3");
     const std::optional<PodcastError> refused = errorOf([&] { resolve(nobody); });
