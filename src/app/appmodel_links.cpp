@@ -19,10 +19,10 @@ struct AppModel::LinkDownload {
 
 namespace {
 
-// What a step of the import hands back: its value, or the failure's text.
+// What a step of the import hands back: its value, or its failure.
 template <typename T> struct LinkStep {
     std::optional<T> value;
-    QString failure;
+    std::optional<PodcastError> failure;
 };
 
 // Runs one step on the worker thread with a session that a cancellation
@@ -35,7 +35,7 @@ LinkStep<T> runLinkStep(const LinkConfig& config, TaskContext<double>& task, Ste
     try {
         return {step(session), {}};
     } catch (const PodcastError& error) {
-        return {std::nullopt, error.description()};
+        return {std::nullopt, error};
     }
 }
 
@@ -65,7 +65,7 @@ void AppModel::stageLink(const QString& text)
         },
         [this, config](const LinkStep<ResolvedMedia>& resolved) {
             if (!resolved.value) {
-                endLink(resolved.failure);
+                endLink(resolved.failure->description()); // in the language of now
                 return;
             }
             downloadLink({config, *resolved.value});
@@ -85,7 +85,7 @@ void AppModel::downloadLink(const LinkDownload& download)
             });
         },
         [this, title](const LinkStep<QString>& downloaded) {
-            endLink(downloaded.value ? std::nullopt : std::optional<QString>(downloaded.failure));
+            endLink(downloaded.value ? std::nullopt : std::optional<QString>(downloaded.failure->description()));
             if (!downloaded.value)
                 return;
             // Held while an interview runs; staged (unless a transcription

@@ -127,7 +127,7 @@ void Download::send(const std::shared_ptr<Download>& download, const QUrl& url)
     const Options& options = download->options_;
     QNetworkRequest request(url);
     // Redirects are followed here, one request per hop: Qt 6.4's own
-    // following loses relative addresses and sends hops twice.
+    // following of a chain sends hops twice and can end on a wrong status.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // The body as sent, so that Content-Length counts the bytes written.
     request.setRawHeader("Accept-Encoding", "identity");

@@ -97,7 +97,7 @@ QByteArray LinkSession::fetch(const QUrl& url, Read read, QString* mime)
     if (!isWebLink(url))
         throw PodcastError::network(loc::tr("Adresse abgelehnt"));
     // Redirects are followed here, one request per hop, each checked: Qt 6.4's
-    // own following loses relative addresses and sends hops twice.
+    // own following of a chain sends hops twice and can end on a wrong status.
     QUrl hop = url;
     for (int redirects = 0;; ++redirects) {
         Hop reply = request(hop, read);
@@ -126,7 +126,7 @@ LinkSession::Hop LinkSession::request(const QUrl& url, Read read)
     Hop hop;
     std::optional<PodcastError> failure; // decided here before the reply ended
     bool enough = false; // the probe has its bytes and ended the reply itself
-    // Goes before the values its handlers use.
+    // Made after the values its handlers use, so it goes first.
     std::unique_ptr<QNetworkReply> reply(network_->get(request));
     QNetworkReply* r = reply.get();
     const auto redirect = [r] {
