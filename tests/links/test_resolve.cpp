@@ -222,3 +222,26 @@ TEST(NiceName, TheFileNameWithoutExtensionElseTheHost)
     }
     EXPECT_EQ(PodcastResolver::niceName(QUrl(QStringLiteral("file:"))), QStringLiteral("Podcast"));
 }
+
+// The loopback server speaks only http, so the https side of the hop rule is
+// shown on the rule every hop passes.
+TEST(LinkHops, OnlyAbsoluteWebLinksAndNeverFromHttpsToHttp)
+{
+    struct Case {
+        const char* from;
+        const char* to;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"https://a.example/x", "https://b.example/y", true}, {"http://a.example/x", "https://b.example/y", true},
+        {"https://a.example/x", "http://a.example/x", false}, {"https://a.example/x", "file:///etc/passwd", false},
+        {"https://a.example/x", "http:relative", false}, // no host
+        {"http://a.example/x", "javascript:alert(1)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        const QUrl from(QString::fromUtf8(c.from));
+        const QUrl to = from.resolved(QUrl(QString::fromUtf8(c.to)));
+        EXPECT_EQ(Download::redirectAllowed(from, to) && LinkSession::isWebLink(to), c.followed);
+    }
+}
