@@ -847,5 +847,57 @@
         <source>•</source>
         <translation>•</translation>
     </message>
+    <message>
+        <source>Weiterleitung abgelehnt</source>
+        <translation>Redirect refused</translation>
+    </message>
+    <message>
+        <source>Datei zu groß</source>
+        <translation>File too large</translation>
+    </message>
+    <message>
+        <source>Netzwerkfehler</source>
+        <translation>Network error</translation>
+    </message>
+    <message>
+        <source>Das sieht nicht nach einem gültigen Link aus.</source>
+        <translation>That does not look like a valid link.</translation>
+    </message>
+    <message>
+        <source>Spotify-Links lassen sich nicht laden – Spotify gibt kein herunterladbares Audio heraus. Nutze den Apple-Podcasts-, RSS- oder direkten Audio-Link.</source>
+        <translation>Spotify links cannot be loaded – Spotify does not provide downloadable audio. Use the Apple Podcasts, RSS or direct audio link.</translation>
+    </message>
+    <message>
+        <source>Diese Apple-Podcasts-Folge konnte nicht aufgelöst werden. Versuch es mit dem RSS-Feed oder dem direkten Audio-Link.</source>
+        <translation>This Apple Podcasts episode could not be resolved. Try the RSS feed or the direct audio link.</translation>
+    </message>
+    <message>
+        <source>Im Feed wurde keine Audiodatei gefunden.</source>
+        <translation>No audio file was found in the feed.</translation>
+    </message>
+    <message>
+        <source>Unter diesem Link wurde kein Podcast-Audio gefunden. Nutze einen Apple-Podcasts-, RSS- oder direkten Audio-Link.</source>
+        <translation>No podcast audio was found at this link. Use an Apple Podcasts, RSS or direct audio link.</translation>
+    </message>
+    <message>
+        <source>Podcast</source>
+        <translation>Podcast</translation>
+    </message>
+    <message>
+        <source>Podcast-Episode</source>
+        <translation>Podcast episode</translation>
+    </message>
+    <message>
+        <source>Link wird aufgelöst…</source>
+        <translation>Resolving link…</translation>
+    </message>
+    <message>
+        <source>Episode wird geladen…</source>
+        <translation>Loading episode…</translation>
+    </message>
+    <message>
+        <source>Zeitüberschreitung</source>
+        <translation>Timed out</translation>
+    </message>
 </context>
 </TS>

@@ -847,5 +847,57 @@
         <source>•</source>
         <translation>•</translation>
     </message>
+    <message>
+        <source>Weiterleitung abgelehnt</source>
+        <translation>Redirection refusée</translation>
+    </message>
+    <message>
+        <source>Datei zu groß</source>
+        <translation>Fichier trop volumineux</translation>
+    </message>
+    <message>
+        <source>Netzwerkfehler</source>
+        <translation>Erreur réseau</translation>
+    </message>
+    <message>
+        <source>Das sieht nicht nach einem gültigen Link aus.</source>
+        <translation>Cela ne ressemble pas à un lien valide.</translation>
+    </message>
+    <message>
+        <source>Spotify-Links lassen sich nicht laden – Spotify gibt kein herunterladbares Audio heraus. Nutze den Apple-Podcasts-, RSS- oder direkten Audio-Link.</source>
+        <translation>Les liens Spotify ne peuvent pas être chargés – Spotify ne fournit pas d’audio téléchargeable. Utilisez le lien Apple Podcasts, RSS ou audio direct.</translation>
+    </message>
+    <message>
+        <source>Diese Apple-Podcasts-Folge konnte nicht aufgelöst werden. Versuch es mit dem RSS-Feed oder dem direkten Audio-Link.</source>
+        <translation>Impossible de résoudre cet épisode Apple Podcasts. Essayez le flux RSS ou le lien audio direct.</translation>
+    </message>
+    <message>
+        <source>Im Feed wurde keine Audiodatei gefunden.</source>
+        <translation>Aucun fichier audio n’a été trouvé dans le flux.</translation>
+    </message>
+    <message>
+        <source>Unter diesem Link wurde kein Podcast-Audio gefunden. Nutze einen Apple-Podcasts-, RSS- oder direkten Audio-Link.</source>
+        <translation>Aucun audio de podcast n’a été trouvé à ce lien. Utilisez un lien Apple Podcasts, RSS ou audio direct.</translation>
+    </message>
+    <message>
+        <source>Podcast</source>
+        <translation>Podcast</translation>
+    </message>
+    <message>
+        <source>Podcast-Episode</source>
+        <translation>Épisode de podcast</translation>
+    </message>
+    <message>
+        <source>Link wird aufgelöst…</source>
+        <translation>Résolution du lien…</translation>
+    </message>
+    <message>
+        <source>Episode wird geladen…</source>
+        <translation>Chargement de l’épisode…</translation>
+    </message>
+    <message>
+        <source>Zeitüberschreitung</source>
+        <translation>Délai dépassé</translation>
+    </message>
 </context>
 </TS>

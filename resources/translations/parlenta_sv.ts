@@ -847,5 +847,57 @@
         <source>•</source>
         <translation>•</translation>
     </message>
+    <message>
+        <source>Weiterleitung abgelehnt</source>
+        <translation>Omdirigering nekad</translation>
+    </message>
+    <message>
+        <source>Datei zu groß</source>
+        <translation>Filen är för stor</translation>
+    </message>
+    <message>
+        <source>Netzwerkfehler</source>
+        <translation>Nätverksfel</translation>
+    </message>
+    <message>
+        <source>Das sieht nicht nach einem gültigen Link aus.</source>
+        <translation>Det ser inte ut som en giltig länk.</translation>
+    </message>
+    <message>
+        <source>Spotify-Links lassen sich nicht laden – Spotify gibt kein herunterladbares Audio heraus. Nutze den Apple-Podcasts-, RSS- oder direkten Audio-Link.</source>
+        <translation>Spotify-länkar kan inte laddas – Spotify ger inget nedladdningsbart ljud. Använd Apple Podcasts-, RSS- eller den direkta ljudlänken.</translation>
+    </message>
+    <message>
+        <source>Diese Apple-Podcasts-Folge konnte nicht aufgelöst werden. Versuch es mit dem RSS-Feed oder dem direkten Audio-Link.</source>
+        <translation>Det här Apple Podcasts-avsnittet kunde inte hittas. Försök med RSS-flödet eller den direkta ljudlänken.</translation>
+    </message>
+    <message>
+        <source>Im Feed wurde keine Audiodatei gefunden.</source>
+        <translation>Ingen ljudfil hittades i flödet.</translation>
+    </message>
+    <message>
+        <source>Unter diesem Link wurde kein Podcast-Audio gefunden. Nutze einen Apple-Podcasts-, RSS- oder direkten Audio-Link.</source>
+        <translation>Inget podcastljud hittades på den här länken. Använd en Apple Podcasts-, RSS- eller direkt ljudlänk.</translation>
+    </message>
+    <message>
+        <source>Podcast</source>
+        <translation>Podcast</translation>
+    </message>
+    <message>
+        <source>Podcast-Episode</source>
+        <translation>Podcastavsnitt</translation>
+    </message>
+    <message>
+        <source>Link wird aufgelöst…</source>
+        <translation>Länken löses upp…</translation>
+    </message>
+    <message>
+        <source>Episode wird geladen…</source>
+        <translation>Avsnittet laddas…</translation>
+    </message>
+    <message>
+        <source>Zeitüberschreitung</source>
+        <translation>Tidsgränsen överskreds</translation>
+    </message>
 </context>
 </TS>

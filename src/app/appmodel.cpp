@@ -119,6 +119,9 @@ AppModel::AppModel(const Services& services, QObject* parent)
     showOnboarding_
         = !readBool(*services_.settings, kOnboardingDone, false) && services_.modelStore->installed().isEmpty();
 
+    // A link downloaded while an interview ran is staged when it ends.
+    connect(this, &AppModel::interviewActiveChanged, this, &AppModel::stageDownloadedLink);
+
     busyClock_.setInterval(100);
     connect(&busyClock_, &QTimer::timeout, this, [this] {
         // Counts ticks: each one is 0.1 s however late it comes.
@@ -132,8 +135,10 @@ AppModel::~AppModel()
     smoother_.reset(); // a running refinement is dropped, its answer never arrives
     workers_.cancelAll();
     speakerWorkers_.cancelAll();
+    linkWorkers_.cancelAll(); // ends the request under way
     workers_.waitForDone();
     speakerWorkers_.waitForDone();
+    linkWorkers_.waitForDone();
     storage_.waitForDone(); // every change the user made reaches its bundle
 }
 

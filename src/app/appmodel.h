@@ -15,7 +15,7 @@
 // onboarding), appmodel_transcription.cpp (staging and the transcription run),
 // appmodel_history.cpp (deleting and changing entries, corrections, exports),
 // appmodel_refinement.cpp (the AI versions of an entry), appmodel_speakers.cpp
-// (speaker detection).
+// (speaker detection), appmodel_links.cpp (the link import).
 //
 // Bundle file work runs off the GUI thread: a new bundle is stored by the
 // transcription's worker before the result appears, and every later write or
@@ -211,7 +211,16 @@ public:
     void cancelTranscription();
 
     // --- link import (appmodel_links.cpp) ---
-    // Resolves and downloads a pasted link, then stages the file.
+    // Resolves a pasted link and downloads its media file into the private
+    // temporary folder, and returns at once; then stages the file under the
+    // media's title. Nothing while a transcription or another import runs, or
+    // for a blank text. While it runs linkBusy is set, linkStatus says whether
+    // the link is being resolved or its episode loaded, and linkProgress holds
+    // the download's fraction; all three are at rest again before the file is
+    // staged or a failure shows its text. A download that ends while an
+    // interview runs is staged when the interview ends; one that ends while a
+    // transcription runs is not staged. The hosts, time-outs and size caps
+    // are the settings of LinkConfig, read when an import starts.
     void stageLink(const QString& text);
 
     // --- history, corrections, exports (appmodel_history.cpp) ---
@@ -325,6 +334,10 @@ private:
     void speakersNamed(const QString& id, quint64 serial, const SmoothingResult& result);
     void finishSpeakers(const QString& id, quint64 serial, const QString& text);
     void failSpeakers(const QString& id, quint64 serial, const std::optional<QString>& message);
+    struct LinkDownload;
+    void downloadLink(const LinkDownload& media);
+    void endLink(const std::optional<QString>& failure);
+    void stageDownloadedLink();
 
     // What the transcription's worker hands back: the new entry, or the failure.
     struct RunOutcome {
@@ -365,6 +378,8 @@ private:
     quint64 nextSpeakerSerial_ = 1;
     bool interviewActive_ = false;
     bool interviewLiveSpeakers_ = false;
+    // A downloaded link waiting for the running interview to end: file and title.
+    std::optional<std::pair<QString, QString>> downloadedLink_;
 
     QSet<QString> savedAccounts_; // keychain accounts the user saved or removed since start
     QTimer busyClock_; // 0.1 s while a transcription runs
@@ -372,6 +387,7 @@ private:
     TaskHandle transcribeTask_; // the running transcription, empty outside a run
     TaskRunner storage_{1}; // bundle writes and removals, one at a time, in order
     TaskRunner speakerWorkers_{4}; // the acoustic speaker separations, several entries at once
+    TaskRunner linkWorkers_{1}; // the link import's resolution and download
     // Last, so it goes first: a refinement still running when the model goes
     // is dropped with it and never reaches the members above.
     std::unique_ptr<Smoother> smoother_;

@@ -11,8 +11,6 @@
 
 namespace {
 
-// A download that delivers no data for this long fails.
-constexpr int kStallTimeoutMs = 60000;
 constexpr int kMaxRedirects = 10;
 
 bool isSuccess(const QNetworkReply* reply)
@@ -76,9 +74,9 @@ QString Download::newStagingPath(const QString& folder)
     return folder + u'/' + stagingPrefix() + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-Download::Download(const QString& path, qint64 minimumBytes, Progress progress, Finish finish)
+Download::Download(const QString& path, const Options& options, Progress progress, Finish finish)
     : path_(path)
-    , minimumBytes_(minimumBytes)
+    , options_(options)
     , progress_(std::move(progress))
     , finish_(std::move(finish))
 {
@@ -92,7 +90,15 @@ Download::~Download()
 void Download::start(QNetworkAccessManager& network, const QUrl& url, const QString& path, qint64 minimumBytes,
                      Progress progress, Finish finish)
 {
-    auto download = std::make_shared<Download>(path, minimumBytes, std::move(progress), std::move(finish));
+    Options options;
+    options.minimumBytes = minimumBytes;
+    start(network, url, path, options, std::move(progress), std::move(finish));
+}
+
+void Download::start(QNetworkAccessManager& network, const QUrl& url, const QString& path, const Options& options,
+                     Progress progress, Finish finish)
+{
+    auto download = std::make_shared<Download>(path, options, std::move(progress), std::move(finish));
     std::optional<DownloadFailure> refused;
     if (!isWebScheme(url)) {
         refused = DownloadFailure{DownloadFailure::Reason::RefusedAddress, 0, {}};
@@ -105,28 +111,40 @@ void Download::start(QNetworkAccessManager& network, const QUrl& url, const QStr
         return;
     }
     download->created_ = true;
+    download->network_ = &network;
+    send(download, url);
+}
 
+bool Download::isRedirect(const QNetworkReply* reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool redirectStatus = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    return redirectStatus && reply->hasRawHeader("Location");
+}
+
+void Download::send(const std::shared_ptr<Download>& download, const QUrl& url)
+{
+    const Options& options = download->options_;
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
+    // Redirects are followed here, one request per hop: Qt 6.4's own
+    // following of a chain sends hops twice and can end on a wrong status.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // The body as sent, so that Content-Length counts the bytes written.
     request.setRawHeader("Accept-Encoding", "identity");
-    request.setTransferTimeout(kStallTimeoutMs);
+    request.setTransferTimeout(options.stallTimeoutMs);
+    if (!options.userAgent.isEmpty())
+        request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(options.userAgent));
     // No read buffer limit: every readyRead is written to disk at once, and
     // a limited buffer makes Qt 6.4 lose a close at the end of the body.
-    QNetworkReply* reply = network.get(request);
-
-    // Redirects stay on http and https and never go from https to http. The
-    // reply already carries the target when it reports a redirect, so the
-    // address of the previous hop is kept here.
+    QNetworkReply* reply = download->network_->get(request);
     download->hop_ = url;
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [download, reply](const QUrl& target) {
-        if (redirectAllowed(download->hop_, target)) {
-            download->hop_ = target;
-            emit reply->redirectAllowed();
-        } else {
-            download->fail(reply, {DownloadFailure::Reason::RefusedAddress, 0, {}});
-        }
+
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [download, reply] {
+        // A body announced past the cap is refused before any of it is written.
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (download->options_.maximumBytes >= 0 && isSuccess(reply) && length.isValid()
+            && length.toLongLong() > download->options_.maximumBytes)
+            download->fail(reply, {DownloadFailure::Reason::TooLarge, 0, {}});
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [download, reply] { download->receive(reply); });
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [download, reply](qint64 received, qint64 total) {
@@ -137,15 +155,34 @@ void Download::start(QNetworkAccessManager& network, const QUrl& url, const QStr
             download->progress_(qBound(0.0, double(received) / double(total), 1.0));
     });
     QObject::connect(reply, &QNetworkReply::finished, reply, [download, reply] {
-        download->complete(reply);
         reply->deleteLater();
+        if (!download->ended_ && !download->failure_ && isRedirect(reply)) {
+            download->follow(download, reply);
+            return;
+        }
+        download->complete(reply);
     });
+}
+
+void Download::follow(const std::shared_ptr<Download>& download, QNetworkReply* reply)
+{
+    // Redirects stay on http and https and never go from https to http.
+    const QUrl target = hop_.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
+    if (++redirects_ > kMaxRedirects || !redirectAllowed(hop_, target)) {
+        end({DownloadFailure{DownloadFailure::Reason::RefusedAddress, 0, {}}}, reply);
+        return;
+    }
+    send(download, target);
 }
 
 void Download::receive(QNetworkReply* reply)
 {
     if (ended_)
         return;
+    if (isRedirect(reply)) {
+        reply->readAll(); // the body of a redirect is not the file
+        return;
+    }
     if (failure_) {
         reply->readAll(); // dropped until the abort below takes effect
         return;
@@ -154,6 +191,8 @@ void Download::receive(QNetworkReply* reply)
         fail(reply, replyFailure(reply).value_or(DownloadFailure{}));
     } else if (const FileOps::Result written = writeAvailable(reply); !written.ok()) {
         fail(reply, diskFailure(written.error));
+    } else if (options_.maximumBytes >= 0 && written_ > options_.maximumBytes) {
+        fail(reply, {DownloadFailure::Reason::TooLarge, 0, {}});
     }
 }
 
@@ -186,23 +225,36 @@ void Download::complete(QNetworkReply* reply)
             stored = FileOps::syncFile(held_.get());
         if (!stored.ok())
             failure = diskFailure(stored.error);
+        else if (options_.maximumBytes >= 0 && written_ > options_.maximumBytes)
+            failure = DownloadFailure{DownloadFailure::Reason::TooLarge, 0, {}};
     }
     if (!failure) {
         // A body cut short by a closed connection must not pass as whole.
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() != written_)
             failure = DownloadFailure{DownloadFailure::Reason::BrokenOff, 0, {}};
-        else if (written_ <= minimumBytes_)
+        else if (written_ <= options_.minimumBytes)
             failure = DownloadFailure{DownloadFailure::Reason::TooSmall, 0, {}};
     }
-    end(failure);
+    end(failure, reply);
 }
 
-void Download::end(const std::optional<DownloadFailure>& failure)
+void Download::end(const std::optional<DownloadFailure>& failure, QNetworkReply* reply)
 {
     ended_ = true;
     Outcome outcome;
     outcome.failure = failure;
+    outcome.url = hop_;
+    if (reply) {
+        outcome.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+        outcome.contentDisposition = reply->rawHeader("Content-Disposition");
+        if (failure
+            && (failure->reason == DownloadFailure::Reason::NoConnection
+                || failure->reason == DownloadFailure::Reason::BrokenOff)) {
+            outcome.transportError = reply->errorString();
+            outcome.networkError = reply->error();
+        }
+    }
     if (failure) {
         discard();
     } else {
@@ -241,6 +293,9 @@ QString DownloadFailure::text() const
         break;
     case Reason::TooSmall:
         why = loc::tr("Datei unvollständig");
+        break;
+    case Reason::TooLarge:
+        why = loc::tr("Datei zu groß");
         break;
     case Reason::RefusedAddress:
         why = loc::tr("Adresse abgelehnt");

@@ -29,6 +29,7 @@ struct DownloadFailure {
         Status, // the server answered with a status other than 2xx
         BrokenOff, // the transfer broke off or delivered less than it announced
         TooSmall, // a complete reply too small to be the model
+        TooLarge, // the body was announced or grew past the size cap
         RefusedAddress, // an address or a redirect that is not http or https
         Disk, // the file could not be written or moved into place
         Unpack, // the encoder archive was refused or could not be unpacked
@@ -44,9 +45,22 @@ struct DownloadFailure {
 
 class Download {
 public:
+    static constexpr int kDefaultStallTimeoutMs = 60000;
+
+    struct Options {
+        qint64 minimumBytes = 0; // a complete body must be larger
+        qint64 maximumBytes = -1; // negative: no cap
+        int stallTimeoutMs = kDefaultStallTimeoutMs; // no data for this long fails
+        QByteArray userAgent; // empty: Qt's own
+    };
     struct Outcome {
         std::optional<DownloadFailure> failure; // none: complete
         FileOps::UniqueFd held; // the complete file's descriptor, holding it
+        QUrl url; // the address the last reply came from (after redirects)
+        QString contentType; // its Content-Type header as sent, else empty
+        QByteArray contentDisposition; // its Content-Disposition header, else empty
+        QString transportError; // NoConnection, BrokenOff: the network layer's description
+        int networkError = 0; // NoConnection, BrokenOff: its QNetworkReply::NetworkError
     };
     using Progress = std::function<void(double)>;
     using Finish = std::function<void(Outcome)>;
@@ -57,6 +71,8 @@ public:
     // gone when finish runs; on success finish gets it still held. Aborting a
     // reply of network ends the download with a failure.
     static void start(QNetworkAccessManager& network, const QUrl& url, const QString& path, qint64 minimumBytes,
+                      Progress progress, Finish finish);
+    static void start(QNetworkAccessManager& network, const QUrl& url, const QString& path, const Options& options,
                       Progress progress, Finish finish);
 
     // An absolute http or https address.
@@ -72,24 +88,29 @@ public:
     static QString newPartialPath(const QString& folder, const QString& extension);
     static QString newStagingPath(const QString& folder);
 
-    Download(const QString& path, qint64 minimumBytes, Progress progress, Finish finish);
+    Download(const QString& path, const Options& options, Progress progress, Finish finish);
     Download(const Download&) = delete;
     Download& operator=(const Download&) = delete;
     ~Download();
 
 private:
+    static bool isRedirect(const QNetworkReply* reply);
+    static void send(const std::shared_ptr<Download>& download, const QUrl& url);
+    void follow(const std::shared_ptr<Download>& download, QNetworkReply* reply);
     void receive(QNetworkReply* reply);
     void fail(QNetworkReply* reply, const DownloadFailure& failure);
     FileOps::Result writeAvailable(QNetworkReply* reply);
     void complete(QNetworkReply* reply);
-    void end(const std::optional<DownloadFailure>& failure);
+    void end(const std::optional<DownloadFailure>& failure, QNetworkReply* reply = nullptr);
     void discard();
 
     QString path_;
-    QUrl hop_; // the address the reply is at before its next redirect
+    QNetworkAccessManager* network_ = nullptr;
+    QUrl hop_; // the address of the request under way
+    int redirects_ = 0;
     FileOps::UniqueFd held_;
     qint64 written_ = 0;
-    qint64 minimumBytes_;
+    Options options_;
     Progress progress_;
     Finish finish_;
     std::optional<DownloadFailure> failure_;

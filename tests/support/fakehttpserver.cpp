@@ -92,6 +92,12 @@ FakeHttpResponse& FakeHttpResponse::inPieces(qint64 bytes, int intervalMs)
     return *this;
 }
 
+FakeHttpResponse& FakeHttpResponse::repeatedEndlessly()
+{
+    endless = true;
+    return *this;
+}
+
 // ---------------------------------------------------------------- shared state
 
 struct FakeHttpServer::Shared {
@@ -240,7 +246,10 @@ private:
             + (response.reason.isEmpty() ? reasonPhrase(response.status) : response.reason) + "\r\n";
         for (const auto& [name, value] : response.headers)
             head += name + ": " + value + "\r\n";
-        switch (response.framing) {
+        const bool endless = response.endless && !headOnly && !response.body.isEmpty();
+        switch (endless && response.framing == FakeHttpResponse::Framing::ContentLength && response.announcedLength < 0
+                    ? FakeHttpResponse::Framing::CloseDelimited
+                    : response.framing) {
         case FakeHttpResponse::Framing::ContentLength:
             head += "Content-Length: "
                 + QByteArray::number(response.announcedLength >= 0 ? response.announcedLength : response.body.size())
@@ -255,6 +264,11 @@ private:
         }
         head += "\r\n";
         socket_->write(head);
+        if (endless) {
+            connect(socket_, &QTcpSocket::bytesWritten, this, &Connection::sendMoreEndlessly);
+            sendMoreEndlessly();
+            return;
+        }
 
         toSend_ = headOnly ? QByteArray() : response.body;
         if (response.cut != FakeHttpResponse::Cut::None)
@@ -268,6 +282,14 @@ private:
             sent_ = toSend_.size();
             endBody(headOnly);
         }
+    }
+
+    // Keeps a little queued, so the body goes out as fast as the client reads.
+    void sendMoreEndlessly()
+    {
+        constexpr qint64 kQueued = 256 * 1024;
+        while (socket_->state() == QAbstractSocket::ConnectedState && socket_->bytesToWrite() < kQueued)
+            writeBody(response_.body);
     }
 
     void sendNextPiece()
@@ -398,6 +420,33 @@ FakeHttpServer::~FakeHttpServer()
     } else {
         delete listener_;
     }
+}
+
+FakeHttpServer::Handler FakeHttpServer::resource(const QByteArray& body, const QByteArray& contentType, Ranges ranges)
+{
+    return [body, contentType, ranges](const FakeHttpRequest& request) {
+        const QByteArray range = request.header("Range").trimmed();
+        if (ranges == Ranges::Ignored || !range.startsWith("bytes="))
+            return FakeHttpResponse::ok(body, contentType);
+        const QList<QByteArray> bounds = range.mid(6).split('-');
+        bool firstOk = false;
+        const qint64 first = bounds.value(0).toLongLong(&firstOk);
+        bool lastOk = false;
+        qint64 last = bounds.value(1).toLongLong(&lastOk);
+        if (!lastOk || last >= body.size())
+            last = body.size() - 1;
+        if (!firstOk || first < 0 || first >= body.size() || last < first) {
+            FakeHttpResponse refused = FakeHttpResponse::withStatus(416);
+            refused.header("Content-Range", "bytes */" + QByteArray::number(body.size()));
+            return refused;
+        }
+        FakeHttpResponse slice = FakeHttpResponse::ok(body.mid(first, last - first + 1), contentType);
+        slice.status = 206;
+        slice.header("Content-Range",
+                     "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/'
+                         + QByteArray::number(body.size()));
+        return slice;
+    };
 }
 
 QUrl FakeHttpServer::url(const QString& pathAndQuery) const

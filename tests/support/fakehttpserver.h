@@ -6,7 +6,10 @@
 // other path gets 404. Responses can be framed by Content-Length, chunked, or
 // delimited by closing the connection; the body can be sent slowly in pieces on
 // a timer, and cut off after a number of body bytes by a connection reset, a
-// clean close or a stall; or nothing is sent at all, not even the head. Every
+// clean close or a stall; or nothing is sent at all, not even the head; or the
+// body is sent again and again without end, as fast as the client reads it,
+// until the client goes. A resource handler serves a file and honours or
+// ignores a Range request, as servers do. Every
 // request is recorded (method, target, headers, body) once it has arrived in
 // full. Request bodies must carry Content-Length; keep-alive and pipelined
 // requests on one connection are served in order.
@@ -66,6 +69,7 @@ struct FakeHttpResponse {
     qint64 pieceBytes = 0; // > 0: the body goes out in pieces of this size ...
     int pieceIntervalMs = 0; // ... one per interval
     bool silent = false; // nothing is sent; the connection stays open
+    bool endless = false; // the body repeats until the client goes (no length unless announced)
 
     static FakeHttpResponse ok(const QByteArray& body, const QByteArray& contentType = "application/octet-stream");
     static FakeHttpResponse withStatus(int status, const QByteArray& body = {});
@@ -78,6 +82,7 @@ struct FakeHttpResponse {
     FakeHttpResponse& announcing(qint64 contentLength);
     FakeHttpResponse& cutAfter(qint64 bodyBytes, Cut how);
     FakeHttpResponse& inPieces(qint64 bytes, int intervalMs);
+    FakeHttpResponse& repeatedEndlessly();
 };
 
 class FakeHttpServer : public QObject {
@@ -85,7 +90,13 @@ class FakeHttpServer : public QObject {
 
 public:
     enum class Threading { CallerThread, OwnThread };
+    enum class Ranges { Honoured, Ignored };
     using Handler = std::function<FakeHttpResponse(const FakeHttpRequest&)>;
+
+    // Serves body with the content type. With Ranges::Honoured a request with
+    // "Range: bytes=<first>-[<last>]" gets 206 and that slice (with
+    // Content-Range); with Ranges::Ignored every request gets 200 and all of it.
+    static Handler resource(const QByteArray& body, const QByteArray& contentType, Ranges ranges);
 
     explicit FakeHttpServer(Threading threading = Threading::CallerThread, QObject* parent = nullptr);
     ~FakeHttpServer() override;

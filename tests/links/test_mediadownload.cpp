@@ -1,0 +1,204 @@
+// The media download: streamed into the private temporary folder with
+// progress, named by a UUID and an extension no reply can turn into a path;
+// every failed transfer (status, cut, stall, endless body, refused redirect)
+// leaves nothing behind.
+#include "linkfixture.h"
+
+#include "apppaths.h"
+#include "mediadownloader.h"
+#include "testfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+using Cut = FakeHttpResponse::Cut;
+
+QByteArray pattern(qsizetype size)
+{
+    QByteArray bytes(size, '\0');
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char(i * 7 % 251);
+    return bytes;
+}
+
+class MediaDownload : public LinkTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp_.isValid());
+        oldTmpdir_ = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(tmp_.path()));
+        folder_ = AppPaths::privateTempDir();
+    }
+    void TearDown() override { qputenv("TMPDIR", oldTmpdir_); }
+
+    // Downloads and returns the file, or the error; progress lands in progress_.
+    std::optional<QString> download(const QUrl& source, std::optional<PodcastError>* error = nullptr)
+    {
+        LinkSession session(config);
+        MediaDownloader downloader([this](double fraction) { progress_.append(fraction); });
+        std::optional<QString> path;
+        const std::optional<PodcastError> failure = errorOf([&] { path = downloader.download(source, session); });
+        if (error)
+            *error = failure;
+        return path;
+    }
+
+    QStringList files() const { return folderEntries(folder_); }
+
+    QTemporaryDir tmp_;
+    QByteArray oldTmpdir_;
+    QString folder_;
+    QList<double> progress_;
+};
+
+} // namespace
+
+TEST_F(MediaDownload, AFileWithAndWithoutLengthArrivesWholeInThePrivateFolder)
+{
+    const QByteArray body = pattern(600 * 1024);
+    server.route("/folge.mp3", FakeHttpResponse::ok(body, "audio/mpeg").inPieces(64 * 1024, 30));
+    server.route("/chunked", FakeHttpResponse::ok(body, "audio/mp4").framed(FakeHttpResponse::Framing::Chunked));
+
+    const std::optional<QString> withLength = download(url("/folge.mp3"));
+    ASSERT_TRUE(withLength);
+    EXPECT_EQ(QFileInfo(*withLength).path(), folder_);
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^[0-9a-f-]{36}\\.mp3$")).match(QFileInfo(*withLength).fileName()).hasMatch())
+        << withLength->toStdString();
+    EXPECT_EQ(readAll(*withLength), body);
+    ASSERT_GE(progress_.size(), 2);
+    EXPECT_TRUE(std::is_sorted(progress_.cbegin(), progress_.cend()));
+    EXPECT_GT(progress_.first(), 0.0);
+    EXPECT_EQ(progress_.last(), 1.0);
+    EXPECT_EQ(QFileInfo(folder_).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+
+    progress_.clear();
+    const std::optional<QString> withoutLength = download(url("/chunked"));
+    ASSERT_TRUE(withoutLength);
+    EXPECT_TRUE(withoutLength->endsWith(u".m4a")); // from the type: the name has no extension
+    EXPECT_EQ(readAll(*withoutLength), body);
+    EXPECT_TRUE(progress_.isEmpty()); // no length, no fraction
+    EXPECT_NE(*withLength, *withoutLength);
+    EXPECT_EQ(files().size(), 2); // no partial file stays
+    EXPECT_EQ(server.requests().at(0).header("User-Agent"), "Parlenta/1.0 (Linux)");
+}
+
+TEST_F(MediaDownload, FailedTransfersLeaveNothingBehind)
+{
+    config.downloadTimeoutMs = 300;
+    config.downloadMaxBytes = 1024 * 1024;
+    const QByteArray body = pattern(256 * 1024);
+    server.route("/gone.mp3", FakeHttpResponse::withStatus(404, "<html>nicht hier</html>"));
+    server.route("/cut.mp3", FakeHttpResponse::ok(body, "audio/mpeg").cutAfter(100 * 1024, Cut::Close));
+    server.route("/reset.mp3", FakeHttpResponse::ok(body, "audio/mpeg").cutAfter(100 * 1024, Cut::Reset));
+    server.route("/stall.mp3", FakeHttpResponse::ok(body, "audio/mpeg").cutAfter(100 * 1024, Cut::Stall));
+    server.route("/endless.mp3", FakeHttpResponse::ok(body, "audio/mpeg").repeatedEndlessly());
+    server.route("/too-big.mp3", FakeHttpResponse::ok(body, "audio/mpeg").announcing(5LL * 1024 * 1024 * 1024));
+    server.route("/to-file", FakeHttpResponse::redirect("file:///etc/passwd"));
+    server.route("/empty.mp3", FakeHttpResponse::ok({}, "audio/mpeg"));
+    struct Case {
+        const char* path;
+        std::optional<QString> description; // none: any network error
+    };
+    const Case cases[] = {
+        {"/gone.mp3", QStringLiteral("Netzwerkfehler: HTTP 404")},
+        {"/cut.mp3", std::nullopt},
+        {"/reset.mp3", std::nullopt},
+        {"/stall.mp3", QStringLiteral("Netzwerkfehler: Zeitüberschreitung")},
+        {"/endless.mp3", QStringLiteral("Netzwerkfehler: Datei zu groß")},
+        {"/too-big.mp3", QStringLiteral("Netzwerkfehler: Datei zu groß")},
+        {"/to-file", QStringLiteral("Netzwerkfehler: Weiterleitung abgelehnt")},
+        {"/empty.mp3", QStringLiteral("Netzwerkfehler: Datei unvollständig")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::optional<PodcastError> error;
+        EXPECT_FALSE(download(url(c.path), &error));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), PodcastError::Kind::Network);
+        if (c.description) {
+            EXPECT_EQ(error->description(), *c.description);
+        }
+        EXPECT_TRUE(files().isEmpty()) << files().join(u' ').toStdString();
+    }
+}
+
+TEST_F(MediaDownload, RedirectsAreFollowedWithTheUserAgentAndNameTheFileByTheLastReply)
+{
+    server.route("/a", FakeHttpResponse::redirect(link("/b")));
+    server.route("/b", FakeHttpResponse::redirect("/c/Folge.OGG", 308));
+    server.route("/c/Folge.OGG", FakeHttpResponse::ok("OggS", "application/octet-stream"));
+    const std::optional<QString> path = download(url("/a"));
+    ASSERT_TRUE(path);
+    EXPECT_TRUE(path->endsWith(u".ogg")) << path->toStdString();
+    const QList<FakeHttpRequest> requests = server.requests();
+    ASSERT_EQ(requests.size(), 3);
+    for (const FakeHttpRequest& request : requests)
+        EXPECT_EQ(request.header("User-Agent"), "Parlenta/1.0 (Linux)") << request.path.toStdString();
+}
+
+TEST_F(MediaDownload, ANamedDownloadNeverChoosesItsPath)
+{
+    server.route("/evil",
+                 FakeHttpResponse::ok("RIFF", "audio/wav")
+                     .header("Content-Disposition", "attachment; filename=\"../../../../tmp/evil.sh\""));
+    const std::optional<QString> path = download(url("/evil"));
+    ASSERT_TRUE(path);
+    EXPECT_EQ(QFileInfo(*path).path(), folder_);
+    EXPECT_TRUE(path->endsWith(u".wav"));
+    EXPECT_EQ(files().size(), 1);
+    EXPECT_FALSE(QFile::exists(tmp_.path() + QStringLiteral("/evil.sh")));
+}
+
+TEST_F(MediaDownload, PartialFilesOfACrashedRunAreRemovedWhenADownloadStarts)
+{
+    const QString leftover = folder_ + QStringLiteral("/.download-0000.part");
+    QFile file(leftover);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    server.route("/x.mp3", FakeHttpResponse::ok("ID3", "audio/mpeg"));
+    ASSERT_TRUE(download(url("/x.mp3")));
+    EXPECT_FALSE(QFile::exists(leftover));
+}
+
+TEST(MediaExtension, FromASafeNameElseFromTheType)
+{
+    struct Case {
+        const char* disposition;
+        const char* url;
+        const char* type;
+        const char* extension;
+    };
+    const Case cases[] = {
+        {"attachment; filename=\"Folge.MP3\"", "https://m.example/x", "audio/mp4", "mp3"},
+        {"attachment; filename=Folge.opus", "https://m.example/x", "", "opus"},
+        {"attachment; filename*=UTF-8''%C3%9Cbung.flac; filename=\"x.mp3\"", "https://m.example/x", "", "flac"},
+        {"inline; FILENAME = \"a.wav\"", "https://m.example/x.mp3", "", "wav"},
+        {"attachment; filename=\"../../etc/cron.d/x.sh\"", "https://m.example/x", "audio/aac", "aac"},
+        {"attachment; filename=\"x.mp3/../y\"", "https://m.example/x", "audio/aac", "aac"},
+        {"attachment; filename*=UTF-8''..%2F..%2Fx.sh", "https://m.example/x", "video/quicktime", "mov"},
+        {"attachment; filename=\"a.mp3%2F..%2Fb\"", "https://m.example/x", "audio/ogg", "ogg"},
+        {"attachment; filename=\"ohne\"", "https://m.example/x.m4a", "audio/x-wav", "wav"},
+        {"", "https://m.example/Folge.M4A", "audio/mpeg", "m4a"},
+        {"", "https://m.example/a%2F..%2Fb.sh", "audio/mpeg", "mp3"},
+        {"", "https://m.example/x.abcdefghijk", "video/mp4", "mp4"},
+        {"", "https://m.example/x.mp-3", "audio/opus", "ogg"},
+        {"", "https://m.example/x.ünï", "audio/x-m4a", "m4a"},
+        {"", "https://m.example/folge", "Audio/MPEG; charset=binary", "mp3"},
+        {"", "https://m.example/folge", "audio/x-mpeg", "mp3"},
+        {"", "https://m.example/folge", "text/html", "mp3"},
+        {"", "https://m.example/folge", "", "mp3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.disposition) + " " + c.url + " " + c.type);
+        EXPECT_EQ(MediaDownloader::fileExtension(QByteArray(c.disposition), QUrl(QString::fromUtf8(c.url)),
+                                                 QString::fromUtf8(c.type)),
+                  QString::fromUtf8(c.extension));
+    }
+}
