@@ -121,6 +121,7 @@ AppModel::AppModel(const Services& services, QObject* parent)
 
     // A link downloaded while an interview ran is staged when it ends.
     connect(this, &AppModel::interviewActiveChanged, this, &AppModel::stageDownloadedLink);
+    connect(this, &AppModel::busyChanged, this, &AppModel::stageDownloadedLink);
 
     busyClock_.setInterval(100);
     connect(&busyClock_, &QTimer::timeout, this, [this] {

@@ -88,8 +88,8 @@ void AppModel::downloadLink(const LinkDownload& download)
             endLink(downloaded.value ? std::nullopt : std::optional<QString>(downloaded.failure->description()));
             if (!downloaded.value)
                 return;
-            // Held while an interview runs; staged (unless a transcription
-            // runs by then) when it ends.
+            // Held while an interview or a transcription runs; staged when
+            // it ends, so the download is never dropped.
             downloadedLink_ = std::make_pair(*downloaded.value, title);
             stageDownloadedLink();
         },
@@ -113,7 +113,7 @@ void AppModel::endLink(const std::optional<QString>& failure)
 
 void AppModel::stageDownloadedLink()
 {
-    if (!downloadedLink_ || interviewActive_)
+    if (!downloadedLink_ || interviewActive_ || isBusy_)
         return;
     const auto [path, title] = *std::exchange(downloadedLink_, std::nullopt);
     stage(path, title);

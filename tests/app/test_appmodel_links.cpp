@@ -1,8 +1,8 @@
 // The link workflow of the application model against the loopback server: a
 // feed link is resolved, its episode downloaded with progress and staged
 // under its title; the fields are at rest before the file is staged; guards,
-// failures, an interview or a transcription running meanwhile, and the model
-// going while a request hangs.
+// failures, an interview or a transcription running meanwhile (the download
+// is staged when it ends), and the model going while a request hangs.
 #include "appharness.h"
 #include "bundlestore.h"
 #include "fakehttpserver.h"
@@ -164,7 +164,7 @@ TEST_F(AppModelLinks, ADownloadThatEndsDuringAnInterviewIsStagedWhenItEnds)
     EXPECT_EQ(model.pending()->name, QStringLiteral("Folge & Gespräch"));
 }
 
-TEST_F(AppModelLinks, ADownloadThatEndsWhileATranscriptionRunsIsNotStaged)
+TEST_F(AppModelLinks, ADownloadThatEndsWhileATranscriptionRunsIsStagedWhenItEnds)
 {
     // The transcription stays busy until the test lets its bundle be stored.
     std::atomic<bool> release{false};
@@ -187,7 +187,9 @@ TEST_F(AppModelLinks, ADownloadThatEndsWhileATranscriptionRunsIsNotStaged)
     EXPECT_FALSE(model.errorMessage());
     release = true;
     ASSERT_TRUE(waitIdle(model));
-    EXPECT_FALSE(model.pending()); // and not later either
+    ASSERT_TRUE(model.pending());
+    EXPECT_EQ(model.pending()->name, QStringLiteral("Folge & Gespräch"));
+    EXPECT_TRUE(QFileInfo::exists(model.pending()->url));
 }
 
 TEST_F(AppModelLinks, TheModelGoesAtOnceWhileARequestHangs)
