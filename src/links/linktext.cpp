@@ -1,17 +1,8 @@
 #include "linktext.h"
 
-#include <QStringDecoder>
+#include "textcodec.h"
 
 namespace LinkText {
-
-std::optional<QString> strictUtf8(const QByteArray& bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
 
 std::optional<qint64> wholeInteger(const QString& text)
 {
@@ -40,7 +31,7 @@ std::optional<QString> percentDecoded(const QString& text)
             return std::nullopt;
         i += 2;
     }
-    return strictUtf8(QByteArray::fromPercentEncoding(text.toUtf8()));
+    return TextCodec::strictUtf8(QByteArray::fromPercentEncoding(text.toUtf8()));
 }
 
 } // namespace LinkText

@@ -8,8 +8,6 @@
 
 namespace LinkText {
 
-// The bytes as UTF-8, or none when they are not valid UTF-8.
-std::optional<QString> strictUtf8(const QByteArray& bytes);
 // A whole decimal integer with an optional leading sign and nothing else,
 // within 64-bit range.
 std::optional<qint64> wholeInteger(const QString& text);

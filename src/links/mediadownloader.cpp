@@ -5,6 +5,7 @@
 #include "linktext.h"
 #include "localized.h"
 #include "podcasterror.h"
+#include "textcodec.h"
 
 #include <QDir>
 #include <QFile>
@@ -189,7 +190,7 @@ QString MediaDownloader::dispositionName(const QByteArray& contentDisposition)
     const qsizetype plain = parameterStart(contentDisposition, "filename");
     if (plain >= 0) {
         const QByteArray value = parameterValue(contentDisposition, plain);
-        return LinkText::strictUtf8(value).value_or(QString::fromLatin1(value));
+        return TextCodec::strictUtf8(value).value_or(QString::fromLatin1(value));
     }
     return {};
 }

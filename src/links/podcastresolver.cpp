@@ -3,6 +3,7 @@
 #include "linktext.h"
 #include "localized.h"
 #include "podcasterror.h"
+#include "textcodec.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ bool hostContains(const QString& host, const QString& name)
 // The probed body's first bytes as lowercased text; empty when they are not UTF-8.
 QString headText(const QByteArray& head)
 {
-    return LinkText::strictUtf8(head.left(kHeadBytes)).value_or(QString()).toLower();
+    return TextCodec::strictUtf8(head.left(kHeadBytes)).value_or(QString()).toLower();
 }
 
 ResolvedMedia asMedia(const QUrl& url)

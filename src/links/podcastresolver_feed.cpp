@@ -7,6 +7,7 @@
 #include "linktext.h"
 #include "localized.h"
 #include "podcasterror.h"
+#include "textcodec.h"
 
 #include <QXmlStreamReader>
 
@@ -104,7 +105,7 @@ std::optional<QUrl> discoverFeed(const QUrl& url, LinkSession& session)
 
 std::optional<QUrl> announcedFeed(const QByteArray& page, const QUrl& pageUrl)
 {
-    const std::optional<QString> text = LinkText::strictUtf8(page);
+    const std::optional<QString> text = TextCodec::strictUtf8(page);
     if (!text)
         return std::nullopt;
     const QString marker = QStringLiteral("application/rss+xml");

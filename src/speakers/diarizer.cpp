@@ -3,12 +3,12 @@
 #include "apppaths.h"
 #include "localized.h"
 #include "processrunner.h"
+#include "textcodec.h"
 #include "whisperengine.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cmath>
@@ -29,16 +29,6 @@ bool isExecutableFile(const QString& path)
 {
     const QFileInfo info(path);
     return info.isFile() && info.isExecutable();
-}
-
-// The text of one line when it is valid UTF-8; none otherwise.
-std::optional<QString> decodeLine(QByteArrayView line)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(line);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
 }
 
 std::optional<double> finiteNumber(const QString& text)
@@ -74,7 +64,7 @@ QList<SpeakerSpan> parseResultLines(const QByteArray& output)
     for (const QByteArray& bytes : output.split('\n')) {
         if (bytes.isEmpty())
             continue;
-        const std::optional<QString> line = decodeLine(bytes); // a bad line drops that line only
+        const std::optional<QString> line = TextCodec::strictUtf8(bytes); // a bad line drops that line only
         if (!line)
             continue;
         if (const std::optional<SpeakerSpan> span = parseResultLine(*line))
@@ -129,7 +119,7 @@ private:
 
     void readLine(const QByteArray& bytes)
     {
-        const std::optional<QString> line = decodeLine(bytes);
+        const std::optional<QString> line = TextCodec::strictUtf8(bytes);
         if (!line)
             return;
         const QLatin1String marker("progress ");
