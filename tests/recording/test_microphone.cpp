@@ -277,3 +277,33 @@ TEST_F(MicrophoneTest, CancellingAMemoLeavesNoFile)
     ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
     EXPECT_EQ(file, QString());
 }
+
+// Qt's recorder reports its last stop while it is being destroyed: the memo
+// recorder must not take that for a failed recording (and delete the file)
+// as it goes.
+TEST_F(MicrophoneTest, AMemoRecorderThatGoesLeavesItsFile)
+{
+    ScriptedMicrophoneAccess microphone;
+    const QStringList before = memoFiles();
+    auto recorder = std::make_unique<Recorder>(microphone);
+    int changes = 0;
+    QObject::connect(recorder.get(), &Recorder::changed, [&] { ++changes; });
+    recorder->start();
+    ASSERT_TRUE(recorder->isRecording());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->elapsed() > 0.5; }, kWaitMs));
+    const int changesBefore = changes;
+    recorder.reset();
+    // Also while Qt is still finishing the file of a stopped one.
+    auto stopped = std::make_unique<Recorder>(microphone);
+    stopped->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stopped->elapsed() > 0.5; }, kWaitMs));
+    stopped->stop([](const QString&) {});
+    stopped.reset();
+    EXPECT_EQ(changes, changesBefore) << "changed() from a recorder being destroyed";
+    QTest::qWait(500);
+    const QStringList after = memoFiles();
+    EXPECT_EQ(after.size(), before.size() + 2) << "a recording went with its recorder";
+    for (const QString& name : after)
+        if (!before.contains(name))
+            QFile::remove(QDir(AppPaths::privateTempDir()).filePath(name));
+}
