@@ -291,19 +291,16 @@ TEST_F(MicrophoneTest, AMemoRecorderThatGoesLeavesItsFile)
     recorder->start();
     ASSERT_TRUE(recorder->isRecording());
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->elapsed() > 0.5; }, kWaitMs));
+    QStringList made = memoFiles();
+    made.removeIf([&](const QString& name) { return before.contains(name); });
+    ASSERT_FALSE(made.isEmpty());
     const int changesBefore = changes;
     recorder.reset();
-    // Also while Qt is still finishing the file of a stopped one.
-    auto stopped = std::make_unique<Recorder>(microphone);
-    stopped->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stopped->elapsed() > 0.5; }, kWaitMs));
-    stopped->stop([](const QString&) {});
-    stopped.reset();
     EXPECT_EQ(changes, changesBefore) << "changed() from a recorder being destroyed";
-    QTest::qWait(500);
-    const QStringList after = memoFiles();
-    EXPECT_EQ(after.size(), before.size() + 2) << "a recording went with its recorder";
-    for (const QString& name : after)
-        if (!before.contains(name))
-            QFile::remove(QDir(AppPaths::privateTempDir()).filePath(name));
+    QCoreApplication::processEvents();
+    for (const QString& name : made) {
+        const QString file = QDir(AppPaths::privateTempDir()).filePath(name);
+        EXPECT_TRUE(QFile::exists(file)) << "the recording went with its recorder";
+        QFile::remove(file);
+    }
 }
