@@ -339,11 +339,20 @@ void InterviewSession::Private::beginRecording(const QString& model, const QStri
 
     if (liveSpeakers) {
         QPointer<InterviewSession> self(&q);
-        workers.start([prepare = q.dependencies_.prepareSpeakerModels](TaskContext<double>&) { return prepare(); },
-                      [self](std::optional<std::pair<QString, QString>> prepared) {
-                          if (self)
-                              self->d_->models = std::move(prepared);
-                      });
+        workers.start(
+            [prepare = q.dependencies_.prepareSpeakerModels](
+                TaskContext<double>&) -> std::optional<std::pair<QString, QString>> {
+                // Models that cannot be prepared leave the speakers out.
+                try {
+                    return prepare();
+                } catch (const std::exception&) {
+                    return std::nullopt;
+                }
+            },
+            [self](std::optional<std::pair<QString, QString>> prepared) {
+                if (self)
+                    self->d_->models = std::move(prepared);
+            });
     }
     if (q.dependencies_.timer) {
         timer = std::make_unique<QTimer>();

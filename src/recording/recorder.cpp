@@ -109,8 +109,20 @@ Recorder::Recorder(MicrophoneAccess& microphone, QObject* parent)
 }
 
 // A take still recording or finishing is stopped by its recorder as it goes;
-// its file stays in the temporary folder.
-Recorder::~Recorder() = default;
+// its file stays in the temporary folder. The recorder reports that last stop
+// while the takes are being destroyed: nobody listens any more by then.
+Recorder::~Recorder()
+{
+    const auto unhook = [this](const Take& take) {
+        QObject::disconnect(take.recorder.get(), nullptr, this, nullptr);
+        if (take.meterInput)
+            QObject::disconnect(take.meterInput, nullptr, this, nullptr);
+    };
+    if (d_->current)
+        unhook(*d_->current);
+    for (const auto& take : d_->finishing)
+        unhook(*take);
+}
 
 void Recorder::start()
 {

@@ -137,7 +137,11 @@ protected:
             dependencies.microphone = &microphone_;
             dependencies.capture = capture_.factory();
             dependencies.recognize = recognizer_.function();
-            dependencies.prepareSpeakerModels = [this] { return speakerModels_; };
+            dependencies.prepareSpeakerModels = [this] {
+                if (speakerModelsFail_)
+                    throw DiarizerError::failed(QStringLiteral("offline"));
+                return speakerModels_;
+            };
             dependencies.diarize = diarizer_.function();
             dependencies.timer = false;
             session_ = std::make_unique<InterviewSession>(std::move(dependencies));
@@ -180,6 +184,7 @@ protected:
     ScriptedDiarizer diarizer_;
     std::optional<std::pair<QString, QString>> speakerModels_
         = std::make_pair(QStringLiteral("/models/seg.onnx"), QStringLiteral("/models/emb.onnx"));
+    bool speakerModelsFail_ = false;
     std::unique_ptr<InterviewSession> session_;
 };
 
@@ -751,6 +756,19 @@ TEST_F(InterviewSessionTest, NoSeparationWithoutPreparedModels)
     tickUntilSegments(1);
     for (int i = 0; i < 3; ++i)
         session().tick();
+    const std::optional<InterviewResult> result = stopAndWait();
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(diarizer_.runs().isEmpty());
+    EXPECT_FALSE(result->speakerText);
+    QFile::remove(result->audio);
+}
+
+TEST_F(InterviewSessionTest, APreparationThatThrowsLeavesTheSpeakersOut)
+{
+    speakerModelsFail_ = true;
+    startRecording(true);
+    capture_.appendPattern(20000);
+    tickUntilSegments(1);
     const std::optional<InterviewResult> result = stopAndWait();
     ASSERT_TRUE(result);
     EXPECT_TRUE(diarizer_.runs().isEmpty());

@@ -277,3 +277,30 @@ TEST_F(MicrophoneTest, CancellingAMemoLeavesNoFile)
     ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
     EXPECT_EQ(file, QString());
 }
+
+// Qt's recorder reports its last stop while it is being destroyed: the memo
+// recorder must not take that for a failed recording (and delete the file)
+// as it goes.
+TEST_F(MicrophoneTest, AMemoRecorderThatGoesLeavesItsFile)
+{
+    ScriptedMicrophoneAccess microphone;
+    const QStringList before = memoFiles();
+    auto recorder = std::make_unique<Recorder>(microphone);
+    int changes = 0;
+    QObject::connect(recorder.get(), &Recorder::changed, [&] { ++changes; });
+    recorder->start();
+    ASSERT_TRUE(recorder->isRecording());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->elapsed() > 0.5; }, kWaitMs));
+    QStringList made = memoFiles();
+    made.removeIf([&](const QString& name) { return before.contains(name); });
+    ASSERT_FALSE(made.isEmpty());
+    const int changesBefore = changes;
+    recorder.reset();
+    EXPECT_EQ(changes, changesBefore) << "changed() from a recorder being destroyed";
+    QCoreApplication::processEvents();
+    for (const QString& name : made) {
+        const QString file = QDir(AppPaths::privateTempDir()).filePath(name);
+        EXPECT_TRUE(QFile::exists(file)) << "the recording went with its recorder";
+        QFile::remove(file);
+    }
+}
