@@ -298,8 +298,8 @@ void Recorder::Private::endTake(bool discard, std::function<void(const QString&)
 void Recorder::Private::takeFinished(Take* take)
 {
     if (take == current.get()) {
-        // Stopped by itself while recording (the device went away): as if
-        // the recording had not begun.
+        // Stopped by itself while recording (the device went away): the
+        // recording ends; what it wrote stays for stop() or cancel().
         takeFailed(take);
         return;
     }
@@ -343,8 +343,10 @@ void Recorder::Private::takeFailed(Take* take)
     Take* released = current.release();
     QMetaObject::invokeMethod(
         &q, [released] { delete released; }, Qt::QueuedConnection);
-    QFile::remove(path);
-    fileURL.clear();
+    // Never deleted here: only cancel() throws a recording away.
+    fileURL = QFileInfo(path).size() > 0 ? path : QString();
+    if (fileURL.isEmpty())
+        QFile::remove(path);
     q.isRecording_ = false;
     q.level_ = 0;
     emit q.changed();
