@@ -90,6 +90,8 @@ QColor colour(Tone tone, const QPalette& palette)
         return isDark(palette) ? QColor(0xFF, 0xA0, 0x3C) : QColor(0xC8, 0x6A, 0x00);
     case Tone::Green:
         return isDark(palette) ? QColor(0x4C, 0xC8, 0x6A) : QColor(0x24, 0x8A, 0x3D);
+    case Tone::Red:
+        return isDark(palette) ? QColor(0xFF, 0x5A, 0x50) : QColor(0xC4, 0x1E, 0x1A);
     case Tone::Divider:
         return withAlpha(palette.color(QPalette::WindowText), 0.12f);
     case Tone::CorrectionMark:

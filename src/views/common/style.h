@@ -32,6 +32,7 @@ enum class Tone {
     Accent, // the palette's highlight
     Orange, // warnings and a search without match
     Green, // stored keys, a finished download, correction underlines
+    Red, // a running recording, the microphone notice
     Divider, // hairlines between sections: the window text at 12 %
     CorrectionMark, // behind replaced text and in the correction chips: the green at 14 %
 };

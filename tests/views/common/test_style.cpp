@@ -55,6 +55,7 @@ TEST(StyleTones, ReadOnLightAndDarkWindows)
         {"secondary text", Tone::Secondary, 4.5},
         {"orange", Tone::Orange, 3.0},
         {"green", Tone::Green, 3.0},
+        {"red", Tone::Red, 3.0},
         {"primary text", Tone::Primary, 7.0},
     };
     for (const auto& [paletteName, palette] :

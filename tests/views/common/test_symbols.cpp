@@ -56,6 +56,8 @@ const char* const kSymbols[] = {
     "gearshape",
     "questionmark.circle",
     "link",
+    "stop.circle.fill",
+    "mic.slash",
 };
 
 // The filled discs among them, whose inner mark is cut out of the disc.

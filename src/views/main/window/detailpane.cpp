@@ -4,8 +4,8 @@
 #include "appmodel.h"
 #include "busyview.h"
 #include "dropzone.h"
+#include "interviewview.h"
 #include "localized.h"
-#include "placeholders.h"
 #include "resultview.h"
 #include "style.h"
 #include "symbols.h"
@@ -85,6 +85,7 @@ DetailPane::DetailPane(AppModel& model, QWidget* parent)
         connect(&model_, signal, this, &DetailPane::scheduleChoice);
         connect(&model_, signal, this, &DetailPane::updateActions);
     }
+    connect(&model_, &AppModel::interviewRecordingChanged, this, &DetailPane::updateActions);
 
     retranslate();
     updateActions();
@@ -131,7 +132,8 @@ void DetailPane::paintEvent(QPaintEvent*)
 
 void DetailPane::updateActions()
 {
-    const bool busy = model_.isBusy();
+    // Nothing new is staged over a running transcription or interview.
+    const bool busy = model_.isBusy() || model_.interviewRecording();
     const bool hasCurrent = model_.currentId().has_value();
     const bool hasPending = model_.pending().has_value();
     newAction_->setEnabled(!busy && (hasCurrent || hasPending));
@@ -182,7 +184,7 @@ void DetailPane::chooseView()
     }
     switch (kind) {
     case Shown::Interview:
-        view_ = new InterviewPlaceholder(model_, this);
+        view_ = new InterviewView(model_, this);
         break;
     case Shown::Busy:
         view_ = new BusyView(model_, this);
