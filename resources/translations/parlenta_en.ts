@@ -168,6 +168,14 @@
         <translation>Prepare recording</translation>
     </message>
     <message>
+        <source>Aufnahme konnte nicht gestartet werden.</source>
+        <translation>The recording could not be started.</translation>
+    </message>
+    <message>
+        <source>Aufnahme wird abgeschlossen…</source>
+        <translation>Finishing the recording…</translation>
+    </message>
+    <message>
         <source>Aufnehmen</source>
         <translation>Record</translation>
     </message>

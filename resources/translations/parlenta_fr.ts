@@ -168,6 +168,14 @@
         <translation>Préparer l’enregistrement</translation>
     </message>
     <message>
+        <source>Aufnahme konnte nicht gestartet werden.</source>
+        <translation>L’enregistrement n’a pas pu démarrer.</translation>
+    </message>
+    <message>
+        <source>Aufnahme wird abgeschlossen…</source>
+        <translation>Finalisation de l’enregistrement…</translation>
+    </message>
+    <message>
         <source>Aufnehmen</source>
         <translation>Enregistrer</translation>
     </message>

@@ -168,6 +168,14 @@
         <translation>Förbered inspelning</translation>
     </message>
     <message>
+        <source>Aufnahme konnte nicht gestartet werden.</source>
+        <translation>Inspelningen kunde inte startas.</translation>
+    </message>
+    <message>
+        <source>Aufnahme wird abgeschlossen…</source>
+        <translation>Inspelningen avslutas…</translation>
+    </message>
+    <message>
         <source>Aufnehmen</source>
         <translation>Spela in</translation>
     </message>

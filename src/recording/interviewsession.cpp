@@ -1,20 +1,263 @@
 #include "interviewsession.h"
 
+#include "apppaths.h"
+#include "backgroundtask.h"
+#include "diarizationmodels.h"
+#include "diarizer.h"
+#include "engine.h"
+#include "engineerror.h"
+#include "localized.h"
+#include "speakertext.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QtEndian>
 #include <QTimer>
 
-struct InterviewSession::Private {};
+#include <algorithm>
+#include <list>
+#include <mutex>
+
+namespace {
+
+constexpr qint64 kHeaderBytes = 44;
+// The size fields are 32 bits wide: 36 + n must fit.
+constexpr qint64 kMaxDataBytes = qint64(0xFFFFFFFF) - 36;
+// A chunk is copied through a buffer of this size, never read whole.
+constexpr qint64 kCopyBlockBytes = qint64(1) << 20;
+constexpr qint64 kMinChunkMs = 1000;
+constexpr qint64 kMinTailMs = 500;
+constexpr double kLiveThreshold = 0.9;
+
+// The controls of the default operations' runs. They are cancelled only when
+// the session goes, so that its destruction waits just until the recognizer
+// or the diarization program has noticed; no run of a living session is ever
+// interrupted.
+class RunControls {
+public:
+    TranscribeControlPtr open()
+    {
+        auto control = std::make_shared<TranscribeControl>();
+        std::lock_guard guard(lock_);
+        if (closed_)
+            control->cancel();
+        controls_.push_back(control);
+        return control;
+    }
+
+    void release(const TranscribeControlPtr& control)
+    {
+        std::lock_guard guard(lock_);
+        controls_.remove(control);
+    }
+
+    void cancelAll()
+    {
+        std::lock_guard guard(lock_);
+        closed_ = true;
+        for (const auto& control : controls_)
+            control->cancel();
+    }
+
+private:
+    std::mutex lock_;
+    bool closed_ = false;
+    std::list<TranscribeControlPtr> controls_;
+};
+
+// One run of a default operation under a control of controls.
+class ControlledRun {
+public:
+    explicit ControlledRun(const std::shared_ptr<RunControls>& controls)
+        : controls_(controls)
+        , control_(controls->open())
+    {
+    }
+    ~ControlledRun() { controls_->release(control_); }
+    ControlledRun(const ControlledRun&) = delete;
+    ControlledRun& operator=(const ControlledRun&) = delete;
+    const TranscribeControlPtr& control() const { return control_; }
+
+private:
+    std::shared_ptr<RunControls> controls_;
+    TranscribeControlPtr control_;
+};
+
+QList<TranscriptSegment> shifted(const QList<TranscriptSegment>& segments, qint64 offsetMs)
+{
+    const int offset = int(offsetMs);
+    QList<TranscriptSegment> moved;
+    moved.reserve(segments.size());
+    for (const TranscriptSegment& segment : segments) {
+        TranscriptSegment shiftedSegment;
+        shiftedSegment.startMs = segment.startMs + offset;
+        shiftedSegment.endMs = segment.endMs + offset;
+        shiftedSegment.text = segment.text;
+        shiftedSegment.words.reserve(segment.words.size());
+        for (const TranscriptWord& word : segment.words)
+            shiftedSegment.words.push_back({word.text, word.startMs + offset, word.endMs + offset});
+        moved.push_back(std::move(shiftedSegment));
+    }
+    return moved;
+}
+
+// What one chunk's recognition gave: its segments on the recording's time
+// line, or why there are none.
+struct ChunkOutcome {
+    std::optional<QList<TranscriptSegment>> segments;
+    std::optional<EngineError> error;
+};
+
+ChunkOutcome recognizeRange(const InterviewSession::Recognize& recognize, const QString& wav, const QString& model,
+                            const QString& language, qint64 fromMs, qint64 toMs)
+{
+    ChunkOutcome outcome;
+    QString cutError;
+    const QString chunk = InterviewSession::extractRange(wav, fromMs, toMs, InterviewSession::kSampleRate, &cutError);
+    if (chunk.isEmpty()) {
+        outcome.error = EngineError::convertFailed(cutError);
+        return outcome;
+    }
+    try {
+        outcome.segments = shifted(recognize(chunk, model, language).segments, fromMs);
+    } catch (const EngineError& error) {
+        outcome.error = error;
+    } catch (const std::exception& error) {
+        outcome.error = EngineError::transcribeFailed(QString::fromUtf8(error.what()));
+    }
+    QFile::remove(chunk);
+    return outcome;
+}
+
+// What one separation of the recording's first toMs gave.
+struct SeparationOutcome {
+    bool succeeded = false;
+    std::optional<QString> text; // the labelled text; none below two speakers
+};
+
+SeparationOutcome separateRange(const InterviewSession::Diarize& diarize, const QString& wav,
+                                const std::pair<QString, QString>& models, qint64 toMs,
+                                const QList<TranscriptSegment>& segments)
+{
+    SeparationOutcome outcome;
+    const QString chunk = InterviewSession::extractRange(wav, 0, toMs, InterviewSession::kSampleRate);
+    if (chunk.isEmpty())
+        return outcome;
+    try {
+        const SpeakerText speakers
+            = Diarizer::speakerLabeledText(segments, diarize(chunk, models.first, models.second));
+        outcome.succeeded = true;
+        if (speakers.labelled)
+            outcome.text = speakers.text;
+    } catch (const std::exception&) {
+        // A failed separation leaves the speaker text as it was.
+    }
+    QFile::remove(chunk);
+    return outcome;
+}
+
+} // namespace
+
+struct InterviewSession::Private {
+    enum class Status { None, Text, StartFailed, Finishing };
+    using Done = std::function<void(std::optional<InterviewResult>)>;
+
+    explicit Private(InterviewSession& session)
+        : q(session)
+    {
+    }
+
+    void beginRecording(const QString& modelPath, const QString& language, bool liveSpeakers);
+    void transcribeNext(qint64 endMs);
+    void applyChunk(const ChunkOutcome& outcome, qint64 endMs);
+    void diarizeAll(qint64 endMs);
+    void endRecording();
+    void finishTail();
+    void finishSeparation();
+    void finishStop(std::optional<QString> speakerText);
+
+    InterviewSession& q;
+    std::shared_ptr<RunControls> controls = std::make_shared<RunControls>();
+    std::unique_ptr<PcmCapture> capture;
+    std::unique_ptr<QTimer> timer;
+    QString wavPath;
+    QString modelPath;
+    QString language = QStringLiteral("de");
+    bool liveSpeakers = false;
+    bool started = false;
+    qint64 lastMs = 0;
+    qint64 lastDiarMs = 0;
+    bool transcribing = false;
+    bool diarizing = false;
+    std::optional<std::pair<QString, QString>> models;
+    Status status = Status::None;
+    QString statusText; // Status::Text: shown as it is
+    // Some stretch of the recording stayed without text because its
+    // recognition failed; a later success over the same stretch clears it.
+    bool recognitionFailed = false;
+    QString recognitionError;
+    // A stop waiting for the running chunk, then for the tail and the last
+    // separation.
+    std::optional<Done> stopping;
+    qint64 stopTotalMs = 0;
+    // Last: it goes first, waiting for the jobs, while the rest still exists.
+    TaskRunner workers{4};
+};
 
 InterviewSession::InterviewSession(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , dependencies_(std::move(dependencies))
-    , d_(std::make_unique<Private>())
+    , d_(std::make_unique<Private>(*this))
 {
+    const std::shared_ptr<RunControls> controls = d_->controls;
+    if (!dependencies_.capture)
+        dependencies_.capture = createSystemPcmCapture;
+    if (!dependencies_.recognize) {
+        dependencies_.recognize = [controls](const QString& chunk, const QString& model, const QString& language) {
+            ControlledRun run(controls);
+            return Engine::transcribe(chunk, model, language, run.control());
+        };
+    }
+    if (!dependencies_.prepareSpeakerModels) {
+        dependencies_.prepareSpeakerModels = [controls]() -> std::optional<std::pair<QString, QString>> {
+            ControlledRun run(controls);
+            const DiarizationModels::Outcome outcome = DiarizationModels::ensure([](const QString&) {}, run.control());
+            if (!outcome.files)
+                return std::nullopt;
+            return std::make_pair(outcome.files->seg, outcome.files->emb);
+        };
+    }
+    if (!dependencies_.diarize) {
+        dependencies_.diarize = [controls](const QString& wav, const QString& segModel, const QString& embModel) {
+            ControlledRun run(controls);
+            return Diarizer::diarize(wav, segModel, embModel, kLiveThreshold, 0, run.control());
+        };
+    }
 }
 
-InterviewSession::~InterviewSession() = default;
+InterviewSession::~InterviewSession()
+{
+    // Work under way is of no use any more: let it end early. The runner then
+    // waits for it and delivers nothing.
+    d_->controls->cancelAll();
+    d_->timer.reset();
+    if (d_->capture)
+        d_->capture->stop();
+}
 
 QString InterviewSession::status() const
 {
+    switch (d_->status) {
+    case Private::Status::None:
+        return {};
+    case Private::Status::Text:
+        return d_->statusText;
+    case Private::Status::StartFailed:
+        return loc::tr("Aufnahme konnte nicht gestartet werden.");
+    case Private::Status::Finishing:
+        return loc::tr("Aufnahme wird abgeschlossen…");
+    }
     return {};
 }
 
@@ -28,44 +271,371 @@ QString InterviewSession::fullText() const
 
 void InterviewSession::start(const QString& modelPath, const QString& language, bool liveSpeakers)
 {
-    Q_UNUSED(modelPath);
-    Q_UNUSED(language);
-    Q_UNUSED(liveSpeakers);
+    if (d_->started)
+        return;
+    d_->started = true;
+    Q_ASSERT(dependencies_.microphone);
+
+    switch (dependencies_.microphone->status()) {
+    case MicrophoneAccess::Status::Authorized:
+        d_->beginRecording(modelPath, language, liveSpeakers);
+        return;
+    case MicrophoneAccess::Status::NotDetermined: {
+        QPointer<InterviewSession> self(this);
+        dependencies_.microphone->request([self, modelPath, language, liveSpeakers](bool granted) {
+            if (!self)
+                return;
+            if (granted) {
+                self->d_->beginRecording(modelPath, language, liveSpeakers);
+                return;
+            }
+            self->permissionDenied_ = true;
+            emit self->changed();
+        });
+        return;
+    }
+    case MicrophoneAccess::Status::Denied:
+    case MicrophoneAccess::Status::Restricted:
+        permissionDenied_ = true;
+        emit changed();
+        return;
+    }
 }
 
-void InterviewSession::stop(std::function<void(std::optional<InterviewResult>)> done)
+void InterviewSession::Private::beginRecording(const QString& model, const QString& languageCode, bool speakers)
 {
-    QTimer::singleShot(0, this, [done = std::move(done)] { done(std::nullopt); });
-}
+    modelPath = model;
+    language = languageCode;
+    liveSpeakers = speakers;
+    q.segments_.clear();
+    q.speakerText_.reset();
+    lastMs = 0;
+    lastDiarMs = 0;
+    q.elapsed_ = 0;
+    status = Status::None;
 
-void InterviewSession::cancel()
-{
+    const QString path = AppPaths::newTempFile(QStringLiteral("interview-"), QStringLiteral("wav"));
+    QString error;
+    std::unique_ptr<PcmCapture> made = q.dependencies_.capture(path, error);
+    if (!made) {
+        status = Status::Text;
+        statusText = error;
+        emit q.changed();
+        return;
+    }
+    if (!made->record()) {
+        made.reset();
+        QFile::remove(path);
+        status = Status::StartFailed;
+        emit q.changed();
+        return;
+    }
+    capture = std::move(made);
+    wavPath = path;
+    q.isRecording_ = true;
+    emit q.segmentsChanged();
+    emit q.changed();
+
+    if (liveSpeakers) {
+        QPointer<InterviewSession> self(&q);
+        workers.start([prepare = q.dependencies_.prepareSpeakerModels](TaskContext<double>&) { return prepare(); },
+                      [self](std::optional<std::pair<QString, QString>> prepared) {
+                          if (self)
+                              self->d_->models = std::move(prepared);
+                      });
+    }
+    if (q.dependencies_.timer) {
+        timer = std::make_unique<QTimer>();
+        timer->setInterval(1000);
+        QObject::connect(timer.get(), &QTimer::timeout, &q, &InterviewSession::tick);
+        timer->start();
+    }
 }
 
 void InterviewSession::tick()
 {
+    if (!isRecording_ || d_->wavPath.isEmpty())
+        return;
+    const qint64 ms = durationMs(d_->wavPath, kSampleRate);
+    const double seconds = double(ms) / 1000.0;
+    if (seconds != elapsed_) {
+        elapsed_ = seconds;
+        emit changed();
+    }
+    if (!d_->transcribing && ms - d_->lastMs >= kTranscribeIntervalMs)
+        d_->transcribeNext(ms);
+    if (d_->liveSpeakers && !d_->diarizing && d_->models && !segments_.isEmpty()
+        && ms - d_->lastDiarMs >= kDiarIntervalMs)
+        d_->diarizeAll(ms);
+}
+
+void InterviewSession::Private::transcribeNext(qint64 endMs)
+{
+    if (wavPath.isEmpty() || modelPath.isEmpty())
+        return;
+    const qint64 startMs = lastMs;
+    if (endMs - startMs < kMinChunkMs)
+        return;
+    transcribing = true;
+    QPointer<InterviewSession> self(&q);
+    workers.start([recognize = q.dependencies_.recognize, wav = wavPath, model = modelPath, code = language, startMs,
+                   endMs](TaskContext<double>&) { return recognizeRange(recognize, wav, model, code, startMs, endMs); },
+                  [self, endMs](ChunkOutcome outcome) {
+                      if (!self)
+                          return;
+                      Private& d = *self->d_;
+                      d.applyChunk(outcome, endMs);
+                      d.transcribing = false;
+                      if (d.stopping)
+                          d.finishTail();
+                  });
+}
+
+void InterviewSession::Private::applyChunk(const ChunkOutcome& outcome, qint64 endMs)
+{
+    if (!outcome.segments) {
+        recognitionFailed = true;
+        recognitionError = outcome.error ? outcome.error->description() : QString();
+        return;
+    }
+    recognitionFailed = false;
+    recognitionError.clear();
+    lastMs = std::max(lastMs, endMs);
+    if (outcome.segments->isEmpty())
+        return;
+    q.segments_.append(*outcome.segments);
+    emit q.segmentsChanged();
+    emit q.changed();
+}
+
+void InterviewSession::Private::diarizeAll(qint64 endMs)
+{
+    if (wavPath.isEmpty() || !models)
+        return;
+    diarizing = true;
+    QPointer<InterviewSession> self(&q);
+    workers.start([diarize = q.dependencies_.diarize, wav = wavPath, files = *models, endMs, snapshot = q.segments_](
+                      TaskContext<double>&) { return separateRange(diarize, wav, files, endMs, snapshot); },
+                  [self, endMs](SeparationOutcome outcome) {
+                      if (!self)
+                          return;
+                      Private& d = *self->d_;
+                      d.diarizing = false;
+                      // A failed separation is tried again by the next tick.
+                      if (!outcome.succeeded)
+                          return;
+                      d.lastDiarMs = endMs;
+                      if (outcome.text) {
+                          self->speakerText_ = std::move(outcome.text);
+                          emit self->changed();
+                      }
+                  });
+}
+
+void InterviewSession::Private::endRecording()
+{
+    timer.reset();
+    if (capture) {
+        capture->stop();
+        capture.reset();
+    }
+    if (q.isRecording_) {
+        q.isRecording_ = false;
+        emit q.changed();
+    }
+}
+
+void InterviewSession::stop(std::function<void(std::optional<InterviewResult>)> done)
+{
+    d_->endRecording();
+    if (d_->stopping || d_->wavPath.isEmpty() || d_->modelPath.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this, [done = std::move(done)] { done(std::nullopt); }, Qt::QueuedConnection);
+        return;
+    }
+    isFinalizing_ = true;
+    d_->status = Private::Status::Finishing;
+    d_->stopping = std::move(done);
+    emit changed();
+    // A chunk under way comes first: its segments are applied and lastMs
+    // moved before the tail is measured, so no stretch is transcribed twice.
+    if (!d_->transcribing)
+        QMetaObject::invokeMethod(
+            this, [this] { d_->finishTail(); }, Qt::QueuedConnection);
+}
+
+void InterviewSession::Private::finishTail()
+{
+    if (wavPath.isEmpty()) {
+        finishStop(std::nullopt);
+        return;
+    }
+    const qint64 totalMs = durationMs(wavPath, kSampleRate);
+    const qint64 startMs = lastMs;
+    stopTotalMs = totalMs;
+    if (totalMs - startMs < kMinTailMs) {
+        finishSeparation();
+        return;
+    }
+    transcribing = true;
+    QPointer<InterviewSession> self(&q);
+    workers.start(
+        [recognize = q.dependencies_.recognize, wav = wavPath, model = modelPath, code = language, startMs,
+         totalMs](TaskContext<double>&) { return recognizeRange(recognize, wav, model, code, startMs, totalMs); },
+        [self, totalMs](ChunkOutcome outcome) {
+            if (!self)
+                return;
+            Private& d = *self->d_;
+            d.applyChunk(outcome, totalMs);
+            d.transcribing = false;
+            d.finishSeparation();
+        });
+}
+
+void InterviewSession::Private::finishSeparation()
+{
+    if (wavPath.isEmpty()) {
+        finishStop(std::nullopt);
+        return;
+    }
+    const std::optional<QString> live = q.speakerText_;
+    if (!liveSpeakers || !models || q.segments_.isEmpty()) {
+        finishStop(live);
+        return;
+    }
+    // A live separation still under way runs on; what it finds later does
+    // not reach the result.
+    QPointer<InterviewSession> self(&q);
+    workers.start([diarize = q.dependencies_.diarize, wav = wavPath, files = *models, totalMs = stopTotalMs,
+                   segments = q.segments_](
+                      TaskContext<double>&) { return separateRange(diarize, wav, files, totalMs, segments); },
+                  [self, live](SeparationOutcome outcome) {
+                      if (self)
+                          self->d_->finishStop(outcome.text ? outcome.text : live);
+                  });
+}
+
+void InterviewSession::Private::finishStop(std::optional<QString> speakerText)
+{
+    if (!stopping)
+        return;
+    const Done done = std::move(*stopping);
+    stopping.reset();
+    q.isFinalizing_ = false;
+    emit q.changed();
+    if (wavPath.isEmpty()) {
+        // Cancelled while it finished: nothing is handed over.
+        done(std::nullopt);
+        return;
+    }
+    InterviewResult result;
+    result.audio = wavPath;
+    result.result.segments = q.segments_;
+    result.result.fullText = q.fullText();
+    result.result.language = language;
+    result.result.processingSeconds = 0;
+    result.speakerText = std::move(speakerText);
+    result.recognitionFailed = recognitionFailed;
+    result.recognitionError = recognitionError;
+    // From here on the recording is the caller's.
+    wavPath.clear();
+    done(std::move(result));
+}
+
+void InterviewSession::cancel()
+{
+    d_->endRecording();
+    if (d_->wavPath.isEmpty())
+        return;
+    QFile::remove(d_->wavPath);
+    d_->wavPath.clear();
 }
 
 qint64 InterviewSession::durationMs(const QString& path, int sampleRate)
 {
-    Q_UNUSED(path);
-    Q_UNUSED(sampleRate);
-    return 0;
+    if (sampleRate <= 0)
+        return 0;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return 0;
+    const qint64 size = info.size();
+    if (size < kHeaderBytes + 1)
+        return 0;
+    return (size - kHeaderBytes) / 2 * 1000 / sampleRate;
 }
 
 QByteArray InterviewSession::wavHeader(qint64 dataSize, int sampleRate)
 {
-    Q_UNUSED(dataSize);
-    Q_UNUSED(sampleRate);
-    return {};
+    const auto n = quint32(std::clamp<qint64>(dataSize, 0, kMaxDataBytes));
+    const auto rate = quint32(sampleRate);
+    QByteArray header(int(kHeaderBytes), '\0');
+    char* at = header.data();
+    const auto put32 = [at](int offset, quint32 value) { qToLittleEndian<quint32>(value, at + offset); };
+    const auto put16 = [at](int offset, quint16 value) { qToLittleEndian<quint16>(value, at + offset); };
+    const auto tag = [at](int offset, const char* text) { std::copy(text, text + 4, at + offset); };
+    tag(0, "RIFF");
+    put32(4, 36 + n);
+    tag(8, "WAVE");
+    tag(12, "fmt ");
+    put32(16, 16);
+    put16(20, 1); // PCM
+    put16(22, 1); // mono
+    put32(24, rate);
+    put32(28, rate * 2); // bytes per second
+    put16(32, 2); // bytes per sample frame
+    put16(34, 16); // bits per sample
+    tag(36, "data");
+    put32(40, n);
+    return header;
 }
 
 QString InterviewSession::extractRange(const QString& wav, qint64 fromMs, qint64 toMs, int sampleRate, QString* error)
 {
-    Q_UNUSED(wav);
-    Q_UNUSED(fromMs);
-    Q_UNUSED(toMs);
-    Q_UNUSED(sampleRate);
-    Q_UNUSED(error);
-    return {};
+    const auto fail = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return QString();
+    };
+    QFile in(wav);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(in.errorString());
+    const qint64 first = std::max<qint64>(0, fromMs * sampleRate / 1000);
+    const qint64 last = toMs * sampleRate / 1000;
+    const qint64 wanted = std::min(2 * std::max<qint64>(0, last - first), kMaxDataBytes & ~qint64(1));
+
+    const QString path = AppPaths::newTempFile(QStringLiteral("chunk-"), QStringLiteral("wav"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return fail(out.errorString());
+    const auto failOut = [&](const QString& reason) {
+        out.close();
+        QFile::remove(path);
+        return fail(reason);
+    };
+    if (out.write(wavHeader(0, sampleRate)) != kHeaderBytes)
+        return failOut(out.errorString());
+
+    qint64 copied = 0;
+    if (wanted > 0 && in.seek(kHeaderBytes + 2 * first)) {
+        while (copied < wanted) {
+            const QByteArray block = in.read(std::min(kCopyBlockBytes, wanted - copied));
+            if (block.isEmpty())
+                break; // the recording ends here (or cannot be read further)
+            if (out.write(block) != block.size())
+                return failOut(out.errorString());
+            copied += block.size();
+        }
+    }
+    // Whole samples only: the device may be halfway through writing one.
+    const qint64 dataBytes = copied & ~qint64(1);
+    if (dataBytes != copied && !out.resize(kHeaderBytes + dataBytes))
+        return failOut(out.errorString());
+    if (!out.seek(0) || out.write(wavHeader(dataBytes, sampleRate)) != kHeaderBytes || !out.flush())
+        return failOut(out.errorString());
+    out.close();
+    if (out.error() != QFileDevice::NoError) {
+        QFile::remove(path);
+        return fail(out.errorString());
+    }
+    return path;
 }

@@ -28,8 +28,10 @@ struct InterviewResult {
     QString audio; // the recording; from now on the caller's
     TranscriptionResult result; // processingSeconds 0, language as given to start()
     std::optional<QString> speakerText;
-    bool recognitionFailed = false; // a chunk's or the tail's recognition failed
-    QString recognitionError; // the engine's text of the last such failure
+    // A stretch of the recording stayed without text because its recognition
+    // (a chunk's or the tail's) failed; a later success over it clears this.
+    bool recognitionFailed = false;
+    QString recognitionError; // the engine's text of that failure
 };
 
 class InterviewSession final : public QObject {

@@ -1,0 +1,763 @@
+// The live interview on a capture whose PCM the test appends and a recognizer
+// and diarizer the test scripts; tick() is called directly.
+#include "apppaths.h"
+#include "diarizererror.h"
+#include "fakepcmcapture.h"
+#include "interviewsession.h"
+#include "scriptedmicrophoneaccess.h"
+#include "scriptedrecognizer.h"
+#include "testfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+constexpr qint64 kBytesPerMs = 32; // 16 kHz, 16-bit mono
+
+quint32 le32(const QByteArray& bytes, int offset)
+{
+    return qFromLittleEndian<quint32>(bytes.constData() + offset);
+}
+
+quint16 le16(const QByteArray& bytes, int offset)
+{
+    return qFromLittleEndian<quint16>(bytes.constData() + offset);
+}
+
+// The diarization program as the session sees it: records each run's WAV
+// size and answers with the scripted spans, or fails; can hold its runs.
+class ScriptedDiarizer {
+public:
+    ~ScriptedDiarizer() { release(); }
+
+    InterviewSession::Diarize function()
+    {
+        return [this](const QString& wav, const QString& segModel, const QString& embModel) {
+            std::unique_lock guard(lock_);
+            runs_.push_back({QFileInfo(wav).size(), segModel, embModel});
+            released_.wait(guard, [this] { return !held_; });
+            ++finished_;
+            if (fail_)
+                throw DiarizerError::failed(QStringLiteral("Exit 1"));
+            return spans_;
+        };
+    }
+    void setSpans(const QList<SpeakerSpan>& spans)
+    {
+        std::lock_guard guard(lock_);
+        spans_ = spans;
+    }
+    void setFailing(bool fail)
+    {
+        std::lock_guard guard(lock_);
+        fail_ = fail;
+    }
+    void hold()
+    {
+        std::lock_guard guard(lock_);
+        held_ = true;
+    }
+    void release()
+    {
+        {
+            std::lock_guard guard(lock_);
+            held_ = false;
+        }
+        released_.notify_all();
+    }
+    struct Run {
+        qint64 wavBytes;
+        QString segModel;
+        QString embModel;
+    };
+    QList<Run> runs() const
+    {
+        std::lock_guard guard(lock_);
+        return runs_;
+    }
+    int finished() const
+    {
+        std::lock_guard guard(lock_);
+        return finished_;
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::condition_variable released_;
+    bool held_ = false;
+    bool fail_ = false;
+    QList<SpeakerSpan> spans_;
+    QList<Run> runs_;
+    int finished_ = 0;
+};
+
+// Two speakers, changing every 5 seconds.
+QList<SpeakerSpan> alternatingSpeakers(int seconds)
+{
+    QList<SpeakerSpan> spans;
+    for (int at = 0; at < seconds; at += 5)
+        spans.push_back({double(at), double(at + 5), (at / 5) % 2});
+    return spans;
+}
+
+class InterviewSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(model_.isValid());
+        modelPath_ = model_.filePath(QStringLiteral("model.bin"));
+        QFile model(modelPath_);
+        ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+    }
+
+    void TearDown() override
+    {
+        recognizer_.release();
+        diarizer_.release();
+        session_.reset();
+        if (!capture_.path().isEmpty())
+            QFile::remove(capture_.path());
+    }
+
+    InterviewSession& session()
+    {
+        if (!session_) {
+            InterviewSession::Dependencies dependencies;
+            dependencies.microphone = &microphone_;
+            dependencies.capture = capture_.factory();
+            dependencies.recognize = recognizer_.function();
+            dependencies.prepareSpeakerModels = [this] { return speakerModels_; };
+            dependencies.diarize = diarizer_.function();
+            dependencies.timer = false;
+            session_ = std::make_unique<InterviewSession>(std::move(dependencies));
+        }
+        return *session_;
+    }
+
+    void startRecording(bool liveSpeakers = false, const QString& language = QStringLiteral("de"))
+    {
+        session().start(modelPath_, language, liveSpeakers);
+        ASSERT_TRUE(session().isRecording());
+    }
+
+    // Ticks until the session holds count segments.
+    void tickUntilSegments(qsizetype count)
+    {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                session().tick();
+                return session().segments().size() >= count;
+            },
+            10000))
+            << "segments: " << session().segments().size();
+    }
+
+    std::optional<InterviewResult> stopAndWait()
+    {
+        auto outcome = std::make_shared<std::optional<std::optional<InterviewResult>>>();
+        session().stop([outcome](std::optional<InterviewResult> result) { *outcome = std::move(result); });
+        EXPECT_FALSE(outcome->has_value()) << "the result arrives later, never from inside stop()";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome->has_value(); }, 10000));
+        return outcome->value_or(std::nullopt);
+    }
+
+    QTemporaryDir model_;
+    QString modelPath_;
+    ScriptedMicrophoneAccess microphone_;
+    FakePcmCapture capture_;
+    ScriptedRecognizer recognizer_;
+    ScriptedDiarizer diarizer_;
+    std::optional<std::pair<QString, QString>> speakerModels_
+        = std::make_pair(QStringLiteral("/models/seg.onnx"), QStringLiteral("/models/emb.onnx"));
+    std::unique_ptr<InterviewSession> session_;
+};
+
+} // namespace
+
+TEST(InterviewWavFormat, DurationFromTheFileSize)
+{
+    QTemporaryDir dir;
+    const struct {
+        qint64 size;
+        qint64 ms;
+    } cases[] = {{0, 0}, {43, 0}, {44, 0}, {45, 0}, {46, 0}, {76, 1}, {32043, 999}, {32044, 1000}, {32045, 1000}};
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("r%1.wav").arg(c.size));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(c.size));
+        EXPECT_EQ(InterviewSession::durationMs(path, 16000), c.ms) << c.size << " bytes";
+    }
+    EXPECT_EQ(InterviewSession::durationMs(dir.filePath(QStringLiteral("missing.wav")), 16000), 0);
+    // 64-bit positions: a recording past 2 GiB (about 18.6 hours).
+    const QString big = dir.filePath(QStringLiteral("big.wav"));
+    QFile file(big);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(44 + qint64(3) * 1024 * 1024 * 1024));
+    EXPECT_EQ(InterviewSession::durationMs(big, 16000), qint64(3) * 1024 * 1024 * 1024 / 32);
+}
+
+TEST(InterviewWavFormat, HeaderBytes)
+{
+    const QByteArray header = InterviewSession::wavHeader(160000, 16000);
+    ASSERT_EQ(header.size(), 44);
+    EXPECT_EQ(header.mid(0, 4), QByteArrayLiteral("RIFF"));
+    EXPECT_EQ(le32(header, 4), 160036u);
+    EXPECT_EQ(header.mid(8, 4), QByteArrayLiteral("WAVE"));
+    EXPECT_EQ(header.mid(12, 4), QByteArrayLiteral("fmt "));
+    EXPECT_EQ(le32(header, 16), 16u);
+    EXPECT_EQ(le16(header, 20), 1u); // PCM
+    EXPECT_EQ(le16(header, 22), 1u); // mono
+    EXPECT_EQ(le32(header, 24), 16000u);
+    EXPECT_EQ(le32(header, 28), 32000u);
+    EXPECT_EQ(le16(header, 32), 2u);
+    EXPECT_EQ(le16(header, 34), 16u);
+    EXPECT_EQ(header.mid(36, 4), QByteArrayLiteral("data"));
+    EXPECT_EQ(le32(header, 40), 160000u);
+
+    // The 32-bit fields hold at most 2^32 - 1 - 36 sample bytes.
+    const QByteArray largest = InterviewSession::wavHeader(qint64(1) << 33, 16000);
+    EXPECT_EQ(le32(largest, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(le32(largest, 40), 0xFFFFFFFFu - 36);
+}
+
+TEST(InterviewWavFormat, ExtractRangeCopiesTheSamplesOfTheRange)
+{
+    QTemporaryDir dir;
+    // 12.5 s of numbered samples, and one odd byte of a sample being written.
+    const qint64 samples = 200000;
+    QByteArray data(samples * 2, Qt::Uninitialized);
+    for (qint64 i = 0; i < samples; ++i)
+        qToLittleEndian<qint16>(FakePcmCapture::sampleAt(i), data.data() + 2 * i);
+    const QString wav = dir.filePath(QStringLiteral("rec.wav"));
+    {
+        QFile file(wav);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(InterviewSession::wavHeader(0, 16000));
+        file.write(data);
+        file.write("\x7f", 1);
+    }
+    const struct {
+        const char* name;
+        qint64 fromMs, toMs;
+        qint64 firstSample, sampleCount;
+    } cases[] = {
+        {"the range 5000 to 10000 ms is bytes 160044 to 320043", 5000, 10000, 80000, 80000},
+        {"a range past the end holds what there is, whole samples only", 10000, 20000, 160000, 40000},
+        {"a range that starts past the end holds nothing", 13000, 14000, 0, 0},
+        {"a negative start counts from 0", -500, 1000, 0, 16000},
+        {"an end before the start holds nothing", 3000, 2000, 0, 0},
+        {"milliseconds cut to whole samples", 1, 3, 16, 32},
+        {"the whole recording, copied in several blocks", 0, 100000, 0, samples},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        const QString chunk = InterviewSession::extractRange(wav, c.fromMs, c.toMs, 16000, &error);
+        ASSERT_FALSE(chunk.isEmpty()) << error.toStdString();
+        EXPECT_EQ(QFileInfo(chunk).absolutePath(), QDir(AppPaths::privateTempDir()).absolutePath());
+        EXPECT_TRUE(QFileInfo(chunk).fileName().startsWith(QStringLiteral("chunk-")));
+        const QByteArray bytes = readAll(chunk);
+        QFile::remove(chunk);
+        ASSERT_EQ(bytes.size(), 44 + 2 * c.sampleCount);
+        EXPECT_EQ(bytes.left(44), InterviewSession::wavHeader(2 * c.sampleCount, 16000));
+        EXPECT_TRUE(bytes.mid(44) == data.mid(2 * c.firstSample, 2 * c.sampleCount));
+    }
+}
+
+TEST(InterviewWavFormat, ExtractRangeOfAMissingRecordingFails)
+{
+    const int before = int(QDir(AppPaths::privateTempDir()).entryList(QDir::Files).size());
+    QString error;
+    EXPECT_TRUE(
+        InterviewSession::extractRange(QStringLiteral("/nonexistent/rec.wav"), 0, 1000, 16000, &error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(QDir(AppPaths::privateTempDir()).entryList(QDir::Files).size(), before);
+}
+
+TEST_F(InterviewSessionTest, StartsARecordingFileInThePrivateFolder)
+{
+    startRecording();
+    const QFileInfo file(capture_.path());
+    EXPECT_EQ(file.absolutePath(), QDir(AppPaths::privateTempDir()).absolutePath());
+    EXPECT_TRUE(file.fileName().startsWith(QStringLiteral("interview-")));
+    EXPECT_TRUE(file.fileName().endsWith(QStringLiteral(".wav")));
+    EXPECT_TRUE(capture_.isRecording());
+    EXPECT_FALSE(session().permissionDenied());
+    EXPECT_EQ(session().status(), QString());
+}
+
+TEST_F(InterviewSessionTest, MicrophoneAccess)
+{
+    using Status = MicrophoneAccess::Status;
+    const struct {
+        const char* name;
+        Status status;
+        std::optional<bool> answer; // for NotDetermined
+        bool records;
+    } cases[] = {
+        {"denied", Status::Denied, {}, false},
+        {"restricted", Status::Restricted, {}, false},
+        {"asked and granted", Status::NotDetermined, true, true},
+        {"asked and refused", Status::NotDetermined, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        session_.reset();
+        microphone_.setStatus(c.status);
+        microphone_.holdRequests();
+        const int created = capture_.createdCount();
+        session().start(modelPath_, QStringLiteral("de"), false);
+        if (c.answer) {
+            // Nothing happens while the question is open.
+            ASSERT_EQ(microphone_.pendingCount(), 1);
+            EXPECT_FALSE(session().isRecording());
+            EXPECT_FALSE(session().permissionDenied());
+            EXPECT_EQ(capture_.createdCount(), created);
+            microphone_.answerPending(*c.answer);
+        }
+        EXPECT_EQ(session().isRecording(), c.records);
+        EXPECT_EQ(session().permissionDenied(), !c.records);
+        EXPECT_EQ(capture_.createdCount(), created + (c.records ? 1 : 0));
+        EXPECT_EQ(session().status(), QString());
+        if (!c.records) {
+            bool called = false;
+            session().stop([&called](std::optional<InterviewResult> result) {
+                called = true;
+                EXPECT_FALSE(result.has_value());
+            });
+            ASSERT_TRUE(QTest::qWaitFor([&called] { return called; }, 5000));
+        }
+    }
+}
+
+TEST_F(InterviewSessionTest, StartFailuresShowInTheStatus)
+{
+    capture_.failCreation(QStringLiteral("Kein Eingabegerät"));
+    session().start(modelPath_, QStringLiteral("de"), false);
+    EXPECT_FALSE(session().isRecording());
+    EXPECT_EQ(session().status(), QStringLiteral("Kein Eingabegerät"));
+    EXPECT_FALSE(stopAndWait().has_value());
+
+    session_.reset();
+    capture_.failCreation({});
+    capture_.refuseRecording();
+    session().start(modelPath_, QStringLiteral("de"), false);
+    EXPECT_FALSE(session().isRecording());
+    EXPECT_EQ(session().status(), QStringLiteral("Aufnahme konnte nicht gestartet werden."));
+    EXPECT_FALSE(QFile::exists(capture_.path())) << "a recording that never began leaves no file";
+    EXPECT_FALSE(stopAndWait().has_value());
+}
+
+TEST_F(InterviewSessionTest, ChunksStartEveryFiveSecondsOfNewAudio)
+{
+    startRecording();
+    capture_.appendPattern(4999);
+    session().tick();
+    EXPECT_DOUBLE_EQ(session().elapsed(), 4.999);
+    EXPECT_EQ(recognizer_.callCount(), 0);
+
+    capture_.appendPattern(1);
+    tickUntilSegments(1);
+    capture_.appendPattern(7000);
+    tickUntilSegments(2);
+
+    const QList<ScriptedRecognizer::Call> calls = recognizer_.calls();
+    ASSERT_EQ(calls.size(), 2);
+    // The first chunk is the recording's first 5 s, the second what came after.
+    EXPECT_EQ(calls[0].dataBytes(), 5000 * kBytesPerMs);
+    EXPECT_EQ(calls[0].chunk.left(44), InterviewSession::wavHeader(5000 * kBytesPerMs, 16000));
+    EXPECT_EQ(calls[1].dataBytes(), 7000 * kBytesPerMs);
+    EXPECT_EQ(qFromLittleEndian<qint16>(calls[1].chunk.constData() + 44), FakePcmCapture::sampleAt(80000));
+    EXPECT_EQ(calls[0].model, modelPath_);
+    EXPECT_EQ(calls[0].language, QStringLiteral("de"));
+    // Each chunk file is gone once it was recognised.
+    for (const auto& call : calls)
+        EXPECT_FALSE(QFile::exists(call.chunkPath));
+}
+
+TEST_F(InterviewSessionTest, SegmentsAreShiftedToTheRecordingsTimeLine)
+{
+    recognizer_.setAnswer([](const ScriptedRecognizer::Call&, int index) {
+        TranscriptSegment first;
+        first.startMs = 1200;
+        first.endMs = 2400;
+        first.text = QStringLiteral("eins %1").arg(index);
+        first.words = {{QStringLiteral("eins"), 1200, 1800}, {QString::number(index), 1900, 2400}};
+        TranscriptSegment empty;
+        empty.startMs = 3000;
+        empty.endMs = 3100;
+        TranscriptionResult result;
+        result.segments = {first, empty};
+        return result;
+    });
+    startRecording();
+    capture_.appendPattern(5000);
+    tickUntilSegments(2);
+    capture_.appendPattern(6000);
+    tickUntilSegments(4);
+
+    const QList<TranscriptSegment>& segments = session().segments();
+    ASSERT_EQ(segments.size(), 4);
+    EXPECT_EQ(segments[0].startMs, 1200);
+    EXPECT_EQ(segments[2].startMs, 6200);
+    EXPECT_EQ(segments[2].endMs, 7400);
+    EXPECT_EQ(segments[2].text, QStringLiteral("eins 1"));
+    const QList<TranscriptWord> words = {{QStringLiteral("eins"), 6200, 6800}, {QStringLiteral("1"), 6900, 7400}};
+    EXPECT_EQ(segments[2].words, words);
+    // Segments with empty text are taken over like any other.
+    EXPECT_EQ(segments[3].startMs, 8000);
+    EXPECT_EQ(segments[3].text, QString());
+    EXPECT_NE(segments[0].id, segments[2].id);
+    EXPECT_EQ(session().fullText(), QStringLiteral("eins 0  eins 1 "));
+}
+
+TEST_F(InterviewSessionTest, OneChunkAtATime)
+{
+    recognizer_.hold();
+    startRecording();
+    capture_.appendPattern(5000);
+    session().tick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recognizer_.callCount() == 1; }, 5000));
+    capture_.appendPattern(6000);
+    for (int i = 0; i < 3; ++i)
+        session().tick();
+    EXPECT_EQ(recognizer_.callCount(), 1);
+
+    recognizer_.release();
+    tickUntilSegments(2);
+    // The next chunk starts where the first ended and reaches the end then.
+    ASSERT_EQ(recognizer_.callCount(), 2);
+    EXPECT_EQ(recognizer_.calls()[1].dataBytes(), 6000 * kBytesPerMs);
+}
+
+TEST_F(InterviewSessionTest, AFailedChunkIsRetriedFromTheSameStart)
+{
+    recognizer_.setFailure(EngineError::transcribeFailed(QStringLiteral("kaputt")));
+    startRecording();
+    capture_.appendPattern(5000);
+    session().tick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recognizer_.finishedCount() == 1; }, 5000));
+    capture_.appendPattern(1000);
+    recognizer_.setFailure(std::nullopt);
+    tickUntilSegments(1);
+
+    const QList<ScriptedRecognizer::Call> calls = recognizer_.calls();
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[1].dataBytes(), 6000 * kBytesPerMs);
+    EXPECT_EQ(session().segments()[0].startMs, 0);
+    EXPECT_EQ(session().segments()[0].endMs, 6000);
+
+    const std::optional<InterviewResult> result = stopAndWait();
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->recognitionFailed) << "the retry recognised the stretch";
+}
+
+TEST_F(InterviewSessionTest, StopWaitsForTheRunningChunkBeforeTheTail)
+{
+    recognizer_.hold();
+    startRecording(false, QStringLiteral("auto"));
+    capture_.appendPattern(5000);
+    session().tick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recognizer_.callCount() == 1; }, 5000));
+    capture_.appendPattern(2000);
+
+    bool done = false;
+    std::optional<InterviewResult> result;
+    session().stop([&](std::optional<InterviewResult> made) {
+        done = true;
+        result = std::move(made);
+    });
+    EXPECT_FALSE(session().isRecording());
+    EXPECT_TRUE(session().isFinalizing());
+    EXPECT_EQ(session().status(), QStringLiteral("Aufnahme wird abgeschlossen…"));
+    EXPECT_TRUE(capture_.isStopped());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recognizer_.callCount(), 1) << "no tail while the chunk runs";
+
+    recognizer_.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    ASSERT_TRUE(result);
+    const QList<ScriptedRecognizer::Call> calls = recognizer_.calls();
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[1].dataBytes(), 2000 * kBytesPerMs) << "the tail begins where the chunk ended";
+    EXPECT_EQ(calls[1].language, QStringLiteral("auto"));
+    ASSERT_EQ(result->result.segments.size(), 2);
+    EXPECT_EQ(result->result.segments[0].startMs, 0);
+    EXPECT_EQ(result->result.segments[0].endMs, 5000);
+    EXPECT_EQ(result->result.segments[1].startMs, 5000);
+    EXPECT_EQ(result->result.segments[1].endMs, 7000);
+    EXPECT_EQ(result->result.fullText, QStringLiteral("chunk 0 chunk 1"));
+    EXPECT_EQ(result->result.language, QStringLiteral("auto"));
+    EXPECT_EQ(result->result.processingSeconds, 0.0);
+    EXPECT_FALSE(result->recognitionFailed);
+    EXPECT_FALSE(result->speakerText);
+    EXPECT_FALSE(session().isFinalizing());
+
+    // The recording is the caller's now, complete with its sizes.
+    EXPECT_EQ(result->audio, capture_.path());
+    const QByteArray audio = readAll(result->audio);
+    ASSERT_EQ(audio.size(), 44 + 7000 * kBytesPerMs);
+    EXPECT_EQ(audio.left(44), InterviewSession::wavHeader(7000 * kBytesPerMs, 16000));
+    QFile::remove(result->audio);
+}
+
+TEST_F(InterviewSessionTest, TheTailNeedsHalfASecond)
+{
+    for (const qint64 tailMs : {499, 500}) {
+        SCOPED_TRACE(tailMs);
+        session_.reset();
+        const int before = recognizer_.callCount();
+        startRecording();
+        capture_.appendPattern(5000);
+        tickUntilSegments(1);
+        capture_.appendPattern(tailMs);
+        const std::optional<InterviewResult> result = stopAndWait();
+        ASSERT_TRUE(result);
+        EXPECT_EQ(recognizer_.callCount() - before, tailMs >= 500 ? 2 : 1);
+        EXPECT_EQ(result->result.segments.size(), tailMs >= 500 ? 2 : 1);
+        QFile::remove(result->audio);
+    }
+}
+
+TEST_F(InterviewSessionTest, StopWithoutSpeech)
+{
+    recognizer_.setAnswer([](const ScriptedRecognizer::Call&, int) { return TranscriptionResult{}; });
+    startRecording();
+    capture_.appendSilence(3000);
+    const std::optional<InterviewResult> result = stopAndWait();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(recognizer_.callCount(), 1);
+    EXPECT_TRUE(result->result.segments.isEmpty());
+    EXPECT_EQ(result->result.fullText, QString());
+    EXPECT_FALSE(result->recognitionFailed) << "recognition worked and found nothing";
+    EXPECT_TRUE(QFile::exists(result->audio));
+    QFile::remove(result->audio);
+}
+
+TEST_F(InterviewSessionTest, StopSoonAfterTheStartHasNoTail)
+{
+    startRecording();
+    capture_.appendPattern(300);
+    const std::optional<InterviewResult> result = stopAndWait();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(recognizer_.callCount(), 0);
+    EXPECT_TRUE(result->result.segments.isEmpty());
+    EXPECT_FALSE(result->speakerText);
+    QFile::remove(result->audio);
+}
+
+TEST_F(InterviewSessionTest, FailingRecognitionKeepsTheAudioAndSaysSo)
+{
+    // No model file: the default recognizer's noModel, scripted here.
+    recognizer_.setFailure(EngineError::noModel());
+    startRecording();
+    capture_.appendPattern(6000);
+    session().tick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recognizer_.finishedCount() == 1; }, 5000));
+    capture_.appendPattern(1000);
+    const std::optional<InterviewResult> result = stopAndWait();
+    ASSERT_TRUE(result);
+    // The tail starts where the transcribed audio ends: at 0.
+    ASSERT_EQ(recognizer_.callCount(), 2);
+    EXPECT_EQ(recognizer_.calls()[1].dataBytes(), 7000 * kBytesPerMs);
+    EXPECT_TRUE(result->result.segments.isEmpty());
+    EXPECT_TRUE(result->recognitionFailed);
+    EXPECT_EQ(result->recognitionError, EngineError::noModel().description());
+    EXPECT_EQ(QFileInfo(result->audio).size(), 44 + 7000 * kBytesPerMs);
+    QFile::remove(result->audio);
+}
+
+TEST_F(InterviewSessionTest, CancelDeletesTheRecording)
+{
+    recognizer_.hold();
+    startRecording();
+    capture_.appendPattern(5000);
+    session().tick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recognizer_.callCount() == 1; }, 5000));
+    const QString path = capture_.path();
+    ASSERT_TRUE(QFile::exists(path));
+
+    session().cancel();
+    EXPECT_FALSE(session().isRecording());
+    EXPECT_TRUE(capture_.isStopped());
+    EXPECT_FALSE(QFile::exists(path));
+
+    // The chunk under way ends on its own and leaves no chunk file.
+    recognizer_.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session().segments().size() == 1; }, 5000));
+    EXPECT_FALSE(QFile::exists(recognizer_.calls()[0].chunkPath));
+    EXPECT_FALSE(stopAndWait().has_value());
+}
+
+TEST_F(InterviewSessionTest, CancelWhileFinishingHandsNothingOver)
+{
+    recognizer_.hold();
+    startRecording();
+    capture_.appendPattern(6000);
+    session().tick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recognizer_.callCount() == 1; }, 5000));
+    bool done = false;
+    session().stop([&done](std::optional<InterviewResult> result) {
+        done = true;
+        EXPECT_FALSE(result.has_value());
+    });
+    session().cancel();
+    recognizer_.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    EXPECT_FALSE(session().isFinalizing());
+    EXPECT_FALSE(QFile::exists(capture_.path()));
+}
+
+TEST_F(InterviewSessionTest, LiveSpeakersEveryFifteenSecondsOfNewAudio)
+{
+    diarizer_.setSpans(alternatingSpeakers(60));
+    startRecording(true);
+    capture_.appendPattern(5000);
+    tickUntilSegments(1);
+    capture_.appendPattern(5000);
+    tickUntilSegments(2);
+    EXPECT_TRUE(diarizer_.runs().isEmpty()) << "not before 15 s";
+    capture_.appendPattern(5000);
+    diarizer_.hold();
+    tickUntilSegments(3);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            session().tick();
+            return diarizer_.runs().size() == 1;
+        },
+        5000));
+    // The whole recording so far, with the prepared models.
+    EXPECT_EQ(diarizer_.runs()[0].wavBytes, 44 + 15000 * kBytesPerMs);
+    EXPECT_EQ(diarizer_.runs()[0].segModel, QStringLiteral("/models/seg.onnx"));
+    EXPECT_EQ(diarizer_.runs()[0].embModel, QStringLiteral("/models/emb.onnx"));
+
+    // One separation at a time.
+    capture_.appendPattern(15000);
+    tickUntilSegments(4);
+    for (int i = 0; i < 3; ++i)
+        session().tick();
+    EXPECT_EQ(diarizer_.runs().size(), 1);
+
+    diarizer_.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session().speakerText().has_value(); }, 5000));
+    // Over the segments there were when it started: the tick that started it
+    // also started the third chunk.
+    EXPECT_EQ(*session().speakerText(), QStringLiteral("Sprecher 1: chunk 0\nSprecher 2: chunk 1"));
+    // The next separation covers the 15 s that came since.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            session().tick();
+            return diarizer_.runs().size() == 2;
+        },
+        5000));
+    EXPECT_EQ(diarizer_.runs()[1].wavBytes, 44 + 30000 * kBytesPerMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return diarizer_.finished() == 2; }, 5000));
+
+    // The stop separates once more over every segment.
+    const std::optional<InterviewResult> result = stopAndWait();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(diarizer_.runs().size(), 3);
+    ASSERT_TRUE(result->speakerText);
+    EXPECT_TRUE(result->speakerText->startsWith(QStringLiteral("Sprecher 1: chunk 0\nSprecher 2: chunk 1")));
+    EXPECT_TRUE(result->speakerText->endsWith(QStringLiteral("chunk 3")));
+    QFile::remove(result->audio);
+}
+
+TEST_F(InterviewSessionTest, OnlyLabelledSpeakerTextIsTaken)
+{
+    // One speaker: the plain transcript comes back, and it holds a colon.
+    recognizer_.setAnswer([](const ScriptedRecognizer::Call& call, int index) {
+        TranscriptionResult result = ScriptedRecognizer::defaultAnswer(call, index);
+        result.segments[0].text = QStringLiteral("Um 10:30 Uhr");
+        return result;
+    });
+    diarizer_.setSpans({{0.0, 100.0, 0}});
+    startRecording(true);
+    capture_.appendPattern(15000);
+    tickUntilSegments(1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            session().tick();
+            return diarizer_.finished() == 1;
+        },
+        5000));
+    // The succeeded separation is not run again for the same audio.
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        session().tick();
+    }
+    EXPECT_EQ(diarizer_.runs().size(), 1);
+    EXPECT_FALSE(session().speakerText().has_value());
+
+    const std::optional<InterviewResult> result = stopAndWait();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(diarizer_.runs().size(), 2);
+    EXPECT_FALSE(result->speakerText.has_value());
+    QFile::remove(result->audio);
+}
+
+TEST_F(InterviewSessionTest, AFailedFinalSeparationKeepsTheLiveText)
+{
+    diarizer_.setSpans(alternatingSpeakers(60));
+    startRecording(true);
+    for (int i = 1; i <= 3; ++i) {
+        capture_.appendPattern(5000);
+        tickUntilSegments(i);
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            session().tick();
+            return session().speakerText().has_value();
+        },
+        5000));
+    const QString live = *session().speakerText();
+    diarizer_.setFailing(true);
+    capture_.appendPattern(3000);
+    const std::optional<InterviewResult> result = stopAndWait();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->result.segments.size(), 4);
+    EXPECT_EQ(result->speakerText, live);
+    QFile::remove(result->audio);
+}
+
+TEST_F(InterviewSessionTest, NoSeparationWithoutPreparedModels)
+{
+    speakerModels_.reset();
+    startRecording(true);
+    capture_.appendPattern(20000);
+    tickUntilSegments(1);
+    for (int i = 0; i < 3; ++i)
+        session().tick();
+    const std::optional<InterviewResult> result = stopAndWait();
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(diarizer_.runs().isEmpty());
+    EXPECT_FALSE(result->speakerText);
+    QFile::remove(result->audio);
+}
+
+TEST_F(InterviewSessionTest, WorkUnderWayDoesNothingOnceTheSessionIsGone)
+{
+    recognizer_.hold();
+    startRecording();
+    capture_.appendPattern(5000);
+    session().tick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recognizer_.callCount() == 1; }, 5000));
+    const QString recording = capture_.path();
+    recognizer_.release();
+    session_.reset();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFile::exists(recognizer_.calls()[0].chunkPath));
+    EXPECT_TRUE(QFile::exists(recording)) << "releasing the session deletes no recording";
+    EXPECT_EQ(QFileInfo(recording).size(), 44 + 5000 * kBytesPerMs);
+}

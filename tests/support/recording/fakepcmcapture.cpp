@@ -1,0 +1,150 @@
+#include "fakepcmcapture.h"
+
+#include "interviewsession.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+struct FakePcmCapture::State {
+    QString failure;
+    bool refuse = false;
+    int created = 0;
+    QString path;
+    bool recording = false;
+    bool stopped = false;
+    qint64 dataBytes = 0;
+};
+
+namespace {
+
+constexpr qint64 kSamplesPerMs = InterviewSession::kSampleRate / 1000;
+
+class Capture final : public PcmCapture {
+public:
+    explicit Capture(std::shared_ptr<FakePcmCapture::State> state)
+        : state_(std::move(state))
+    {
+    }
+    ~Capture() override { stop(); }
+
+    bool record() override
+    {
+        if (state_->refuse)
+            return false;
+        state_->recording = true;
+        return true;
+    }
+
+    void stop() override
+    {
+        if (state_->stopped)
+            return;
+        state_->recording = false;
+        state_->stopped = true;
+        QFile file(state_->path);
+        if (!file.open(QIODevice::ReadWrite))
+            return;
+        file.write(InterviewSession::wavHeader(state_->dataBytes, InterviewSession::kSampleRate));
+    }
+
+private:
+    std::shared_ptr<FakePcmCapture::State> state_;
+};
+
+} // namespace
+
+FakePcmCapture::FakePcmCapture()
+    : state_(std::make_shared<State>())
+{
+}
+
+FakePcmCapture::~FakePcmCapture() = default;
+
+PcmCaptureFactory FakePcmCapture::factory()
+{
+    return [state = state_](const QString& wavPath, QString& error) -> std::unique_ptr<PcmCapture> {
+        if (!state->failure.isEmpty()) {
+            error = state->failure;
+            return {};
+        }
+        QFile file(wavPath);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            error = file.errorString();
+            return {};
+        }
+        file.write(InterviewSession::wavHeader(0, InterviewSession::kSampleRate));
+        ++state->created;
+        state->path = wavPath;
+        state->recording = false;
+        state->stopped = false;
+        state->dataBytes = 0;
+        return std::make_unique<Capture>(state);
+    };
+}
+
+void FakePcmCapture::failCreation(const QString& error)
+{
+    state_->failure = error;
+}
+
+void FakePcmCapture::refuseRecording()
+{
+    state_->refuse = true;
+}
+
+int FakePcmCapture::createdCount() const
+{
+    return state_->created;
+}
+
+QString FakePcmCapture::path() const
+{
+    return state_->path;
+}
+
+bool FakePcmCapture::isRecording() const
+{
+    return state_->recording;
+}
+
+bool FakePcmCapture::isStopped() const
+{
+    return state_->stopped;
+}
+
+void FakePcmCapture::appendSilence(qint64 ms)
+{
+    appendBytes(QByteArray(ms * kSamplesPerMs * 2, '\0'));
+}
+
+qint16 FakePcmCapture::sampleAt(qint64 index)
+{
+    return qint16((index * 7919) % 65536 - 32768);
+}
+
+void FakePcmCapture::appendPattern(qint64 ms)
+{
+    const qint64 first = state_->dataBytes / 2;
+    QByteArray bytes(ms * kSamplesPerMs * 2, Qt::Uninitialized);
+    for (qint64 i = 0; i < ms * kSamplesPerMs; ++i)
+        qToLittleEndian<qint16>(sampleAt(first + i), bytes.data() + 2 * i);
+    appendBytes(bytes);
+}
+
+void FakePcmCapture::appendBytes(const QByteArray& bytes)
+{
+    ASSERT_TRUE(state_->recording) << "append to a capture that does not record";
+    QFile file(state_->path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append)) << file.errorString().toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    state_->dataBytes += bytes.size();
+}
+
+void FakePcmCapture::appendWav(const QString& wavPath)
+{
+    QFile file(wavPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << wavPath.toStdString();
+    appendBytes(file.readAll().mid(44));
+}
