@@ -148,14 +148,15 @@ InterviewView::InterviewView(AppModel& model, QWidget* parent)
     contentLayout->addStretch(1);
     scroll_->setWidget(content);
     layout->addWidget(scroll_, 1);
-    // New rows are laid out after the change that brought them: the end is
-    // reached once the scroll range has grown.
-    connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
-        if (!followBottom_)
-            return;
-        followBottom_ = false;
-        scroll_->verticalScrollBar()->setValue(maximum);
+    // New rows are laid out after the change that brought them, in more than
+    // one pass when their text wraps: the end is followed through every growth
+    // of the range until the user scrolls.
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (followBottom_)
+            bar->setValue(maximum);
     });
+    connect(bar, &QScrollBar::actionTriggered, this, [this] { followBottom_ = false; });
 
     // The finishing row.
     finishing_ = new QWidget(this);
@@ -166,10 +167,10 @@ InterviewView::InterviewView(AppModel& model, QWidget* parent)
     finishing_->setLayout(finishingRow);
     layout->addWidget(finishing_);
 
-    // Return finishes the interview, like a window's default button.
+    // Return finishes the interview: the window's default button.
     for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this] {
             if (stop_->isEnabled())
                 stop_->click();
@@ -315,8 +316,10 @@ void InterviewView::refreshSegments()
         listLayout_->addWidget(rowWidget);
         rows_.append(row);
     }
-    if (rows_.size() != before || !appended)
+    if (rows_.size() != before || !appended) {
         followBottom_ = true;
+        scroll_->verticalScrollBar()->setValue(scroll_->verticalScrollBar()->maximum());
+    }
     chooseContent();
 }
 

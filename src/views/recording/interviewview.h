@@ -84,7 +84,7 @@ private:
     bool started_ = false;
     bool showSpeaker_ = false;
     bool stopRequested_ = false;
-    bool followBottom_ = false; // scroll to the end once the new rows are laid out
+    bool followBottom_ = false; // keep the end in view as new rows are laid out, until the user scrolls
 
     QWidget* dot_ = nullptr;
     QLabel* title_ = nullptr;

@@ -132,15 +132,16 @@ void DetailPane::paintEvent(QPaintEvent*)
 
 void DetailPane::updateActions()
 {
-    // Nothing new is staged over a running transcription or interview.
-    const bool busy = model_.isBusy() || model_.interviewRecording();
+    const bool busy = model_.isBusy();
     const bool hasCurrent = model_.currentId().has_value();
     const bool hasPending = model_.pending().has_value();
     newAction_->setEnabled(!busy && (hasCurrent || hasPending));
     deleteAction_->setEnabled(!busy && hasCurrent);
-    interviewAction_->setEnabled(!busy);
-    recordAction_->setEnabled(!busy);
-    openAction_->setEnabled(!busy);
+    // Nothing new is staged over a running transcription or interview.
+    const bool mayStage = !busy && !model_.interviewRecording();
+    interviewAction_->setEnabled(mayStage);
+    recordAction_->setEnabled(mayStage);
+    openAction_->setEnabled(mayStage);
 }
 
 void DetailPane::scheduleChoice()
