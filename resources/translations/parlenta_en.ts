@@ -176,6 +176,14 @@
         <translation>Finishing the recording…</translation>
     </message>
     <message>
+        <source>Kein Mikrofon gefunden.</source>
+        <translation>No microphone found.</translation>
+    </message>
+    <message>
+        <source>Das Mikrofon nimmt nicht mit 16 kHz auf.</source>
+        <translation>The microphone does not record at 16 kHz.</translation>
+    </message>
+    <message>
         <source>Aufnehmen</source>
         <translation>Record</translation>
     </message>

@@ -176,6 +176,14 @@
         <translation>Finalisation de l’enregistrement…</translation>
     </message>
     <message>
+        <source>Kein Mikrofon gefunden.</source>
+        <translation>Aucun microphone trouvé.</translation>
+    </message>
+    <message>
+        <source>Das Mikrofon nimmt nicht mit 16 kHz auf.</source>
+        <translation>Le microphone n’enregistre pas en 16 kHz.</translation>
+    </message>
+    <message>
         <source>Aufnehmen</source>
         <translation>Enregistrer</translation>
     </message>

@@ -176,6 +176,14 @@
         <translation>Inspelningen avslutas…</translation>
     </message>
     <message>
+        <source>Kein Mikrofon gefunden.</source>
+        <translation>Ingen mikrofon hittades.</translation>
+    </message>
+    <message>
+        <source>Das Mikrofon nimmt nicht mit 16 kHz auf.</source>
+        <translation>Mikrofonen spelar inte in med 16 kHz.</translation>
+    </message>
+    <message>
         <source>Aufnehmen</source>
         <translation>Spela in</translation>
     </message>

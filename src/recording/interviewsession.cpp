@@ -2,6 +2,7 @@
 
 #include "apppaths.h"
 #include "backgroundtask.h"
+#include "decoder.h"
 #include "diarizationmodels.h"
 #include "diarizer.h"
 #include "engine.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QtEndian>
 #include <QTimer>
 
 #include <algorithm>
@@ -566,27 +566,8 @@ qint64 InterviewSession::durationMs(const QString& path, int sampleRate)
 
 QByteArray InterviewSession::wavHeader(qint64 dataSize, int sampleRate)
 {
-    const auto n = quint32(std::clamp<qint64>(dataSize, 0, kMaxDataBytes));
-    const auto rate = quint32(sampleRate);
-    QByteArray header(int(kHeaderBytes), '\0');
-    char* at = header.data();
-    const auto put32 = [at](int offset, quint32 value) { qToLittleEndian<quint32>(value, at + offset); };
-    const auto put16 = [at](int offset, quint16 value) { qToLittleEndian<quint16>(value, at + offset); };
-    const auto tag = [at](int offset, const char* text) { std::copy(text, text + 4, at + offset); };
-    tag(0, "RIFF");
-    put32(4, 36 + n);
-    tag(8, "WAVE");
-    tag(12, "fmt ");
-    put32(16, 16);
-    put16(20, 1); // PCM
-    put16(22, 1); // mono
-    put32(24, rate);
-    put32(28, rate * 2); // bytes per second
-    put16(32, 2); // bytes per sample frame
-    put16(34, 16); // bits per sample
-    tag(36, "data");
-    put32(40, n);
-    return header;
+    // Clamped so that the RIFF size, 36 + n, still fits its 32 bits.
+    return Engine::wavHeader(std::clamp<qint64>(dataSize, 0, kMaxDataBytes), sampleRate, 1, 16);
 }
 
 QString InterviewSession::extractRange(const QString& wav, qint64 fromMs, qint64 toMs, int sampleRate, QString* error)
