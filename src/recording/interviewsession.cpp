@@ -186,6 +186,7 @@ struct InterviewSession::Private {
     QString language = QStringLiteral("de");
     bool liveSpeakers = false;
     bool started = false;
+    bool ended = false; // stop() or cancel() was called: a later access answer starts nothing
     qint64 lastMs = 0;
     qint64 lastDiarMs = 0;
     bool transcribing = false;
@@ -283,7 +284,7 @@ void InterviewSession::start(const QString& modelPath, const QString& language, 
     case MicrophoneAccess::Status::NotDetermined: {
         QPointer<InterviewSession> self(this);
         dependencies_.microphone->request([self, modelPath, language, liveSpeakers](bool granted) {
-            if (!self)
+            if (!self || self->d_->ended)
                 return;
             if (granted) {
                 self->d_->beginRecording(modelPath, language, liveSpeakers);
@@ -447,6 +448,7 @@ void InterviewSession::Private::endRecording()
 
 void InterviewSession::stop(std::function<void(std::optional<InterviewResult>)> done)
 {
+    d_->ended = true;
     d_->endRecording();
     if (d_->stopping || d_->wavPath.isEmpty() || d_->modelPath.isEmpty()) {
         QMetaObject::invokeMethod(
@@ -544,6 +546,7 @@ void InterviewSession::Private::finishStop(std::optional<QString> speakerText)
 
 void InterviewSession::cancel()
 {
+    d_->ended = true;
     d_->endRecording();
     if (d_->wavPath.isEmpty())
         return;

@@ -95,6 +95,7 @@ struct Recorder::Private {
     std::unique_ptr<Take> current;
     std::list<std::unique_ptr<Take>> finishing;
     QString fileURL; // the file of the last successful start; cleared by cancel()
+    bool asking = false; // an access question is open; stop() and cancel() drop its answer
     QTimer meterTimer;
 };
 
@@ -121,10 +122,14 @@ void Recorder::start()
         d_->begin();
         return;
     case MicrophoneAccess::Status::NotDetermined: {
+        if (d_->asking)
+            return;
+        d_->asking = true;
         QPointer<Recorder> self(this);
         microphone_.request([self](bool granted) {
-            if (!self || self->d_->current)
+            if (!self || !self->d_->asking)
                 return;
+            self->d_->asking = false;
             if (granted) {
                 self->d_->begin();
                 return;
@@ -223,6 +228,7 @@ void Recorder::Private::tick()
 
 void Recorder::stop(std::function<void(const QString& file)> done)
 {
+    d_->asking = false;
     if (d_->current) {
         d_->endTake(false, std::move(done));
         return;
@@ -238,6 +244,7 @@ void Recorder::stop(std::function<void(const QString& file)> done)
 
 void Recorder::cancel()
 {
+    d_->asking = false;
     if (d_->current) {
         d_->endTake(true, {});
     } else {

@@ -7,6 +7,7 @@
 #include "scriptedmicrophoneaccess.h"
 #include "scriptedrecognizer.h"
 #include "testfiles.h"
+#include "voices.h"
 
 #include <QDir>
 #include <QFile>
@@ -339,6 +340,17 @@ TEST_F(InterviewSessionTest, MicrophoneAccess)
             ASSERT_TRUE(QTest::qWaitFor([&called] { return called; }, 5000));
         }
     }
+}
+
+TEST_F(InterviewSessionTest, AnAnswerAfterTheEndStartsNothing)
+{
+    microphone_.setStatus(MicrophoneAccess::Status::NotDetermined);
+    microphone_.holdRequests();
+    session().start(modelPath_, QStringLiteral("de"), false);
+    EXPECT_FALSE(stopAndWait().has_value());
+    microphone_.answerPending(true);
+    EXPECT_FALSE(session().isRecording());
+    EXPECT_EQ(capture_.createdCount(), 0);
 }
 
 TEST_F(InterviewSessionTest, StartFailuresShowInTheStatus)
@@ -760,4 +772,66 @@ TEST_F(InterviewSessionTest, WorkUnderWayDoesNothingOnceTheSessionIsGone)
     EXPECT_FALSE(QFile::exists(recognizer_.calls()[0].chunkPath));
     EXPECT_TRUE(QFile::exists(recording)) << "releasing the session deletes no recording";
     EXPECT_EQ(QFileInfo(recording).size(), 44 + 5000 * kBytesPerMs);
+}
+
+TEST(InterviewDefaultRecognizer, RunsTheEngineOnEachChunk)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString voice = dir.filePath(QStringLiteral("voice.wav"));
+    const QString speech = dir.filePath(QStringLiteral("speech16k.wav"));
+    runTool(QStringLiteral("espeak-ng"),
+            {QStringLiteral("-v"), QStringLiteral("de"), QStringLiteral("-w"), voice,
+             QStringLiteral("Guten Morgen. Heute sprechen wir über das Wetter und die Nachrichten des Tages.")});
+    runTool(QStringLiteral("sox"),
+            {voice, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"), QStringLiteral("1"),
+             QStringLiteral("-b"), QStringLiteral("16"), speech});
+
+    const struct {
+        const char* name;
+        QString model;
+        bool fails;
+    } cases[] = {
+        {"the test model recognises", QStringLiteral(PARLENTA_TEST_MODEL), false},
+        {"a missing model fails every chunk", dir.filePath(QStringLiteral("missing.bin")), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedMicrophoneAccess microphone;
+        FakePcmCapture capture;
+        InterviewSession::Dependencies dependencies;
+        dependencies.microphone = &microphone;
+        dependencies.capture = capture.factory();
+        dependencies.timer = false;
+        InterviewSession session(std::move(dependencies));
+        session.start(c.model, QStringLiteral("de"), false);
+        ASSERT_TRUE(session.isRecording());
+        capture.appendWav(speech);
+        capture.appendSilence(1000);
+        if (!c.fails) {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    session.tick();
+                    return !session.segments().isEmpty();
+                },
+                60000));
+        }
+        std::optional<InterviewResult> result;
+        bool done = false;
+        session.stop([&](std::optional<InterviewResult> made) {
+            result = std::move(made);
+            done = true;
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->recognitionFailed, c.fails);
+        EXPECT_EQ(result->result.segments.isEmpty(), c.fails);
+        if (c.fails) {
+            EXPECT_EQ(result->recognitionError, EngineError::noModel().description());
+        }
+        const qint64 recordedMs = InterviewSession::durationMs(result->audio, 16000);
+        for (const TranscriptSegment& segment : result->result.segments)
+            EXPECT_LE(segment.startMs, recordedMs);
+        QFile::remove(result->audio);
+    }
 }

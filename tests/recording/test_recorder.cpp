@@ -81,3 +81,19 @@ TEST(RecorderWithoutRecording, RefusedAccess)
         EXPECT_FALSE(recorder.isRecording());
     }
 }
+
+TEST(RecorderWithoutRecording, AnAnswerAfterCancelStartsNothing)
+{
+    ScriptedMicrophoneAccess microphone(MicrophoneAccess::Status::NotDetermined);
+    microphone.holdRequests();
+    Recorder recorder(microphone);
+    const QStringList before = memoFiles();
+    recorder.start();
+    recorder.start(); // the question is open already
+    EXPECT_EQ(microphone.requestCount(), 1);
+    recorder.cancel();
+    microphone.answerPending(true);
+    EXPECT_FALSE(recorder.isRecording());
+    EXPECT_FALSE(recorder.permissionDenied());
+    EXPECT_EQ(memoFiles(), before);
+}

@@ -10,7 +10,10 @@ void ScriptedMicrophoneAccess::request(std::function<void(bool granted)> answer)
         return;
     }
     const bool granted = granted_;
-    QTimer::singleShot(0, [this, answer = std::move(answer), granted] { deliver(answer, granted); });
+    QTimer::singleShot(0, [this, alive = alive_, answer = std::move(answer), granted] {
+        if (*alive)
+            deliver(answer, granted);
+    });
 }
 
 void ScriptedMicrophoneAccess::answerRequestsWith(bool granted)

@@ -7,6 +7,7 @@
 #include "microphoneaccess.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class ScriptedMicrophoneAccess final : public MicrophoneAccess {
@@ -15,6 +16,7 @@ public:
         : status_(status)
     {
     }
+    ~ScriptedMicrophoneAccess() override { *alive_ = false; }
 
     Status status() const override { return status_; }
     void request(std::function<void(bool granted)> answer) override;
@@ -38,4 +40,5 @@ private:
     bool granted_ = true;
     int requestCount_ = 0;
     std::vector<std::function<void(bool)>> pending_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true); // an answer on its way after this is gone drops
 };
