@@ -6,6 +6,7 @@
 #include "localized.h"
 #include "scriptedrecognizer.h"
 #include "toggleswitch.h"
+#include "workflowfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +30,11 @@ constexpr int kWaitMs = 10000;
 const QString kLinuxNotice = QStringLiteral(
     "Kein Mikrofon-Zugriff. Bitte prüfen, ob ein Mikrofon angeschlossen und in den Audio-Einstellungen des Systems freigegeben ist.");
 
-class InterviewViewTest : public ::testing::Test {
+class InterviewViewTest : public WorkflowTest {
 protected:
     void SetUp() override
     {
+        WorkflowTest::SetUp();
         harness.settings().setValue(QLatin1String(AppModel::kAppLanguage), QStringLiteral("de"));
         harness.interview.recognize = recognizer.function();
         harness.interview.timer = false; // the test calls tick()
@@ -71,9 +73,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return view->rowCount() >= rows; }, kWaitMs));
     }
 
-    ScriptedRecognizer recognizer; // outlives the harness's sessions
+    ScriptedRecognizer recognizer; // outlives the view and its session
     std::atomic<bool> prepared{false}; // the speaker models were asked for
-    AppHarness harness;
     std::unique_ptr<InterviewView> view;
 };
 
@@ -117,6 +118,7 @@ TEST_F(InterviewViewTest, ShowsTheGrowingTranscriptAndFollowsItsEnd)
     EXPECT_FALSE(shown.finishingRow()->isVisible());
     EXPECT_FALSE(shown.speakerSwitch()->isVisible()); // no speaker text yet
     EXPECT_EQ(shown.timeText()->text(), u"0:00");
+    expectNamedControls(&shown);
 
     // Each chunk answers with many short segments, more than the area shows.
     recognizer.setAnswer([](const ScriptedRecognizer::Call& call, int index) {
@@ -222,6 +224,7 @@ TEST_F(InterviewViewTest, SpeakerSwitchShowsTheSpeakerTextInPlaceOfTheList)
 
     ToggleSwitch* toggle = shown.speakerSwitch();
     ASSERT_TRUE(toggle->isVisible());
+    expectNamedControls(&shown);
     EXPECT_EQ(toggle->accessibleName(), u"Sprecher");
     EXPECT_TRUE(shown.segmentList()->isVisible()); // the list until the user switches
     QTest::mouseClick(toggle, Qt::LeftButton);

@@ -5,6 +5,7 @@
 #include "levelmeter.h"
 #include "recorder.h"
 #include "recordsheet.h"
+#include "workflowfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +29,19 @@ constexpr int kWaitMs = 10000;
 const QString kLinuxNotice = QStringLiteral(
     "Kein Mikrofon-Zugriff. Bitte prüfen, ob ein Mikrofon angeschlossen und in den Audio-Einstellungen des Systems freigegeben ist.");
 
-class RecordSheetTest : public ::testing::Test {
+class RecordSheetTest : public WorkflowTest {
 protected:
-    void SetUp() override { harness.settings().setValue(QLatin1String(AppModel::kAppLanguage), QStringLiteral("de")); }
+    void SetUp() override
+    {
+        WorkflowTest::SetUp();
+        harness.settings().setValue(QLatin1String(AppModel::kAppLanguage), QStringLiteral("de"));
+    }
 
     void TearDown() override
     {
-        delete sheet.data();
+        // A closed sheet is on its way out already.
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete sheet.data();
     }
 
     RecordSheet& open()
@@ -49,7 +55,6 @@ protected:
         return *sheet;
     }
 
-    AppHarness harness;
     QPointer<RecordSheet> sheet;
 };
 
@@ -92,10 +97,70 @@ TEST_F(RecordSheetTest, ReadyStateAndCancelBeforeRecording)
     EXPECT_EQ(shown.cancelButton()->accessibleName(), u"Abbrechen");
     EXPECT_FALSE(shown.meter()->accessibleName().isEmpty());
     EXPECT_EQ(shown.meter()->maximumWidth(), LevelMeter::kMaximumWidth);
+    expectNamedControls(&shown);
 
     // Escape closes a sheet that records nothing.
     QSignalSpy finished(&shown, &QDialog::finished);
     QTest::keyClick(&shown, Qt::Key_Escape);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_TRUE(harness.tempLeftovers().isEmpty()) << harness.tempLeftovers().join(u' ').toStdString();
+}
+
+TEST_F(RecordSheetTest, ARefusedMicrophoneShowsTheNoticeAndStartAsksAgain)
+{
+    harness.microphone.setStatus(MicrophoneAccess::Status::NotDetermined);
+    harness.microphone.holdRequests();
+    RecordSheet& shown = open();
+    QTest::mouseClick(shown.actionButton(), Qt::LeftButton);
+    ASSERT_EQ(harness.microphone.pendingCount(), 1);
+    EXPECT_FALSE(shown.notice()->isVisible()); // nothing before the answer
+
+    harness.microphone.answerPending(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.recorder().permissionDenied(); }, kWaitMs));
+    EXPECT_TRUE(shown.notice()->isVisible());
+    EXPECT_EQ(shown.notice()->text(), kLinuxNotice);
+    EXPECT_EQ(shown.actionButton()->text(), u"Aufnahme starten");
+    EXPECT_TRUE(shown.actionButton()->isEnabled());
+
+    // Granted in the meantime: the same button starts a recording.
+    if (QMediaDevices::audioInputs().isEmpty())
+        GTEST_SKIP() << "no audio input";
+    harness.microphone.setStatus(MicrophoneAccess::Status::Authorized);
+    QTest::mouseClick(shown.actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.recorder().isRecording(); }, kWaitMs));
+    EXPECT_TRUE(shown.recorder().permissionDenied()); // the notice stays until the sheet closes
+    QTest::mouseClick(shown.cancelButton(), Qt::LeftButton);
+}
+
+TEST_F(RecordSheetTest, OnlyItsButtonsEndARunningRecording)
+{
+    if (QMediaDevices::audioInputs().isEmpty())
+        GTEST_SKIP() << "no audio input";
+    RecordSheet& shown = open();
+    QTest::mouseClick(shown.actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.recorder().isRecording(); }, kWaitMs));
+    EXPECT_EQ(shown.actionButton()->text(), u"Stopp & Transkribieren");
+    EXPECT_EQ(shown.actionButton()->accessibleName(), u"Stopp & Transkribieren");
+    EXPECT_TRUE(shown.meter()->recording());
+    expectNamedControls(&shown);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.timeLabel()->text() == u"00:01"; }, kWaitMs));
+
+    QTest::keyClick(&shown, Qt::Key_Escape);
+    ASSERT_NE(shown.windowHandle(), nullptr);
+    shown.windowHandle()->close(); // the window's close button
+    QTest::qWait(50);
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(shown.isVisible());
+    EXPECT_TRUE(shown.recorder().isRecording());
+    EXPECT_TRUE(harness.model().showRecorder());
+
+    // "Abbrechen" ends it and deletes the recording; nothing is transcribed.
+    QSignalSpy finished(&shown, &QDialog::finished);
+    QTest::mouseClick(shown.cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(finished.count(), 1);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(sheet);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return harness.tempLeftovers().isEmpty(); }, kWaitMs))
+        << harness.tempLeftovers().join(u' ').toStdString();
+    EXPECT_FALSE(harness.model().isBusy());
 }
