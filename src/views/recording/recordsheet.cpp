@@ -123,7 +123,7 @@ void RecordSheet::refresh()
     const bool recording = recorder_->isRecording();
     meter_->setLevel(recorder_->level(), recording);
     time_->setText(timeString(recorder_->elapsed()));
-    notice_->setVisible(recorder_->permissionDenied());
+    notice_->setVisible(recorder_->permissionDenied() || (startFailed_ && !recording));
     action_->setText(recording ? loc::tr("Stopp & Transkribieren") : loc::tr("Aufnahme starten"));
     action_->setAccessibleName(action_->text());
     action_->setIcon(Symbols::icon(recording ? Symbol::StopCircleFill : Symbol::RecordCircle));
@@ -136,7 +136,12 @@ void RecordSheet::startOrStop()
     if (handingOver_)
         return;
     if (!recorder_->isRecording()) {
+        // With access granted the recorder starts at once; when it did not,
+        // there is no microphone to record from, and the notice says so.
+        const bool granted = model_.microphone().status() == MicrophoneAccess::Status::Authorized;
         recorder_->start();
+        startFailed_ = granted && !recorder_->isRecording();
+        refresh();
         return;
     }
     // Qt finishes the file a moment after the stop; it is handed over once

@@ -65,4 +65,5 @@ private:
     QPushButton* cancel_ = nullptr;
     QPushButton* action_ = nullptr;
     bool handingOver_ = false; // stopped, waiting for the finished file
+    bool startFailed_ = false; // the last start found no microphone to record from
 };
