@@ -166,6 +166,11 @@ void makeBorderless(QPushButton* button)
         "QPushButton:disabled { color: palette(mid); }"));
 }
 
+QString literalMnemonics(const QString& text)
+{
+    return QString(text).replace(u'&', QStringLiteral("&&"));
+}
+
 QString plainToolTip(const QString& text)
 {
     if (!Qt::mightBeRichText(text))

@@ -60,6 +60,10 @@ QScrollArea* verticalScrollArea(QWidget* parent);
 // Makes a push button look like a plain link-style text or icon button.
 void makeBorderless(QPushButton* button);
 
+// A text for a button or label that shows every "&" as it is, not as the mark
+// of a keyboard shortcut ("Stopp & Speichern").
+QString literalMnemonics(const QString& text);
+
 // A tool tip that shows the text exactly as it is, also when it looks like
 // markup; for text from outside (file names, transcript words).
 QString plainToolTip(const QString& text);

@@ -137,8 +137,8 @@ InterviewView::InterviewView(AppModel& model, QWidget* parent)
     speakerText_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     contentLayout->addWidget(speakerText_);
     placeholder_ = Style::makeLabel(Style::TextRole::Body, Style::Tone::Secondary, content);
-    placeholder_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    placeholder_->setContentsMargins(0, 40, 0, 0);
+    placeholder_->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    placeholder_->setMinimumHeight(40 + placeholder_->sizeHint().height()); // 40 below the top
     contentLayout->addWidget(placeholder_);
     list_ = new QWidget(content);
     listLayout_ = new QVBoxLayout(list_);
@@ -240,8 +240,8 @@ void InterviewView::retranslate()
     title_->setText(loc::tr("Interview-Modus"));
     speakerCaption_->setText(loc::tr("Sprecher"));
     speakerSwitch_->setAccessibleName(loc::tr("Sprecher"));
-    cancel_->setText(loc::tr("Abbrechen"));
-    cancel_->setAccessibleName(cancel_->text());
+    cancel_->setText(Style::literalMnemonics(loc::tr("Abbrechen")));
+    cancel_->setAccessibleName(loc::tr("Abbrechen"));
     noticeText_->setText(microphoneNotice());
     note_->setText(
         loc::tr("Transkribiert live mit; Sprecher-Labels erscheinen und aktualisieren sich während der Aufnahme."));
@@ -265,8 +265,9 @@ void InterviewView::refresh()
     speakerCaption_->setVisible(hasSpeakerText);
     speakerSwitch_->setVisible(hasSpeakerText);
     cancel_->setEnabled(!finalizing);
-    stop_->setText(finalizing ? loc::tr("Wird abgeschlossen…") : loc::tr("Stopp & Speichern"));
-    stop_->setAccessibleName(stop_->text());
+    const QString stop = finalizing ? loc::tr("Wird abgeschlossen…") : loc::tr("Stopp & Speichern");
+    stop_->setText(Style::literalMnemonics(stop));
+    stop_->setAccessibleName(stop);
     stop_->setEnabled(recording && !finalizing);
 
     notice_->setVisible(session.permissionDenied());

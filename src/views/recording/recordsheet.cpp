@@ -113,8 +113,8 @@ void RecordSheet::retranslate()
     meter_->setAccessibleName(loc::tr("Eingangspegel"));
     time_->setAccessibleName(loc::tr("Aufnahmedauer"));
     notice_->setText(microphoneNotice());
-    cancel_->setText(loc::tr("Abbrechen"));
-    cancel_->setAccessibleName(cancel_->text());
+    cancel_->setText(Style::literalMnemonics(loc::tr("Abbrechen")));
+    cancel_->setAccessibleName(loc::tr("Abbrechen"));
     refresh();
 }
 
@@ -124,8 +124,9 @@ void RecordSheet::refresh()
     meter_->setLevel(recorder_->level(), recording);
     time_->setText(timeString(recorder_->elapsed()));
     notice_->setVisible(recorder_->permissionDenied() || (startFailed_ && !recording));
-    action_->setText(recording ? loc::tr("Stopp & Transkribieren") : loc::tr("Aufnahme starten"));
-    action_->setAccessibleName(action_->text());
+    const QString action = recording ? loc::tr("Stopp & Transkribieren") : loc::tr("Aufnahme starten");
+    action_->setText(Style::literalMnemonics(action));
+    action_->setAccessibleName(action);
     action_->setIcon(Symbols::icon(recording ? Symbol::StopCircleFill : Symbol::RecordCircle));
     action_->setEnabled(!handingOver_);
     cancel_->setEnabled(!handingOver_);

@@ -109,6 +109,7 @@ TEST_F(InterviewViewTest, ShowsTheGrowingTranscriptAndFollowsItsEnd)
     EXPECT_TRUE(shown.dot()->property("lit").toBool());
     EXPECT_TRUE(shown.stopButton()->isEnabled());
     EXPECT_EQ(shown.stopButton()->accessibleName(), u"Stopp & Speichern");
+    EXPECT_EQ(shown.stopButton()->text(), u"Stopp && Speichern"); // a plain "&", no shortcut mark
     EXPECT_TRUE(shown.cancelButton()->isEnabled());
     EXPECT_TRUE(shown.placeholder()->isVisible());
     EXPECT_EQ(shown.placeholder()->text(), u"Warte auf die ersten Wörter…");

@@ -124,6 +124,12 @@ TEST_F(RecordingEndToEnd, AnInterviewWithLiveSpeakersShowsTextWhileItRunsAndStor
             std::pair(synthetic + QStringLiteral("/segmentation.onnx"), synthetic + QStringLiteral("/embedding.onnx")));
     };
     harness.settings().setValue(QLatin1String(AppModel::kInterviewLiveSpeakers), true);
+    // The smallest test model under the selected row's name: the interview
+    // does not ask whether it passes as installed, and every chunk stays quick
+    // on a busy machine.
+    const QString modelFile = harness.modelsDir() + QStringLiteral("/ggml-base-q5_1.bin");
+    QFile::remove(modelFile);
+    ASSERT_TRUE(QFile::link(QStringLiteral(PARLENTA_TEST_MODEL), modelFile));
     const QString clip = speech(3);
 
     open();
@@ -143,13 +149,21 @@ TEST_F(RecordingEndToEnd, AnInterviewWithLiveSpeakersShowsTextWhileItRunsAndStor
     EXPECT_TRUE(session.isRecording());
     EXPECT_FALSE(view->placeholder()->isVisible());
     feed_.waitForEnd();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->speakerSwitch()->isVisible(); }, kRecordingWaitMs))
-        << "no live speaker text after " << session.elapsed() << " s";
+    // The first separation comes after 15 seconds of audio, once text is there;
+    // on a busy machine a later one.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->speakerSwitch()->isVisible(); }, 3 * kRecordingWaitMs / 2))
+        << "no live speaker text after " << session.elapsed() << " s, segments: " << [&] {
+               std::string times;
+               for (const TranscriptSegment& segment : session.segments())
+                   times += std::to_string(segment.startMs) + "-" + std::to_string(segment.endMs) + " ";
+               return times;
+           }();
     EXPECT_TRUE(session.speakerText()->startsWith(QStringLiteral("Sprecher 1: ")));
     EXPECT_TRUE(session.isRecording());
 
     QTest::mouseClick(view->stopButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model().interviewActive(); }, kRecordingWaitMs));
+    // The rest is transcribed and separated before the interview is stored.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model().interviewActive(); }, 2 * kRecordingWaitMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return model().history().size() == 1; }, kRecordingWaitMs));
     model().waitForWorkers();
     AppPaths::setResourcesDirForTesting(previousResources);

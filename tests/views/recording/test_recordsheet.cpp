@@ -139,7 +139,7 @@ TEST_F(RecordSheetTest, OnlyItsButtonsEndARunningRecording)
     RecordSheet& shown = open();
     QTest::mouseClick(shown.actionButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown.recorder().isRecording(); }, kWaitMs));
-    EXPECT_EQ(shown.actionButton()->text(), u"Stopp & Transkribieren");
+    EXPECT_EQ(shown.actionButton()->text(), u"Stopp && Transkribieren"); // a plain "&", no shortcut mark
     EXPECT_EQ(shown.actionButton()->accessibleName(), u"Stopp & Transkribieren");
     EXPECT_TRUE(shown.meter()->recording());
     expectNamedControls(&shown);
