@@ -190,7 +190,13 @@ InterviewView::InterviewView(AppModel& model, QWidget* parent)
     refreshSegments();
 }
 
-InterviewView::~InterviewView() = default;
+InterviewView::~InterviewView()
+{
+    // The session goes first, and what it reports on its way out no longer
+    // reaches this view.
+    session_->disconnect(this);
+    session_.reset();
+}
 
 QString InterviewView::timeLabel(qint64 ms)
 {
@@ -255,8 +261,11 @@ void InterviewView::refresh()
     const InterviewSession& session = *session_;
     const bool recording = session.isRecording();
     const bool finalizing = session.isFinalizing();
-    if (model_.interviewRecording() != (recording || finalizing))
-        model_.setInterviewRecording(recording || finalizing);
+    // From the start of the recording until the finished interview is handed
+    // over (which ends the interview mode), nothing else is staged.
+    const bool busy = model_.interviewActive() && (recording || finalizing || stopRequested_);
+    if (model_.interviewRecording() != busy)
+        model_.setInterviewRecording(busy);
 
     static_cast<RecordingDot*>(dot_)->setLit(recording);
     time_->setText(timeLabel(session.elapsed()));

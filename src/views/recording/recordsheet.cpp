@@ -84,7 +84,13 @@ RecordSheet::RecordSheet(AppModel& model, QWidget* parent)
     retranslate();
 }
 
-RecordSheet::~RecordSheet() = default;
+RecordSheet::~RecordSheet()
+{
+    // What the recorder reports while it goes (a recording ended by the
+    // sheet's end) no longer reaches this half-destroyed sheet.
+    recorder_->disconnect(this);
+    recorder_.reset();
+}
 
 QString RecordSheet::timeString(double seconds)
 {
@@ -127,7 +133,10 @@ void RecordSheet::refresh()
     const QString action = recording ? loc::tr("Stopp & Transkribieren") : loc::tr("Aufnahme starten");
     action_->setText(Style::literalMnemonics(action));
     action_->setAccessibleName(action);
-    action_->setIcon(Symbols::icon(recording ? Symbol::StopCircleFill : Symbol::RecordCircle));
+    if (action_->property("recording") != QVariant(recording)) { // the meter refreshes ten times a second
+        action_->setProperty("recording", recording);
+        action_->setIcon(Symbols::icon(recording ? Symbol::StopCircleFill : Symbol::RecordCircle));
+    }
     action_->setEnabled(!handingOver_);
     cancel_->setEnabled(!handingOver_);
 }

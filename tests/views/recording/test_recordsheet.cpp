@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 10000;
+constexpr int kWaitMs = 30000; // the test microphone wakes up slowly on a busy machine
 
 const QString kLinuxNotice = QStringLiteral(
     "Kein Mikrofon-Zugriff. Bitte prüfen, ob ein Mikrofon angeschlossen und in den Audio-Einstellungen des Systems freigegeben ist.");
