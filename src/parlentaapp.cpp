@@ -7,6 +7,7 @@
 #include "keychainstore.h"
 #include "localized.h"
 #include "mainwindow.h"
+#include "microphoneaccess.h"
 #include "modelstore.h"
 
 #include <QAction>
@@ -42,6 +43,7 @@ ParlentaApp::ParlentaApp(QObject* parent)
     keychain_ = std::make_unique<KeychainStore>();
     openChooser_ = std::make_unique<FileDialogOpenChooser>();
     saveChooser_ = std::make_unique<FileDialogSaveChooser>();
+    microphone_ = std::make_unique<SystemMicrophoneAccess>();
 
     AppModel::Services services;
     services.modelStore = modelStore_.get();
@@ -49,6 +51,7 @@ ParlentaApp::ParlentaApp(QObject* parent)
     services.settings = settings_.get();
     services.openChooser = openChooser_.get();
     services.saveChooser = saveChooser_.get();
+    services.microphone = microphone_.get();
     model_ = std::make_unique<AppModel>(services);
 
     mainWindow_ = std::make_unique<MainWindow>(*model_);

@@ -17,6 +17,7 @@ class AppModel;
 class FileDialogOpenChooser;
 class FileDialogSaveChooser;
 class KeychainStore;
+class SystemMicrophoneAccess;
 class MainWindow;
 class ModelStore;
 class QAction;
@@ -56,6 +57,7 @@ private:
     std::unique_ptr<KeychainStore> keychain_;
     std::unique_ptr<FileDialogOpenChooser> openChooser_;
     std::unique_ptr<FileDialogSaveChooser> saveChooser_;
+    std::unique_ptr<SystemMicrophoneAccess> microphone_;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<MainWindow> mainWindow_;
     QPointer<QWidget> aboutWindow_;

@@ -899,5 +899,53 @@
         <source>Zeitüberschreitung</source>
         <translation>Timed out</translation>
     </message>
+    <message>
+        <source>Audio aufnehmen</source>
+        <translation>Record audio</translation>
+    </message>
+    <message>
+        <source>Aufnahmedauer</source>
+        <translation>Recording time</translation>
+    </message>
+    <message>
+        <source>Die Spracherkennung ist fehlgeschlagen.</source>
+        <translation>Speech recognition failed.</translation>
+    </message>
+    <message>
+        <source>Eingangspegel</source>
+        <translation>Input level</translation>
+    </message>
+    <message>
+        <source>Interview-Modus</source>
+        <translation>Interview mode</translation>
+    </message>
+    <message>
+        <source>Kein Mikrofon-Zugriff. Bitte in Systemeinstellungen → Datenschutz → Mikrofon erlauben.</source>
+        <translation>No microphone access. Please allow it in System Settings → Privacy → Microphone.</translation>
+    </message>
+    <message>
+        <source>Kein Mikrofon-Zugriff. Bitte prüfen, ob ein Mikrofon angeschlossen und in den Audio-Einstellungen des Systems freigegeben ist.</source>
+        <translation>No microphone access. Please check that a microphone is connected and enabled in the system’s sound settings.</translation>
+    </message>
+    <message>
+        <source>Stopp &amp; Speichern</source>
+        <translation>Stop &amp; Save</translation>
+    </message>
+    <message>
+        <source>Stopp &amp; Transkribieren</source>
+        <translation>Stop &amp; Transcribe</translation>
+    </message>
+    <message>
+        <source>Transkribiert live mit; Sprecher-Labels erscheinen und aktualisieren sich während der Aufnahme.</source>
+        <translation>Transcribes live; speaker labels appear and update while recording.</translation>
+    </message>
+    <message>
+        <source>Warte auf die ersten Wörter…</source>
+        <translation>Waiting for the first words…</translation>
+    </message>
+    <message>
+        <source>Wird abgeschlossen…</source>
+        <translation>Finishing…</translation>
+    </message>
 </context>
 </TS>

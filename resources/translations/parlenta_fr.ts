@@ -899,5 +899,53 @@
         <source>Zeitüberschreitung</source>
         <translation>Délai dépassé</translation>
     </message>
+    <message>
+        <source>Audio aufnehmen</source>
+        <translation>Enregistrer de l’audio</translation>
+    </message>
+    <message>
+        <source>Aufnahmedauer</source>
+        <translation>Durée d’enregistrement</translation>
+    </message>
+    <message>
+        <source>Die Spracherkennung ist fehlgeschlagen.</source>
+        <translation>La reconnaissance vocale a échoué.</translation>
+    </message>
+    <message>
+        <source>Eingangspegel</source>
+        <translation>Niveau d’entrée</translation>
+    </message>
+    <message>
+        <source>Interview-Modus</source>
+        <translation>Mode interview</translation>
+    </message>
+    <message>
+        <source>Kein Mikrofon-Zugriff. Bitte in Systemeinstellungen → Datenschutz → Mikrofon erlauben.</source>
+        <translation>Pas d’accès au micro. Veuillez l’autoriser dans Réglages Système → Confidentialité → Micro.</translation>
+    </message>
+    <message>
+        <source>Kein Mikrofon-Zugriff. Bitte prüfen, ob ein Mikrofon angeschlossen und in den Audio-Einstellungen des Systems freigegeben ist.</source>
+        <translation>Pas d’accès au micro. Veuillez vérifier qu’un micro est branché et activé dans les réglages audio du système.</translation>
+    </message>
+    <message>
+        <source>Stopp &amp; Speichern</source>
+        <translation>Arrêter et enregistrer</translation>
+    </message>
+    <message>
+        <source>Stopp &amp; Transkribieren</source>
+        <translation>Arrêter et transcrire</translation>
+    </message>
+    <message>
+        <source>Transkribiert live mit; Sprecher-Labels erscheinen und aktualisieren sich während der Aufnahme.</source>
+        <translation>Transcrit en direct ; les étiquettes des intervenants apparaissent et se mettent à jour pendant l’enregistrement.</translation>
+    </message>
+    <message>
+        <source>Warte auf die ersten Wörter…</source>
+        <translation>En attente des premiers mots…</translation>
+    </message>
+    <message>
+        <source>Wird abgeschlossen…</source>
+        <translation>Finalisation…</translation>
+    </message>
 </context>
 </TS>

@@ -899,5 +899,53 @@
         <source>Zeitüberschreitung</source>
         <translation>Tidsgränsen överskreds</translation>
     </message>
+    <message>
+        <source>Audio aufnehmen</source>
+        <translation>Spela in ljud</translation>
+    </message>
+    <message>
+        <source>Aufnahmedauer</source>
+        <translation>Inspelningstid</translation>
+    </message>
+    <message>
+        <source>Die Spracherkennung ist fehlgeschlagen.</source>
+        <translation>Taligenkänningen misslyckades.</translation>
+    </message>
+    <message>
+        <source>Eingangspegel</source>
+        <translation>Ingångsnivå</translation>
+    </message>
+    <message>
+        <source>Interview-Modus</source>
+        <translation>Intervjuläge</translation>
+    </message>
+    <message>
+        <source>Kein Mikrofon-Zugriff. Bitte in Systemeinstellungen → Datenschutz → Mikrofon erlauben.</source>
+        <translation>Ingen mikrofonåtkomst. Tillåt den i Systeminställningar → Integritet → Mikrofon.</translation>
+    </message>
+    <message>
+        <source>Kein Mikrofon-Zugriff. Bitte prüfen, ob ein Mikrofon angeschlossen und in den Audio-Einstellungen des Systems freigegeben ist.</source>
+        <translation>Ingen mikrofonåtkomst. Kontrollera att en mikrofon är ansluten och aktiverad i systemets ljudinställningar.</translation>
+    </message>
+    <message>
+        <source>Stopp &amp; Speichern</source>
+        <translation>Stoppa och spara</translation>
+    </message>
+    <message>
+        <source>Stopp &amp; Transkribieren</source>
+        <translation>Stoppa och transkribera</translation>
+    </message>
+    <message>
+        <source>Transkribiert live mit; Sprecher-Labels erscheinen und aktualisieren sich während der Aufnahme.</source>
+        <translation>Transkriberar live; talaretiketter visas och uppdateras under inspelningen.</translation>
+    </message>
+    <message>
+        <source>Warte auf die ersten Wörter…</source>
+        <translation>Väntar på de första orden…</translation>
+    </message>
+    <message>
+        <source>Wird abgeschlossen…</source>
+        <translation>Avslutas…</translation>
+    </message>
 </context>
 </TS>

@@ -363,6 +363,14 @@ void AppModel::setInterviewActive(bool active)
 {
     interviewActive_ = active;
     emit interviewActiveChanged();
+    if (!active && interviewRecording_)
+        setInterviewRecording(false);
+}
+
+void AppModel::setInterviewRecording(bool recording)
+{
+    interviewRecording_ = recording;
+    emit interviewRecordingChanged();
 }
 
 void AppModel::setInterviewLiveSpeakers(bool on)

@@ -15,7 +15,8 @@
 // onboarding), appmodel_transcription.cpp (staging and the transcription run),
 // appmodel_history.cpp (deleting and changing entries, corrections, exports),
 // appmodel_refinement.cpp (the AI versions of an entry), appmodel_speakers.cpp
-// (speaker detection), appmodel_links.cpp (the link import).
+// (speaker detection), appmodel_links.cpp (the link import),
+// appmodel_recording.cpp (the microphone and the end of a live interview).
 //
 // Bundle file work runs off the GUI thread: a new bundle is stored by the
 // transcription's worker before the result appears, and every later write or
@@ -35,6 +36,8 @@
 #include "backgroundtask.h"
 #include "fileops.h"
 #include "historyitem.h"
+#include "interviewsession.h"
+#include "microphoneaccess.h"
 #include "pendingitem.h"
 #include "whispermodels.h"
 
@@ -76,6 +79,8 @@ class AppModel : public QObject {
     Q_PROPERTY(int speakerCount READ speakerCount WRITE setSpeakerCount NOTIFY speakerCountChanged)
     Q_PROPERTY(QString appLanguage READ appLanguage WRITE setAppLanguage NOTIFY appLanguageChanged)
     Q_PROPERTY(bool interviewActive READ interviewActive WRITE setInterviewActive NOTIFY interviewActiveChanged)
+    Q_PROPERTY(
+        bool interviewRecording READ interviewRecording WRITE setInterviewRecording NOTIFY interviewRecordingChanged)
     Q_PROPERTY(bool interviewLiveSpeakers READ interviewLiveSpeakers WRITE setInterviewLiveSpeakers NOTIFY
                    interviewLiveSpeakersChanged)
 
@@ -95,6 +100,13 @@ public:
         std::function<LoadedBundle(const QString& root, const QString& displayName, const QDateTime& createdAt,
                                    const QString& audioSource, const TranscriptionResult& result)>
             createBundle;
+        // Whether the microphone may be used; none: the system's answer
+        // (always granted on Linux). Handed to the recorder and the interview.
+        MicrophoneAccess* microphone = nullptr;
+        // The parts of each live interview (capture, recognition, speaker
+        // separation, the one-second timer); empty parts take the session's
+        // defaults, and the microphone is always the one above.
+        InterviewSession::Dependencies interview;
     };
 
     struct LanguageChoice {
@@ -182,7 +194,13 @@ public:
     // none runs for it. Each entry's run has its own.
     std::optional<QString> speakerStatus(const QString& id) const;
     bool interviewActive() const { return interviewActive_; }
+    // Also ends interviewRecording when it clears the flag.
     void setInterviewActive(bool active);
+    // The interview view records or finishes its recording; staging another
+    // item is ignored meanwhile (as while a transcription runs). Set by the
+    // interview view only.
+    bool interviewRecording() const { return interviewRecording_; }
+    void setInterviewRecording(bool recording);
     bool interviewLiveSpeakers() const { return interviewLiveSpeakers_; }
     void setInterviewLiveSpeakers(bool on);
 
@@ -209,6 +227,24 @@ public:
     void startPending();
     void transcribe(const QString& url, const std::optional<QString>& displayName = std::nullopt);
     void cancelTranscription();
+
+    // --- recording and the live interview (appmodel_recording.cpp) ---
+    MicrophoneAccess& microphone();
+    // What a new InterviewSession is made with.
+    InterviewSession::Dependencies interviewDependencies();
+    // Ends the interview mode and stores a finished interview as a bundle
+    // named "Interview " and the date, returns at once. The bundle is written
+    // on the storage queue; the new entry then goes to the top of the history
+    // and is shown. The recording in the temporary folder is deleted only
+    // once the bundle's audio copy exists with its size; when the bundle
+    // cannot be made, the entry stays unsaved in memory with the recording as
+    // its audio and the reason is shown. An interview whose recognition worked
+    // and found no speech is discarded with its recording; one whose
+    // recognition failed is stored (without text when nothing was recognised)
+    // and the engine's error is shown, so that it can be transcribed again.
+    // Starts no speaker detection; the interview's speaker text, if any, goes
+    // into the entry and its bundle.
+    void finishInterview(const InterviewResult& interview);
 
     // --- link import (appmodel_links.cpp) ---
     // Resolves a pasted link and downloads its media file into the private
@@ -294,6 +330,7 @@ signals:
     void appLanguageChanged();
     void speakerStatusChanged();
     void interviewActiveChanged();
+    void interviewRecordingChanged();
     void interviewLiveSpeakersChanged();
 
 private:
@@ -324,6 +361,8 @@ private:
     static QString changeNotStored(const QString& reason);
     void showExportOutcome(const ExportOutcome& outcome);
     void runFailed(const QString& message, bool cancelled);
+    struct InterviewStored;
+    void interviewStored(const InterviewStored& stored);
     void refined(const QString& id, const std::optional<QString>& bundle, int level, const SmoothingResult& result);
     struct SpeakerRun;
     struct SpeakerOutcome;
@@ -377,9 +416,11 @@ private:
     std::map<QString, std::shared_ptr<SpeakerRun>> speakerRuns_;
     quint64 nextSpeakerSerial_ = 1;
     bool interviewActive_ = false;
+    bool interviewRecording_ = false;
     bool interviewLiveSpeakers_ = false;
     // A downloaded link waiting for the running interview to end: file and title.
     std::optional<std::pair<QString, QString>> downloadedLink_;
+    std::unique_ptr<SystemMicrophoneAccess> systemMicrophone_; // when the services bring none
 
     QSet<QString> savedAccounts_; // keychain accounts the user saved or removed since start
     QTimer busyClock_; // 0.1 s while a transcription runs

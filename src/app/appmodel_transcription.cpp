@@ -34,7 +34,8 @@ void AppModel::stage(const QString& url, const std::optional<QString>& displayNa
 
 void AppModel::stageItem(const PendingItem& item)
 {
-    if (isBusy_)
+    // A running transcription or interview is never dropped for another item.
+    if (isBusy_ || interviewRecording_)
         return;
     setErrorMessage(std::nullopt);
     setCurrent(std::nullopt);

@@ -92,6 +92,8 @@ QColor colour(Tone tone, const QPalette& palette)
         return isDark(palette) ? QColor(0x4C, 0xC8, 0x6A) : QColor(0x24, 0x8A, 0x3D);
     case Tone::Yellow:
         return isDark(palette) ? QColor(0xFF, 0xD6, 0x0A) : QColor(0x9A, 0x70, 0x00);
+    case Tone::Red:
+        return isDark(palette) ? QColor(0xFF, 0x5A, 0x50) : QColor(0xC4, 0x1E, 0x1A);
     case Tone::Divider:
         return withAlpha(palette.color(QPalette::WindowText), 0.12f);
     case Tone::CorrectionMark:
@@ -164,6 +166,11 @@ void makeBorderless(QPushButton* button)
         "QPushButton { border: none; padding: 1px 4px; background: transparent; color: palette(highlight); }"
         "QPushButton:hover { text-decoration: underline; }"
         "QPushButton:disabled { color: palette(mid); }"));
+}
+
+QString literalMnemonics(const QString& text)
+{
+    return QString(text).replace(u'&', QStringLiteral("&&"));
 }
 
 QString plainToolTip(const QString& text)

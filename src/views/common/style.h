@@ -33,6 +33,7 @@ enum class Tone {
     Orange, // warnings and a search without match
     Green, // stored keys, a finished download, correction underlines
     Yellow, // the help's tip symbol
+    Red, // a running recording, the microphone notice
     Divider, // hairlines between sections: the window text at 12 %
     CorrectionMark, // behind replaced text and in the correction chips: the green at 14 %
 };
@@ -59,6 +60,10 @@ QScrollArea* verticalScrollArea(QWidget* parent);
 
 // Makes a push button look like a plain link-style text or icon button.
 void makeBorderless(QPushButton* button);
+
+// A text for a button or label that shows every "&" as it is, not as the mark
+// of a keyboard shortcut ("Stopp & Speichern").
+QString literalMnemonics(const QString& text);
 
 // A tool tip that shows the text exactly as it is, also when it looks like
 // markup; for text from outside (file names, transcript words).

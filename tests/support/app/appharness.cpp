@@ -39,6 +39,7 @@ AppHarness::AppHarness()
     qputenv("TMPDIR", QFile::encodeName(tempDir()));
     QDir().mkpath(modelsDir());
     settings_ = std::make_unique<QSettings>(dir_.path() + QStringLiteral("/settings.ini"), QSettings::IniFormat);
+    interview.capture = capture.factory();
 }
 
 bool waitIdle(AppModel& model)
@@ -69,6 +70,8 @@ AppModel& AppHarness::start()
     services.openChooser = &openChooser;
     services.saveChooser = &saveChooser;
     services.createBundle = createBundle;
+    services.microphone = &microphone;
+    services.interview = interview;
     model_ = std::make_unique<AppModel>(services);
     return *model_;
 }

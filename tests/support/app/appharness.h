@@ -1,14 +1,19 @@
 #pragma once
 // A complete, private set of services for an AppModel under test: settings,
 // models folder, bundle root and temporary folder inside one temporary
-// directory, a keychain kept in memory (or a real one the test hands in), and
-// choosers that answer what the test says. Lives on the test's main thread.
+// directory, a keychain kept in memory (or a real one the test hands in),
+// choosers that answer what the test says, a scripted microphone access and
+// an interview that records from a fake capture the test fills (a test that
+// wants the real microphone clears interview.capture). Lives on the test's
+// main thread.
 
 #include "appmodel.h"
 #include "exports.h"
+#include "fakepcmcapture.h"
 #include "filechooser.h"
 #include "keychainstore.h"
 #include "modelstore.h"
+#include "scriptedmicrophoneaccess.h"
 
 #include <QMap>
 #include <QSettings>
@@ -105,6 +110,11 @@ public:
     decltype(AppModel::Services::createBundle) createBundle; // none: the real bundle store
     ScriptedOpenChooser openChooser;
     ScriptedSaveChooser saveChooser;
+    ScriptedMicrophoneAccess microphone;
+    FakePcmCapture capture;
+    // What each interview is made with; its capture is the fake one's factory
+    // until a test changes it before start().
+    InterviewSession::Dependencies interview;
 
 private:
     QTemporaryDir dir_;

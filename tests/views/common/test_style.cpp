@@ -56,6 +56,7 @@ TEST(StyleTones, ReadOnLightAndDarkWindows)
         {"orange", Tone::Orange, 3.0},
         {"green", Tone::Green, 3.0},
         {"yellow", Tone::Yellow, 3.0},
+        {"red", Tone::Red, 3.0},
         {"primary text", Tone::Primary, 7.0},
     };
     for (const auto& [paletteName, palette] :

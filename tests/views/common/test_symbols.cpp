@@ -63,6 +63,8 @@ const char* const kSymbols[] = {
     "exclamationmark.triangle",
     "info.circle",
     "lightbulb",
+    "stop.circle.fill",
+    "mic.slash",
 };
 
 // The filled discs among them, whose inner mark is cut out of the disc.

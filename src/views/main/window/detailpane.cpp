@@ -4,8 +4,8 @@
 #include "appmodel.h"
 #include "busyview.h"
 #include "dropzone.h"
+#include "interviewview.h"
 #include "localized.h"
-#include "placeholders.h"
 #include "resultview.h"
 #include "style.h"
 #include "symbols.h"
@@ -85,6 +85,7 @@ DetailPane::DetailPane(AppModel& model, QWidget* parent)
         connect(&model_, signal, this, &DetailPane::scheduleChoice);
         connect(&model_, signal, this, &DetailPane::updateActions);
     }
+    connect(&model_, &AppModel::interviewRecordingChanged, this, &DetailPane::updateActions);
 
     retranslate();
     updateActions();
@@ -136,9 +137,11 @@ void DetailPane::updateActions()
     const bool hasPending = model_.pending().has_value();
     newAction_->setEnabled(!busy && (hasCurrent || hasPending));
     deleteAction_->setEnabled(!busy && hasCurrent);
-    interviewAction_->setEnabled(!busy);
-    recordAction_->setEnabled(!busy);
-    openAction_->setEnabled(!busy);
+    // Nothing new is staged over a running transcription or interview.
+    const bool mayStage = !busy && !model_.interviewRecording();
+    interviewAction_->setEnabled(mayStage);
+    recordAction_->setEnabled(mayStage);
+    openAction_->setEnabled(mayStage);
 }
 
 void DetailPane::scheduleChoice()
@@ -182,7 +185,7 @@ void DetailPane::chooseView()
     }
     switch (kind) {
     case Shown::Interview:
-        view_ = new InterviewPlaceholder(model_, this);
+        view_ = new InterviewView(model_, this);
         break;
     case Shown::Busy:
         view_ = new BusyView(model_, this);

@@ -5,7 +5,7 @@
 #include "detailpane.h"
 #include "localized.h"
 #include "onboardingwizard.h"
-#include "placeholders.h"
+#include "recordsheet.h"
 #include "settingssheet.h"
 #include "sidebar.h"
 
@@ -169,7 +169,7 @@ void MainWindow::syncRecorder()
     }
     if (recorderSheet_)
         return;
-    auto* sheet = new RecorderPlaceholder(this);
+    auto* sheet = new RecordSheet(model_, this);
     connect(sheet, &QDialog::finished, this, [this, sheet] {
         if (recorderSheet_ == sheet)
             recorderSheet_ = nullptr;

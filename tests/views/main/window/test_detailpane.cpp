@@ -59,8 +59,10 @@ protected:
     {
         EXPECT_EQ(pane().newAction()->isEnabled(), !busy && (c.pending || c.current)) << where;
         EXPECT_EQ(pane().deleteAction()->isEnabled(), !busy && c.current) << where;
+        // The interview view records (on the harness's capture): nothing is
+        // staged over it.
         for (QAction* action : {pane().interviewAction(), pane().recordAction(), pane().openAction()})
-            EXPECT_EQ(action->isEnabled(), !busy) << where << " " << action->text().toStdString();
+            EXPECT_EQ(action->isEnabled(), !busy && !c.interview) << where << " " << action->text().toStdString();
         EXPECT_TRUE(pane().settingsAction()->isEnabled()) << where;
         EXPECT_TRUE(pane().helpAction()->isEnabled()) << where;
     }
@@ -153,7 +155,7 @@ TEST_F(DetailPaneTest, NewClearsCurrentAndPendingOnly)
     EXPECT_EQ(model().errorMessage(), QStringLiteral("bleibt"));
     EXPECT_EQ(pane().shown(), DetailPane::Shown::Interview);
 
-    // The interview stand-in ends the interview; the drop zone follows.
+    // The interview view's "Abbrechen" ends the interview; the drop zone follows.
     model().setErrorMessage(std::nullopt);
     settle();
     QAbstractButton* end = control(pane().shownView(), QStringLiteral("Abbrechen"));

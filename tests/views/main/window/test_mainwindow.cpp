@@ -111,7 +111,7 @@ TEST_F(MainWindowTest, SheetsFollowTheirFlagsBothWays)
     settle();
     EXPECT_EQ(window->settingsSheet(), nullptr);
 
-    // The recording sheet's stand-in: titled, its own size, closes and clears.
+    // The recording sheet: titled, its own size, closes and clears.
     model().setShowRecorder(true);
     settle();
     QDialog* recorder = window->recorderSheet();

@@ -1,0 +1,166 @@
+// The recording sheet: its time and meter, the microphone notice on a
+// scripted refusal, and, on the PulseAudio microphone of the test services,
+// that only its own buttons end a running recording.
+#include "appharness.h"
+#include "levelmeter.h"
+#include "recorder.h"
+#include "recordsheet.h"
+#include "workflowfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QAudioDevice>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMediaDevices>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
+
+#include <limits>
+
+namespace {
+
+constexpr int kWaitMs = 30000; // the test microphone wakes up slowly on a busy machine
+
+const QString kLinuxNotice = QStringLiteral(
+    "Kein Mikrofon-Zugriff. Bitte prüfen, ob ein Mikrofon angeschlossen und in den Audio-Einstellungen des Systems freigegeben ist.");
+
+class RecordSheetTest : public WorkflowTest {
+protected:
+    void SetUp() override
+    {
+        WorkflowTest::SetUp();
+        harness.settings().setValue(QLatin1String(AppModel::kAppLanguage), QStringLiteral("de"));
+    }
+
+    void TearDown() override
+    {
+        // A closed sheet is on its way out already.
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete sheet.data();
+    }
+
+    RecordSheet& open()
+    {
+        AppModel& model = harness.start();
+        model.setShowRecorder(true);
+        sheet = new RecordSheet(model);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet.data()));
+        return *sheet;
+    }
+
+    QPointer<RecordSheet> sheet;
+};
+
+} // namespace
+
+TEST(RecordSheetTime, WholeSecondsAsTwoDigitMinutesAndSeconds)
+{
+    const struct {
+        double seconds;
+        const char* shown;
+    } rows[] = {
+        {0, "00:00"},
+        {59.9, "00:59"},
+        {61, "01:01"},
+        {3600, "60:00"},
+        {6000, "100:00"},
+        {-1, "00:00"},
+        {std::numeric_limits<double>::quiet_NaN(), "00:00"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(RecordSheet::timeString(row.seconds), QString::fromLatin1(row.shown)) << row.seconds;
+}
+
+TEST(RecordSheetMeter, BarFollowsTheLevel)
+{
+    EXPECT_EQ(LevelMeter::barWidth(320, 0.5f), 160);
+    EXPECT_EQ(LevelMeter::barWidth(320, 0.0f), 0);
+    EXPECT_EQ(LevelMeter::barWidth(320, 1.6f), 320); // never past the track
+    EXPECT_EQ(LevelMeter::barWidth(320, std::numeric_limits<float>::quiet_NaN()), 0);
+}
+
+TEST_F(RecordSheetTest, ReadyStateAndCancelBeforeRecording)
+{
+    RecordSheet& shown = open();
+    EXPECT_EQ(shown.size(), QSize(RecordSheet::kWidth, RecordSheet::kHeight));
+    EXPECT_EQ(shown.timeLabel()->text(), u"00:00");
+    EXPECT_FALSE(shown.notice()->isVisible());
+    EXPECT_EQ(shown.actionButton()->accessibleName(), u"Aufnahme starten");
+    EXPECT_TRUE(shown.actionButton()->isDefault());
+    EXPECT_EQ(shown.cancelButton()->accessibleName(), u"Abbrechen");
+    EXPECT_FALSE(shown.meter()->accessibleName().isEmpty());
+    EXPECT_EQ(shown.meter()->maximumWidth(), LevelMeter::kMaximumWidth);
+    expectNamedControls(&shown);
+
+    // Escape closes a sheet that records nothing.
+    QSignalSpy finished(&shown, &QDialog::finished);
+    QTest::keyClick(&shown, Qt::Key_Escape);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_TRUE(harness.tempLeftovers().isEmpty()) << harness.tempLeftovers().join(u' ').toStdString();
+}
+
+TEST_F(RecordSheetTest, ARefusedMicrophoneShowsTheNoticeAndStartAsksAgain)
+{
+    harness.microphone.setStatus(MicrophoneAccess::Status::NotDetermined);
+    harness.microphone.holdRequests();
+    RecordSheet& shown = open();
+    QTest::mouseClick(shown.actionButton(), Qt::LeftButton);
+    ASSERT_EQ(harness.microphone.pendingCount(), 1);
+    EXPECT_FALSE(shown.notice()->isVisible()); // nothing before the answer
+
+    harness.microphone.answerPending(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.recorder().permissionDenied(); }, kWaitMs));
+    EXPECT_TRUE(shown.notice()->isVisible());
+    EXPECT_EQ(shown.notice()->text(), kLinuxNotice);
+    EXPECT_EQ(shown.actionButton()->text(), u"Aufnahme starten");
+    EXPECT_TRUE(shown.actionButton()->isEnabled());
+
+    // Granted in the meantime: the same button starts a recording.
+    if (QMediaDevices::audioInputs().isEmpty())
+        GTEST_SKIP() << "no audio input";
+    harness.microphone.setStatus(MicrophoneAccess::Status::Authorized);
+    QTest::mouseClick(shown.actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.recorder().isRecording(); }, kWaitMs));
+    EXPECT_TRUE(shown.recorder().permissionDenied()); // the notice stays until the sheet closes
+    QTest::mouseClick(shown.cancelButton(), Qt::LeftButton);
+}
+
+TEST_F(RecordSheetTest, OnlyItsButtonsEndARunningRecording)
+{
+    if (QMediaDevices::audioInputs().isEmpty())
+        GTEST_SKIP() << "no audio input";
+    RecordSheet& shown = open();
+    QTest::mouseClick(shown.actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.recorder().isRecording(); }, kWaitMs));
+    EXPECT_EQ(shown.actionButton()->text(), u"Stopp && Transkribieren"); // a plain "&", no shortcut mark
+    EXPECT_EQ(shown.actionButton()->accessibleName(), u"Stopp & Transkribieren");
+    EXPECT_TRUE(shown.meter()->recording());
+    expectNamedControls(&shown);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.timeLabel()->text() == u"00:01"; }, kWaitMs));
+
+    QTest::keyClick(&shown, Qt::Key_Escape);
+    ASSERT_NE(shown.windowHandle(), nullptr);
+    shown.windowHandle()->close(); // the window's close button
+    QTest::qWait(50);
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(shown.isVisible());
+    EXPECT_TRUE(shown.recorder().isRecording());
+    EXPECT_TRUE(harness.model().showRecorder());
+
+    // "Abbrechen" ends it and deletes the recording; nothing is transcribed.
+    QSignalSpy finished(&shown, &QDialog::finished);
+    QTest::mouseClick(shown.cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(finished.count(), 1);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(sheet);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return harness.tempLeftovers().isEmpty(); }, kWaitMs))
+        << harness.tempLeftovers().join(u' ').toStdString();
+    EXPECT_FALSE(harness.model().isBusy());
+}
