@@ -6,6 +6,7 @@
 #include <QAudioFormat>
 #include <QAudioInput>
 #include <QAudioSource>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QMediaCaptureSession>
@@ -120,8 +121,20 @@ Recorder::~Recorder()
     };
     if (d_->current)
         unhook(*d_->current);
-    for (const auto& take : d_->finishing)
+    QStringList discarded;
+    for (const auto& take : d_->finishing) {
         unhook(*take);
+        if (take->discard)
+            discarded << take->file();
+    }
+    // Tearing down Qt's recorders may run a nested event loop: nothing
+    // queued for this recorder may reach its parts while they go.
+    d_->meterTimer.stop();
+    QCoreApplication::removePostedEvents(this);
+    // A cancelled recording still being finished goes with its recorder.
+    d_.reset();
+    for (const QString& file : discarded)
+        QFile::remove(file);
 }
 
 void Recorder::start()
