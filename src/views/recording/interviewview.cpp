@@ -6,6 +6,7 @@
 #include "format.h"
 #include "interviewsession.h"
 #include "localized.h"
+#include "microphonenotice.h"
 #include "modelstore.h"
 #include "style.h"
 #include "symbollabel.h"
@@ -58,16 +59,6 @@ protected:
         painter.drawEllipse(QRectF(rect()));
     }
 };
-
-QString microphoneNotice()
-{
-#ifdef Q_OS_MACOS
-    return loc::tr("Kein Mikrofon-Zugriff. Bitte in Systemeinstellungen → Datenschutz → Mikrofon erlauben.");
-#else
-    return loc::tr(
-        "Kein Mikrofon-Zugriff. Bitte prüfen, ob ein Mikrofon angeschlossen und in den Audio-Einstellungen des Systems freigegeben ist.");
-#endif
-}
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "format.h"
 #include "levelmeter.h"
 #include "localized.h"
+#include "microphonenotice.h"
 #include "recorder.h"
 #include "style.h"
 #include "symbols.h"
@@ -18,20 +19,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-
-namespace {
-
-QString microphoneNotice()
-{
-#ifdef Q_OS_MACOS
-    return loc::tr("Kein Mikrofon-Zugriff. Bitte in Systemeinstellungen → Datenschutz → Mikrofon erlauben.");
-#else
-    return loc::tr(
-        "Kein Mikrofon-Zugriff. Bitte prüfen, ob ein Mikrofon angeschlossen und in den Audio-Einstellungen des Systems freigegeben ist.");
-#endif
-}
-
-} // namespace
 
 RecordSheet::RecordSheet(AppModel& model, QWidget* parent)
     : QDialog(parent)
