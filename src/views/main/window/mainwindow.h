@@ -5,8 +5,10 @@
 // it opens when its field turns true (or, for the alert, when a message is
 // set), it closes when the field is cleared, and closing it by any means
 // clears the field. Every sheet is made fresh for each showing. The first-run
-// wizard cannot be closed by Escape or by the window's close button.
-// GUI thread only.
+// wizard cannot be closed by Escape or by the window's close button. While
+// an interview records or is being finished the window does not close (it
+// would end the program and leave the interview unstored): only the
+// interview's own buttons end it. GUI thread only.
 
 #include <QDialog>
 #include <QMainWindow>
@@ -46,6 +48,7 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

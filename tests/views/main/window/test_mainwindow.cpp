@@ -1,15 +1,19 @@
 // The main window's frame: the error alert and the three sheets bound to the
 // model both ways, the wizard that only its own buttons end, and the limits of
-// the split view.
+// the split view, and a window that stays open while an interview records.
 #include "windowfixture.h"
 
+#include "interviewsession.h"
+#include "interviewview.h"
 #include "onboardingwizard.h"
 #include "settingssheet.h"
 #include "sidebar.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QSplitter>
 #include <QWindow>
 
@@ -133,6 +137,32 @@ TEST_F(MainWindowTest, SheetsFollowTheirFlagsBothWays)
     QTest::keyClick(window->recorderSheet(), Qt::Key_Escape);
     settle();
     EXPECT_FALSE(model().showRecorder());
+}
+
+TEST_F(MainWindowTest, ClosingWaitsUntilTheRunningInterviewIsEnded)
+{
+    harness.interview.timer = false;
+    open();
+    model().stageInterview();
+    model().startPending();
+    settle();
+    auto* view = pane().findChild<InterviewView*>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->session().isRecording());
+    harness.capture.appendPattern(2000);
+    const QString recording = harness.capture.path();
+
+    // Neither the close button nor "Beenden" (which closes the window) ends
+    // the program under a running interview: it would be lost unstored.
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(view->session().isRecording());
+    EXPECT_TRUE(QFileInfo::exists(recording));
+
+    // Once its own buttons ended it, the window closes.
+    view->cancelButton()->click();
+    settle();
+    EXPECT_TRUE(window->close());
 }
 
 TEST_F(MainWindowTest, FirstRunWizardShowsAtStartAndOnlyItsOwnButtonsEndIt)
