@@ -43,7 +43,8 @@ LinkStep<T> runLinkStep(const LinkConfig& config, TaskContext<double>& task, Ste
 
 void AppModel::stageLink(const QString& text)
 {
-    if (isBusy_ || linkBusy_)
+    // A recording interview is never ended by a link.
+    if (isBusy_ || linkBusy_ || interviewRecording_)
         return;
     const QString link = text.trimmed();
     if (link.isEmpty())

@@ -115,6 +115,14 @@ TEST_F(AppModelLinks, BlankTextsChangeNothingAndFailuresEndAtRestWithTheirText)
     EXPECT_TRUE(states.isEmpty());
     EXPECT_FALSE(model.errorMessage());
 
+    // A recording interview is not ended by a pasted link.
+    model.setInterviewActive(true);
+    model.setInterviewRecording(true);
+    model.stageLink(link("/gone.mp3"));
+    EXPECT_TRUE(states.isEmpty());
+    EXPECT_TRUE(model.interviewActive());
+    model.setInterviewActive(false);
+
     server.route("/gone.mp3", FakeHttpResponse::withStatus(404));
     server.route("/empty-feed",
                  FakeHttpResponse::ok("<rss><item><title>x</title></item></rss>", "application/rss+xml"));
