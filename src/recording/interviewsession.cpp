@@ -277,30 +277,16 @@ void InterviewSession::start(const QString& modelPath, const QString& language, 
     d_->started = true;
     Q_ASSERT(dependencies_.microphone);
 
-    switch (dependencies_.microphone->status()) {
-    case MicrophoneAccess::Status::Authorized:
-        d_->beginRecording(modelPath, language, liveSpeakers);
-        return;
-    case MicrophoneAccess::Status::NotDetermined: {
-        QPointer<InterviewSession> self(this);
-        dependencies_.microphone->request([self, modelPath, language, liveSpeakers](bool granted) {
-            if (!self || self->d_->ended)
-                return;
-            if (granted) {
-                self->d_->beginRecording(modelPath, language, liveSpeakers);
-                return;
-            }
-            self->permissionDenied_ = true;
-            emit self->changed();
-        });
-        return;
-    }
-    case MicrophoneAccess::Status::Denied:
-    case MicrophoneAccess::Status::Restricted:
+    askMicrophone(*dependencies_.microphone, this, [this, modelPath, language, liveSpeakers](bool granted) {
+        if (d_->ended)
+            return;
+        if (granted) {
+            d_->beginRecording(modelPath, language, liveSpeakers);
+            return;
+        }
         permissionDenied_ = true;
         emit changed();
-        return;
-    }
+    });
 }
 
 void InterviewSession::Private::beginRecording(const QString& model, const QString& languageCode, bool speakers)

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QObject;
+
 class MicrophoneAccess {
 public:
     enum class Status { NotDetermined, Restricted, Denied, Authorized };
@@ -22,3 +24,8 @@ public:
     Status status() const override;
     void request(std::function<void(bool granted)> answer) override;
 };
+
+// Runs answer(true) at once when access is authorised and answer(false) at
+// once when it is denied or restricted; otherwise asks the user and runs
+// answer with the reply later, unless context is gone by then.
+void askMicrophone(MicrophoneAccess& access, QObject* context, std::function<void(bool granted)> answer);

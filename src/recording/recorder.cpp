@@ -142,34 +142,21 @@ void Recorder::start()
     // A second start while recording leaves the running recording alone.
     if (d_->current)
         return;
-    switch (microphone_.status()) {
-    case MicrophoneAccess::Status::Authorized:
-        d_->begin();
+    // One question at a time; stop() and cancel() drop an answer still due.
+    if (d_->asking)
         return;
-    case MicrophoneAccess::Status::NotDetermined: {
-        if (d_->asking)
+    d_->asking = true;
+    askMicrophone(microphone_, this, [this](bool granted) {
+        if (!d_->asking)
             return;
-        d_->asking = true;
-        QPointer<Recorder> self(this);
-        microphone_.request([self](bool granted) {
-            if (!self || !self->d_->asking)
-                return;
-            self->d_->asking = false;
-            if (granted) {
-                self->d_->begin();
-                return;
-            }
-            self->permissionDenied_ = true;
-            emit self->changed();
-        });
-        return;
-    }
-    case MicrophoneAccess::Status::Denied:
-    case MicrophoneAccess::Status::Restricted:
+        d_->asking = false;
+        if (granted) {
+            d_->begin();
+            return;
+        }
         permissionDenied_ = true;
         emit changed();
-        return;
-    }
+    });
 }
 
 void Recorder::Private::begin()
