@@ -201,6 +201,9 @@ public:
     // interview view only.
     bool interviewRecording() const { return interviewRecording_; }
     void setInterviewRecording(bool recording);
+    // A new item (a file, a recording, an interview, a link) may be staged:
+    // no transcription runs and no interview records.
+    bool mayStage() const { return !isBusy_ && !interviewRecording_; }
     bool interviewLiveSpeakers() const { return interviewLiveSpeakers_; }
     void setInterviewLiveSpeakers(bool on);
 

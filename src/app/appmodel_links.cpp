@@ -43,8 +43,7 @@ LinkStep<T> runLinkStep(const LinkConfig& config, TaskContext<double>& task, Ste
 
 void AppModel::stageLink(const QString& text)
 {
-    // A recording interview is never ended by a link.
-    if (isBusy_ || linkBusy_ || interviewRecording_)
+    if (!mayStage() || linkBusy_)
         return;
     const QString link = text.trimmed();
     if (link.isEmpty())

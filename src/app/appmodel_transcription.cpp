@@ -35,7 +35,7 @@ void AppModel::stage(const QString& url, const std::optional<QString>& displayNa
 void AppModel::stageItem(const PendingItem& item)
 {
     // A running transcription or interview is never dropped for another item.
-    if (isBusy_ || interviewRecording_)
+    if (!mayStage())
         return;
     setErrorMessage(std::nullopt);
     setCurrent(std::nullopt);

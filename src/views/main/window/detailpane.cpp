@@ -137,8 +137,7 @@ void DetailPane::updateActions()
     const bool hasPending = model_.pending().has_value();
     newAction_->setEnabled(!busy && (hasCurrent || hasPending));
     deleteAction_->setEnabled(!busy && hasCurrent);
-    // Nothing new is staged over a running transcription or interview.
-    const bool mayStage = !busy && !model_.interviewRecording();
+    const bool mayStage = model_.mayStage();
     interviewAction_->setEnabled(mayStage);
     recordAction_->setEnabled(mayStage);
     openAction_->setEnabled(mayStage);
