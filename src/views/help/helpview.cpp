@@ -115,18 +115,13 @@ HelpSectionBody::HelpSectionBody(const HelpSection& section, QWidget* parent)
     stack->addStretch(1);
 }
 
-QString HelpSectionBody::md(const QString& text)
-{
-    return HelpMarkup::toHtml(text);
-}
-
 QLabel* HelpSectionBody::addText(const QString& text, bool markdown)
 {
     auto* label = new QLabel(this);
     label->setWordWrap(true);
     if (markdown) {
         label->setTextFormat(Qt::RichText);
-        label->setText(md(text));
+        label->setText(HelpMarkup::toHtml(text));
         label->setTextInteractionFlags(Qt::TextBrowserInteraction);
         label->setOpenExternalLinks(false);
         connect(label, &QLabel::linkActivated, label, &openLink);
