@@ -216,20 +216,16 @@ void HelpView::select(const QString& id)
 void HelpView::refill()
 {
     language_ = effectiveLanguage(model_.appLanguage());
-    const std::vector<HelpSection>& list = sections();
-    const HelpSection* current = shown();
     {
         const QSignalBlocker quiet(sidebar_);
         sidebar_->clear();
-        for (const HelpSection& section : list) {
+        for (const HelpSection& section : sections()) {
             auto* item = new QListWidgetItem(Symbols::bundledIcon(section.icon), section.title, sidebar_);
             item->setData(kIdRole, section.id);
             item->setSizeHint(QSize(0, kRowHeight));
-            if (current && current->id == section.id)
-                sidebar_->setCurrentItem(item);
         }
     }
-    showBody();
+    showBody(); // marks the shown section's row
 }
 
 void HelpView::showBody()
