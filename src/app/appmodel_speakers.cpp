@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 
 namespace {
@@ -157,10 +158,7 @@ void AppModel::detectSpeakers(const HistoryItem& item)
                 context.report({SpeakerStage::Kind::Audio, 0});
                 const QString wav = Engine::extractWav(wavSource, control);
                 // The copy goes whatever the separation does.
-                const struct Remove {
-                    QString path;
-                    ~Remove() { QFile::remove(path); }
-                } removeWav{wav};
+                const auto removeWav = qScopeGuard([&wav] { QFile::remove(wav); });
                 if (control->isCancelled())
                     throw DiarizerError::cancelled();
                 QList<SpeakerSpan> spans
