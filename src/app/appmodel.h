@@ -373,7 +373,6 @@ private:
     // if any) and marks the entry busy.
     SpeakerRun& startSpeakerRun(const QString& id, std::shared_ptr<TranscribeControl> control = {});
     void setSpeakerStatus(const QString& id, quint64 serial, const QString& status);
-    void separated(const QString& id, quint64 serial, const SpeakerOutcome& outcome);
     void speakersNamed(const QString& id, quint64 serial, const SmoothingResult& result);
     void finishSpeakers(const QString& id, quint64 serial, const QString& text);
     void failSpeakers(const QString& id, quint64 serial, const std::optional<QString>& message);
