@@ -57,6 +57,7 @@ class ModelStore;
 class OpenFileChooser;
 class SaveDestinationChooser;
 class Smoother;
+class TranscribeControl;
 struct ExportOutcome;
 struct SmoothingResult;
 
@@ -371,8 +372,10 @@ private:
     struct SpeakerOutcome;
     struct SpeakerStage;
     SpeakerRun* speakerRun(const QString& id, quint64 serial);
+    // Registers a new run of the entry (with the acoustic run's cancellation,
+    // if any) and marks the entry busy.
+    SpeakerRun& startSpeakerRun(const QString& id, std::shared_ptr<TranscribeControl> control = {});
     void setSpeakerStatus(const QString& id, quint64 serial, const QString& status);
-    void separated(const QString& id, quint64 serial, const SpeakerOutcome& outcome);
     void speakersNamed(const QString& id, quint64 serial, const SmoothingResult& result);
     void finishSpeakers(const QString& id, quint64 serial, const QString& text);
     void failSpeakers(const QString& id, quint64 serial, const std::optional<QString>& message);

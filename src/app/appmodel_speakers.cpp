@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 
 namespace {
@@ -84,6 +85,19 @@ void AppModel::setSpeakerStatus(const QString& id, quint64 serial, const QString
     emit speakerStatusChanged();
 }
 
+AppModel::SpeakerRun& AppModel::startSpeakerRun(const QString& id, TranscribeControlPtr control)
+{
+    auto run = std::make_shared<SpeakerRun>();
+    run->serial = nextSpeakerSerial_++;
+    run->status = loc::tr("Sprecher werden erkannt…");
+    run->control = std::move(control);
+    SpeakerRun& started = *run;
+    speakerRuns_[id] = std::move(run);
+    updateItem(id, [](HistoryItem& changed) { changed.speakerBusy = true; });
+    emit speakerStatusChanged();
+    return started;
+}
+
 void AppModel::detectSpeakers(const HistoryItem& item)
 {
     const QString id = item.id;
@@ -106,13 +120,8 @@ void AppModel::detectSpeakers(const HistoryItem& item)
         const QString text = entry->result.fullText;
         if (text.trimmed().isEmpty())
             return;
-        auto run = std::make_shared<SpeakerRun>();
-        const quint64 serial = run->serial = nextSpeakerSerial_++;
-        run->status = loc::tr("Sprecher werden erkannt…");
-        SpeakerRun& started = *run;
-        speakerRuns_[id] = std::move(run);
-        updateItem(id, [](HistoryItem& changed) { changed.speakerBusy = true; });
-        emit speakerStatusChanged();
+        SpeakerRun& started = startSpeakerRun(id);
+        const quint64 serial = started.serial;
         smoother_->setEndpoints(AIEndpoints::fromSettings(*services_.settings));
         started.pass = smoother_->detectSpeakers(
             text, key, model, [this, id, serial](const SmoothingResult& result) { speakersNamed(id, serial, result); });
@@ -124,15 +133,9 @@ void AppModel::detectSpeakers(const HistoryItem& item)
     DiarizationModels::Config config = DiarizationModels::Config::fromSettings();
     config.dir = services_.modelStore->modelsDir();
 
-    auto run = std::make_shared<SpeakerRun>();
-    const quint64 serial = run->serial = nextSpeakerSerial_++;
-    run->status = loc::tr("Sprecher werden erkannt…");
-    run->control = std::make_shared<TranscribeControl>();
-    const TranscribeControlPtr control = run->control;
-    SpeakerRun& started = *run;
-    speakerRuns_[id] = std::move(run);
-    updateItem(id, [](HistoryItem& changed) { changed.speakerBusy = true; });
-    emit speakerStatusChanged();
+    const auto control = std::make_shared<TranscribeControl>();
+    SpeakerRun& started = startSpeakerRun(id, control);
+    const quint64 serial = started.serial;
 
     started.task = speakerWorkers_.start<SpeakerStage>(
         [control, config, wavSource = *audio, numClusters](TaskContext<SpeakerStage>& context) {
@@ -155,10 +158,7 @@ void AppModel::detectSpeakers(const HistoryItem& item)
                 context.report({SpeakerStage::Kind::Audio, 0});
                 const QString wav = Engine::extractWav(wavSource, control);
                 // The copy goes whatever the separation does.
-                const struct Remove {
-                    QString path;
-                    ~Remove() { QFile::remove(path); }
-                } removeWav{wav};
+                const auto removeWav = qScopeGuard([&wav] { QFile::remove(wav); });
                 if (control->isCancelled())
                     throw DiarizerError::cancelled();
                 QList<SpeakerSpan> spans

@@ -115,18 +115,13 @@ HelpSectionBody::HelpSectionBody(const HelpSection& section, QWidget* parent)
     stack->addStretch(1);
 }
 
-QString HelpSectionBody::md(const QString& text)
-{
-    return HelpMarkup::toHtml(text);
-}
-
 QLabel* HelpSectionBody::addText(const QString& text, bool markdown)
 {
     auto* label = new QLabel(this);
     label->setWordWrap(true);
     if (markdown) {
         label->setTextFormat(Qt::RichText);
-        label->setText(md(text));
+        label->setText(HelpMarkup::toHtml(text));
         label->setTextInteractionFlags(Qt::TextBrowserInteraction);
         label->setOpenExternalLinks(false);
         connect(label, &QLabel::linkActivated, label, &openLink);
@@ -221,20 +216,16 @@ void HelpView::select(const QString& id)
 void HelpView::refill()
 {
     language_ = effectiveLanguage(model_.appLanguage());
-    const std::vector<HelpSection>& list = sections();
-    const HelpSection* current = shown();
     {
         const QSignalBlocker quiet(sidebar_);
         sidebar_->clear();
-        for (const HelpSection& section : list) {
+        for (const HelpSection& section : sections()) {
             auto* item = new QListWidgetItem(Symbols::bundledIcon(section.icon), section.title, sidebar_);
             item->setData(kIdRole, section.id);
             item->setSizeHint(QSize(0, kRowHeight));
-            if (current && current->id == section.id)
-                sidebar_->setCurrentItem(item);
         }
     }
-    showBody();
+    showBody(); // marks the shown section's row
 }
 
 void HelpView::showBody()

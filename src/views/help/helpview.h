@@ -40,9 +40,6 @@ public:
     // The labels that show the section's texts, top to bottom (title first).
     const std::vector<QLabel*>& textLabels() const { return textLabels_; }
 
-    // A help text as rich text: its inline Markdown rendered (helpmarkup.h).
-    static QString md(const QString& text);
-
 private:
     QLabel* addText(const QString& text, bool markdown);
     QString sectionId_;
