@@ -169,6 +169,12 @@ struct InterviewSession::Private {
     }
 
     void beginRecording(const QString& modelPath, const QString& language, bool liveSpeakers);
+    // Recognizes [fromMs, toMs) of the recording on a worker; once its
+    // segments are applied, next runs (while the session lives).
+    void recognizeChunk(qint64 fromMs, qint64 toMs, std::function<void(Private&)> next);
+    // Separates the speakers of the recording's first toMs on a worker and
+    // hands what it gave to then (while the session lives).
+    void separate(qint64 toMs, std::function<void(Private&, SeparationOutcome)> then);
     void transcribeNext(qint64 endMs);
     void applyChunk(const ChunkOutcome& outcome, qint64 endMs);
     void diarizeAll(qint64 endMs);
@@ -372,18 +378,36 @@ void InterviewSession::Private::transcribeNext(qint64 endMs)
     const qint64 startMs = lastMs;
     if (endMs - startMs < kMinChunkMs)
         return;
+    recognizeChunk(startMs, endMs, [](Private& d) {
+        if (d.stopping)
+            d.finishTail();
+    });
+}
+
+void InterviewSession::Private::recognizeChunk(qint64 fromMs, qint64 toMs, std::function<void(Private&)> next)
+{
     transcribing = true;
     QPointer<InterviewSession> self(&q);
-    workers.start([recognize = q.dependencies_.recognize, wav = wavPath, model = modelPath, code = language, startMs,
-                   endMs](TaskContext<double>&) { return recognizeRange(recognize, wav, model, code, startMs, endMs); },
-                  [self, endMs](ChunkOutcome outcome) {
+    workers.start([recognize = q.dependencies_.recognize, wav = wavPath, model = modelPath, code = language, fromMs,
+                   toMs](TaskContext<double>&) { return recognizeRange(recognize, wav, model, code, fromMs, toMs); },
+                  [self, toMs, next = std::move(next)](ChunkOutcome outcome) {
                       if (!self)
                           return;
                       Private& d = *self->d_;
-                      d.applyChunk(outcome, endMs);
+                      d.applyChunk(outcome, toMs);
                       d.transcribing = false;
-                      if (d.stopping)
-                          d.finishTail();
+                      next(d);
+                  });
+}
+
+void InterviewSession::Private::separate(qint64 toMs, std::function<void(Private&, SeparationOutcome)> then)
+{
+    QPointer<InterviewSession> self(&q);
+    workers.start([diarize = q.dependencies_.diarize, wav = wavPath, files = *models, toMs, segments = q.segments_](
+                      TaskContext<double>&) { return separateRange(diarize, wav, files, toMs, segments); },
+                  [self, then = std::move(then)](SeparationOutcome outcome) {
+                      if (self)
+                          then(*self->d_, std::move(outcome));
                   });
 }
 
@@ -409,23 +433,17 @@ void InterviewSession::Private::diarizeAll(qint64 endMs)
     if (wavPath.isEmpty() || !models)
         return;
     diarizing = true;
-    QPointer<InterviewSession> self(&q);
-    workers.start([diarize = q.dependencies_.diarize, wav = wavPath, files = *models, endMs, snapshot = q.segments_](
-                      TaskContext<double>&) { return separateRange(diarize, wav, files, endMs, snapshot); },
-                  [self, endMs](SeparationOutcome outcome) {
-                      if (!self)
-                          return;
-                      Private& d = *self->d_;
-                      d.diarizing = false;
-                      // A failed separation is tried again by the next tick.
-                      if (!outcome.succeeded)
-                          return;
-                      d.lastDiarMs = endMs;
-                      if (outcome.text) {
-                          self->speakerText_ = std::move(outcome.text);
-                          emit self->changed();
-                      }
-                  });
+    separate(endMs, [endMs](Private& d, SeparationOutcome outcome) {
+        d.diarizing = false;
+        // A failed separation is tried again by the next tick.
+        if (!outcome.succeeded)
+            return;
+        d.lastDiarMs = endMs;
+        if (outcome.text) {
+            d.q.speakerText_ = std::move(outcome.text);
+            emit d.q.changed();
+        }
+    });
 }
 
 void InterviewSession::Private::endRecording()
@@ -474,19 +492,7 @@ void InterviewSession::Private::finishTail()
         finishSeparation();
         return;
     }
-    transcribing = true;
-    QPointer<InterviewSession> self(&q);
-    workers.start(
-        [recognize = q.dependencies_.recognize, wav = wavPath, model = modelPath, code = language, startMs,
-         totalMs](TaskContext<double>&) { return recognizeRange(recognize, wav, model, code, startMs, totalMs); },
-        [self, totalMs](ChunkOutcome outcome) {
-            if (!self)
-                return;
-            Private& d = *self->d_;
-            d.applyChunk(outcome, totalMs);
-            d.transcribing = false;
-            d.finishSeparation();
-        });
+    recognizeChunk(startMs, totalMs, [](Private& d) { d.finishSeparation(); });
 }
 
 void InterviewSession::Private::finishSeparation()
@@ -502,14 +508,8 @@ void InterviewSession::Private::finishSeparation()
     }
     // A live separation still under way runs on; what it finds later does
     // not reach the result.
-    QPointer<InterviewSession> self(&q);
-    workers.start([diarize = q.dependencies_.diarize, wav = wavPath, files = *models, totalMs = stopTotalMs,
-                   segments = q.segments_](
-                      TaskContext<double>&) { return separateRange(diarize, wav, files, totalMs, segments); },
-                  [self, live](SeparationOutcome outcome) {
-                      if (self)
-                          self->d_->finishStop(outcome.text ? outcome.text : live);
-                  });
+    separate(stopTotalMs,
+             [live](Private& d, SeparationOutcome outcome) { d.finishStop(outcome.text ? outcome.text : live); });
 }
 
 void InterviewSession::Private::finishStop(std::optional<QString> speakerText)

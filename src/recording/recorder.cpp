@@ -43,7 +43,6 @@ struct Take {
     QIODevice* meterInput = nullptr; // owned by meter
     double sumOfSquares = 0; // of the samples since the last tick, full scale 1
     qint64 sampleCount = 0;
-    bool stopping = false;
     bool finished = false;
     bool discard = false; // cancelled: the file goes once finished
     std::vector<std::function<void(const QString&)>> waiting;
@@ -277,7 +276,6 @@ void Recorder::Private::endTake(bool discard, std::function<void(const QString&)
     meterTimer.stop();
     std::unique_ptr<Take> take = std::move(current);
     take->stopMeter();
-    take->stopping = true;
     take->discard = discard;
     if (done)
         take->waiting.push_back(std::move(done));
