@@ -13,7 +13,6 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QUuid>
 
 #include <zip.h>
 
@@ -133,8 +132,7 @@ bool unpackEncoder(const QString& archivePath, const QString& modelsDir, const Q
 {
     if (!archiveIsSafe(archivePath, packageName))
         return false;
-    const QString staging
-        = modelsDir + u'/' + Download::stagingPrefix() + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString staging = Download::newStagingPath(modelsDir);
     FileOps::UniqueFd held;
     if (!FileOps::createHeld(staging, true, held).ok())
         return false;
