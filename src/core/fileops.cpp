@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 
@@ -323,6 +324,13 @@ Result syncFolder(const QString& folder)
 {
     const UniqueFd dir(::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.valid() || !syncFd(dir.get()))
+        return Result::failure(errno);
+    return Result::success();
+}
+
+Result renameEntry(const QString& from, const QString& to)
+{
+    if (::rename(encoded(from).constData(), encoded(to).constData()) != 0)
         return Result::failure(errno);
     return Result::success();
 }

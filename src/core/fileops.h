@@ -109,6 +109,9 @@ Result copyFile(const QString& source, const QString& destination);
 // Syncs a folder's entries (after files were renamed or created in it).
 Result syncFolder(const QString& folder);
 
+// Renames from to to in one step, replacing what is at to as rename(2) does.
+Result renameEntry(const QString& from, const QString& to);
+
 // Removes one entry of the open folder dirFd: a folder with its contents, any
 // other entry (a symbolic link included) by unlinking it. Never follows a
 // link. Goes on past failures (what cannot be removed stays) and returns the

@@ -79,6 +79,8 @@ public:
     static bool isWebScheme(const QUrl& url);
     // Whether a reply from `from` may follow a redirect to `to`.
     static bool redirectAllowed(const QUrl& from, const QUrl& to);
+    // Whether the reply is a redirect (301, 302, 303, 307, 308) with a Location to follow.
+    static bool isRedirect(const QNetworkReply* reply);
 
     // Name prefixes of the partial files and of unpacking folders in the models
     // folder; the store removes unheld ones at its start.
@@ -94,7 +96,6 @@ public:
     ~Download();
 
 private:
-    static bool isRedirect(const QNetworkReply* reply);
     static void send(const std::shared_ptr<Download>& download, const QUrl& url);
     void follow(const std::shared_ptr<Download>& download, QNetworkReply* reply);
     void receive(QNetworkReply* reply);

@@ -13,12 +13,9 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QUuid>
 
 #include <zip.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
@@ -110,11 +107,6 @@ bool stagingIsSafe(const QString& staging, const QString& packageName)
     return package.isDir() && !package.isSymLink() && treeIsPlain(package.filePath());
 }
 
-bool renamePath(const QString& from, const QString& to)
-{
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
 // Replaces modelsDir/package by the unpacked one; an existing package moves
 // into the staging folder and goes with it.
 bool moveIntoPlace(const QString& staging, const QString& modelsDir, const QString& packageName)
@@ -123,11 +115,11 @@ bool moveIntoPlace(const QString& staging, const QString& modelsDir, const QStri
     const QString fresh = staging + u'/' + packageName;
     const QString previous = staging + QStringLiteral("/.previous");
     const bool hadPrevious = FileOps::entryExists(target);
-    if (hadPrevious && !renamePath(target, previous))
+    if (hadPrevious && !FileOps::renameEntry(target, previous).ok())
         return false;
-    if (!renamePath(fresh, target)) {
+    if (!FileOps::renameEntry(fresh, target).ok()) {
         if (hadPrevious)
-            renamePath(previous, target);
+            FileOps::renameEntry(previous, target);
         return false;
     }
     return true;
@@ -140,8 +132,7 @@ bool unpackEncoder(const QString& archivePath, const QString& modelsDir, const Q
 {
     if (!archiveIsSafe(archivePath, packageName))
         return false;
-    const QString staging
-        = modelsDir + u'/' + Download::stagingPrefix() + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString staging = Download::newStagingPath(modelsDir);
     FileOps::UniqueFd held;
     if (!FileOps::createHeld(staging, true, held).ok())
         return false;
@@ -265,10 +256,9 @@ std::optional<DownloadFailure> ModelStore::finishModelDownload(const WhisperMode
 {
     // One rename replaces an older file only by the complete new one. The
     // partial file is still held, so no clean-up takes it meanwhile.
-    if (!renamePath(partialPath, modelPath(model))) {
-        const DownloadFailure failure = DownloadFailure{DownloadFailure::Reason::Disk, 0, FileOps::systemReason(errno)};
+    if (const FileOps::Result moved = FileOps::renameEntry(partialPath, modelPath(model)); !moved.ok()) {
         QFile::remove(partialPath);
-        return failure;
+        return DownloadFailure{DownloadFailure::Reason::Disk, 0, moved.error};
     }
     refresh();
     return std::nullopt;

@@ -129,11 +129,6 @@ LinkSession::Hop LinkSession::request(const QUrl& url, Read read)
     // Made after the values its handlers use, so it goes first.
     std::unique_ptr<QNetworkReply> reply(network_->get(request));
     QNetworkReply* r = reply.get();
-    const auto redirect = [r] {
-        const int status = statusOf(r);
-        const bool redirectStatus = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-        return redirectStatus && r->hasRawHeader("Location");
-    };
 
     QObject::connect(r, &QNetworkReply::metaDataChanged, r, [&] {
         const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
@@ -144,7 +139,7 @@ LinkSession::Hop LinkSession::request(const QUrl& url, Read read)
         }
     });
     QObject::connect(r, &QNetworkReply::readyRead, r, [&] {
-        if (failure || enough || redirect()) {
+        if (failure || enough || Download::isRedirect(r)) {
             r->readAll(); // dropped (until the abort takes effect)
             return;
         }
@@ -184,7 +179,7 @@ LinkSession::Hop LinkSession::request(const QUrl& url, Read read)
         throw PodcastError::network(loc::tr("Zeitüberschreitung"));
     if (r->error() != QNetworkReply::NoError && !onlyTheStatus(r))
         throw PodcastError::network(r->errorString());
-    if (redirect()) {
+    if (Download::isRedirect(r)) {
         hop.body.clear();
         hop.location = QUrl::fromEncoded(r->rawHeader("Location"));
         return hop;

@@ -11,9 +11,6 @@
 #include <QFile>
 #include <QUuid>
 
-#include <cerrno>
-#include <cstdio>
-
 namespace {
 
 constexpr qsizetype kMaxExtension = 10;
@@ -164,11 +161,9 @@ QString MediaDownloader::download(const QUrl& url, LinkSession& session)
 
     const QString extension = fileExtension(outcome.contentDisposition, outcome.url, outcome.contentType);
     const QString destination = folder + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces) + u'.' + extension;
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(destination).constData()) != 0) {
-        const int error = errno;
+    if (const FileOps::Result moved = FileOps::renameEntry(partial, destination); !moved.ok()) {
         QFile::remove(partial);
-        throw PodcastError::file(
-            DownloadFailure{DownloadFailure::Reason::Disk, 0, FileOps::systemReason(error)}.text());
+        throw PodcastError::file(DownloadFailure{DownloadFailure::Reason::Disk, 0, moved.error}.text());
     }
     FileOps::syncFolder(folder);
     return destination;

@@ -18,7 +18,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <mutex>
 #include <sys/stat.h>
 
@@ -123,11 +122,6 @@ std::optional<Failure> fetch(const QUrl& url, const QString& path, qint64 minimu
         return Failure{Failure::Kind::Download, *outcome->failure, {}};
     held = std::move(outcome->held);
     return std::nullopt;
-}
-
-bool renamePath(const QString& from, const QString& to)
-{
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 Failure diskFailure(int errorNumber)
@@ -291,8 +285,9 @@ std::optional<Failure> installSegmentation(const Config& config, const Transcrib
     // not ours to replace.
     if (!QFileInfo(targetFolder).isDir() && !QDir().mkdir(targetFolder))
         return diskFailure(errno);
-    if (!renamePath(tree + u'/' + kSegFolder + u'/' + kSegFile, target.seg))
-        return diskFailure(errno);
+    if (const FileOps::Result moved = FileOps::renameEntry(tree + u'/' + kSegFolder + u'/' + kSegFile, target.seg);
+        !moved.ok())
+        return diskFailure(moved.errorNumber);
     FileOps::syncFolder(targetFolder);
     return std::nullopt;
 }
@@ -304,10 +299,9 @@ std::optional<Failure> installEmbedding(const Config& config, const TranscribeCo
     if (const auto failed = fetch(embURL(config.host), partial, config.minimumBytes, control, held))
         return failed;
     // The partial file is still held while it is renamed, so no clean-up takes it.
-    if (!renamePath(partial, files(config.dir).emb)) {
-        const int reason = errno;
+    if (const FileOps::Result moved = FileOps::renameEntry(partial, files(config.dir).emb); !moved.ok()) {
         QFile::remove(partial);
-        return diskFailure(reason);
+        return diskFailure(moved.errorNumber);
     }
     FileOps::syncFolder(config.dir);
     return std::nullopt;
