@@ -121,9 +121,11 @@ QStringList twoClusters(const QString& wav)
     return arguments(QStringLiteral("--clustering.num-clusters=2"), fixtures().segmentation, wav);
 }
 
-Outcome run(const QStringList& args)
+Outcome run(const QStringList& args,
+            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(kProgram, args);
     Outcome result;
     if (!process.waitForFinished(120000)) {
@@ -477,30 +479,17 @@ protected:
     Outcome run(const QString& wav, const QString& fault = {})
     {
         QFile::remove(samplesFile());
-        QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral(PARLENTA_SCRIPTED_SHERPA_DIR));
         environment.insert(QStringLiteral("PARLENTA_SCRIPTED_SHERPA"), fault);
         environment.insert(QStringLiteral("PARLENTA_SCRIPTED_SHERPA_SAMPLES"), samplesFile());
-        process.setProcessEnvironment(environment);
-        process.start(kProgram,
-                      {QStringLiteral("--clustering.num-clusters=2"),
-                       QStringLiteral("--segmentation.pyannote-model=seg.onnx"),
-                       QStringLiteral("--embedding.model=emb.onnx"), QStringLiteral("--embedding.provider=cpu"),
-                       QStringLiteral("--segmentation.provider=cpu"), QStringLiteral("--embedding.num-threads=2"),
-                       QStringLiteral("--segmentation.num-threads=2"), QStringLiteral("--min-duration-on=0.3"),
-                       QStringLiteral("--min-duration-off=0.5"), wav});
-        Outcome result;
-        if (!process.waitForFinished(60000)) {
-            ADD_FAILURE() << "sherpa-diarize did not end";
-            process.kill();
-            process.waitForFinished();
-        }
-        result.exitStatus = process.exitStatus();
-        result.exitCode = process.exitCode();
-        result.out = process.readAllStandardOutput();
-        result.err = process.readAllStandardError();
-        return result;
+        return ::run({QStringLiteral("--clustering.num-clusters=2"),
+                      QStringLiteral("--segmentation.pyannote-model=seg.onnx"),
+                      QStringLiteral("--embedding.model=emb.onnx"), QStringLiteral("--embedding.provider=cpu"),
+                      QStringLiteral("--segmentation.provider=cpu"), QStringLiteral("--embedding.num-threads=2"),
+                      QStringLiteral("--segmentation.num-threads=2"), QStringLiteral("--min-duration-on=0.3"),
+                      QStringLiteral("--min-duration-off=0.5"), wav},
+                     environment);
     }
 
     // The samples the library was handed; none when it was never run.
