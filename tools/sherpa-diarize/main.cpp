@@ -27,15 +27,15 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -439,15 +439,16 @@ int run(int argc, char** argv)
     config.min_duration_on = options.minDurationOn;
     config.min_duration_off = options.minDurationOff;
 
+    // Checked before the audio is read, so the check's process stays small.
+    checkModelsLoad(config, {kExitEmbeddingModel, "the embedding model " + options.embeddingModel},
+                    {kExitSegmentationModel, "the segmentation model " + options.segmentationModel});
+
     wav::Audio audio;
     try {
         audio = wav::read(options.wav);
     } catch (const wav::Error& error) {
         fail({kExitFailed, std::string(error.what()) + " (" + options.wav + ")"});
     }
-
-    checkModelsLoad(config, {kExitEmbeddingModel, "the embedding model " + options.embeddingModel},
-                    {kExitSegmentationModel, "the segmentation model " + options.segmentationModel});
     const auto* diarization = sherpa::SherpaOnnxCreateOfflineSpeakerDiarization(&config);
     if (diarization == nullptr) {
         fail({kExitFailed, "cannot load the models"});
