@@ -184,6 +184,10 @@
         <translation>Finishing the recording…</translation>
     </message>
     <message>
+        <source>Ein Sprecher-Modell ließ sich nicht laden; es wird beim nächsten Versuch neu heruntergeladen.</source>
+        <translation>A speaker model could not be loaded; it will be downloaded again on the next attempt.</translation>
+    </message>
+    <message>
         <source>Kein Mikrofon gefunden.</source>
         <translation>No microphone found.</translation>
     </message>

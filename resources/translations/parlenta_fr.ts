@@ -184,6 +184,10 @@
         <translation>Finalisation de l’enregistrement…</translation>
     </message>
     <message>
+        <source>Ein Sprecher-Modell ließ sich nicht laden; es wird beim nächsten Versuch neu heruntergeladen.</source>
+        <translation>Un modèle de locuteurs n’a pas pu être chargé ; il sera de nouveau téléchargé à la prochaine tentative.</translation>
+    </message>
+    <message>
         <source>Kein Mikrofon gefunden.</source>
         <translation>Aucun microphone trouvé.</translation>
     </message>

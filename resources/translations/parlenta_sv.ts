@@ -184,6 +184,10 @@
         <translation>Inspelningen avslutas…</translation>
     </message>
     <message>
+        <source>Ein Sprecher-Modell ließ sich nicht laden; es wird beim nächsten Versuch neu heruntergeladen.</source>
+        <translation>En talarmodell kunde inte läsas in; den laddas ned igen vid nästa försök.</translation>
+    </message>
+    <message>
         <source>Kein Mikrofon gefunden.</source>
         <translation>Ingen mikrofon hittades.</translation>
     </message>

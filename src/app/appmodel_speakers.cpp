@@ -163,8 +163,8 @@ void AppModel::detectSpeakers(const HistoryItem& item)
                     throw DiarizerError::cancelled();
                 QList<SpeakerSpan> spans
                     = Diarizer::diarize(wav, models.files->seg, models.files->emb, kClusterThreshold, numClusters,
-                                        control, [&context](double fraction) {
-                                            context.report({SpeakerStage::Kind::Separating, int(fraction * 100.0)});
+                                        control, [&context](double, int percent) {
+                                            context.report({SpeakerStage::Kind::Separating, percent});
                                         });
                 if (control->isCancelled())
                     throw DiarizerError::cancelled();

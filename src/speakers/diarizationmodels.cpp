@@ -402,6 +402,11 @@ bool installed(const QString& folder)
     return QFileInfo::exists(located.seg) && QFileInfo::exists(located.emb);
 }
 
+void discard(const QString& modelFile)
+{
+    QFile::remove(modelFile);
+}
+
 Outcome ensure(const std::function<void(const QString&)>& status, const TranscribeControlPtr& control,
                const Config& config)
 {

@@ -106,6 +106,10 @@ Files files(const QString& folder);
 // Both files exist in folder (existence only).
 bool installed(const QString& folder);
 
+// Removes a model file that the diarization program could not load, so that
+// the next ensure() downloads it again; a failure to remove it is ignored.
+void discard(const QString& modelFile);
+
 // Makes sure both files are in config.dir (see above). status is called with
 // "Lade Sprecher-Modelle (einmalig)…" at most once, and only by a call that
 // has something to download. control may be null (nothing can then cancel it).

@@ -1,6 +1,7 @@
 #include "diarizer.h"
 
 #include "apppaths.h"
+#include "diarizationmodels.h"
 #include "localized.h"
 #include "processrunner.h"
 #include "textcodec.h"
@@ -24,6 +25,9 @@ constexpr double kWavBytesPerSecond = 32000.0;
 constexpr qint64 kWavHeaderBytes = 44;
 // No run waits longer than this, however long the audio.
 constexpr std::chrono::hours kLongestTimeLimit{24 * 7};
+// The program's statuses for a model it cannot load.
+constexpr int kSegmentationModelFailed = 3;
+constexpr int kEmbeddingModelFailed = 4;
 
 bool isExecutableFile(const QString& path)
 {
@@ -73,6 +77,46 @@ QList<SpeakerSpan> parseResultLines(const QByteArray& output)
     std::stable_sort(spans.begin(), spans.end(),
                      [](const SpeakerSpan& a, const SpeakerSpan& b) { return a.start < b.start; });
     return spans;
+}
+
+struct Percent {
+    double fraction = 0; // 0...1
+    int whole = 0; // 0...100
+};
+
+// A percentage in plain decimal form ("42.50", "+7", "-5", ".5"), clamped to
+// 0...100; the whole percent comes from its digits before the point, so no
+// rounding of the fraction can lower it.
+std::optional<Percent> parsePercent(QStringView text)
+{
+    QStringView digits = text;
+    const bool negative = digits.startsWith(u'-');
+    if (negative || digits.startsWith(u'+'))
+        digits = digits.sliced(1);
+    const qsizetype point = digits.indexOf(u'.');
+    const QStringView integerPart = point < 0 ? digits : digits.first(point);
+    const QStringView fractionPart = point < 0 ? QStringView() : digits.sliced(point + 1);
+    auto allDigits = [](QStringView part) {
+        return std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (integerPart.isEmpty() && fractionPart.isEmpty())
+        return std::nullopt;
+    if (!allDigits(integerPart) || !allDigits(fractionPart))
+        return std::nullopt;
+    const std::optional<double> value = finiteNumber(text.toString());
+    if (!value)
+        return std::nullopt;
+    Percent percent;
+    percent.fraction = std::clamp(*value, 0.0, 100.0) / 100.0;
+    if (negative) {
+        percent.whole = 0;
+    } else {
+        QStringView significant = integerPart;
+        while (significant.size() > 1 && significant.front() == u'0')
+            significant = significant.sliced(1);
+        percent.whole = significant.size() > 3 ? 100 : std::min(100, int(significant.toInt()));
+    }
+    return percent;
 }
 
 // Reads progress lines from standard error as it arrives: a line split across
@@ -134,16 +178,12 @@ private:
             number = number.sliced(1);
         while (!number.isEmpty() && (number.back() == u' ' || number.back() == u'\t'))
             number.chop(1);
-        const std::optional<double> percent = finiteNumber(number.toString());
-        if (!percent)
+        const std::optional<Percent> percent = parsePercent(number);
+        if (!percent || percent->whole == lastWhole_)
             return;
-        const double clamped = std::clamp(*percent, 0.0, 100.0);
-        const int whole = int(std::floor(clamped));
-        if (whole == lastWhole_)
-            return;
-        lastWhole_ = whole;
+        lastWhole_ = percent->whole;
         if (progress_)
-            progress_(clamped / 100.0);
+            progress_(percent->fraction, percent->whole);
     }
 
     const Diarizer::Progress& progress_;
@@ -250,6 +290,11 @@ QList<SpeakerSpan> diarize(const QString& wav, const QString& segModel, const QS
         throw DiarizerError::failed(loc::tr("Ausgabe zu groß"));
     case Engine::CaptureOutcome::End::Exited:
         break;
+    }
+    if (!outcome.signalled && (outcome.status == kSegmentationModelFailed || outcome.status == kEmbeddingModelFailed)) {
+        DiarizationModels::discard(outcome.status == kSegmentationModelFailed ? segModel : embModel);
+        throw DiarizerError::failed(
+            loc::tr("Ein Sprecher-Modell ließ sich nicht laden; es wird beim nächsten Versuch neu heruntergeladen."));
     }
     throw DiarizerError::failed(QStringLiteral("Exit ") + QString::number(outcome.status));
 }

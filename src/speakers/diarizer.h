@@ -13,7 +13,8 @@
 //              --min-duration-on=0.3, --min-duration-off=0.5, <wav path>
 //   stdout     result lines "0.318 -- 6.865 speaker_00" (C-locale numbers)
 //   stderr     progress lines "progress 42.50%"; everything else is ignored
-//   status     0 on success; it ends promptly on SIGTERM
+//   status     0 on success; 3 when the segmentation model and 4 when the
+//              embedding model cannot be loaded; it ends promptly on SIGTERM
 
 #include "diarizererror.h"
 #include "speakerspan.h"
@@ -28,9 +29,11 @@
 
 namespace Diarizer {
 
-// A fraction 0...1, called on the thread that runs diarize(), only when the
-// whole percentage changes.
-using Progress = std::function<void(double)>;
+// The share done, as a fraction 0...1 and as the whole percent read from the
+// line's digits ("progress 29.00%" gives 29, never 28 through rounding);
+// called on the thread that runs diarize(), only when the whole percent
+// changes.
+using Progress = std::function<void(double fraction, int wholePercent)>;
 
 // Bounds of one run. The time limit grows with the audio: base plus
 // perAudioSecond for every second of the WAV file. Past it, or once standard
@@ -58,8 +61,11 @@ int performanceCoreCountFor(std::optional<int> performanceCores, int activeProce
 // none. Throws DiarizerError: cliNotFound (nothing started), cancelled (the
 // control was cancelled and the program did not succeed), failed with the
 // launch error, "Exit <status>" (the signal number when killed),
-// "Zeitlimit überschritten" or "Ausgabe zu groß". The program's standard
-// error is never part of an error.
+// "Zeitlimit überschritten", "Ausgabe zu groß" or, when the program says a
+// model does not load (status 3 or 4), "Ein Sprecher-Modell ließ sich nicht
+// laden; …": that model file is then removed (DiarizationModels::discard), so
+// that the next DiarizationModels::ensure() downloads it again. The
+// program's standard error is never part of an error.
 QList<SpeakerSpan> diarize(const QString& wav, const QString& segModel, const QString& embModel, double threshold,
                            int numClusters, const TranscribeControlPtr& control, const Progress& progress = {},
                            const RunLimits& limits = {});

@@ -308,3 +308,44 @@ TEST_F(SpeakerWorkflowTest, TheSpeakerOptionRunsDetectionAfterATranscription)
     EXPECT_TRUE(model.item(id)->speakerText.has_value());
     EXPECT_EQ(storedSpeakerText(id), model.item(id)->speakerText);
 }
+
+// The status shows the whole percent the program printed ("progress 29.00%"
+// is 29 %, not 28 %), and a model the program cannot load is gone afterwards,
+// so that the next run downloads it again.
+TEST_F(SpeakerWorkflowTest, TheStatusShowsThePrintedPercentAndABrokenModelGoes)
+{
+    const QString folder = store(QStringLiteral("Fortschritt"));
+    AppModel& model = start();
+    // Each line waits for the test to have seen the one before.
+    install(QStringLiteral("progress"),
+            QStringLiteral("#!/bin/sh\n"
+                           "here=$(dirname \"$0\")\n"
+                           "printf 'progress 29.00%%\\n' >&2\n"
+                           "while [ ! -f \"$here/next\" ]; do sleep 0.05; done\n"
+                           "printf 'progress 57.00%%\\n' >&2\n"
+                           "while [ ! -f \"$here/release\" ]; do sleep 0.05; done\n"
+                           "cat \"$here/stdout\"\n"));
+    writeFile(resources_.filePath(QStringLiteral("stdout")), kTwoSpeakers);
+    model.detectSpeakers(*model.item(folder));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return model.speakerStatus(folder) == QStringLiteral("Stimmen trennen… 29 %"); }, kWaitMs))
+        << model.speakerStatus(folder).value_or(QString()).toStdString();
+    writeFile(resources_.filePath(QStringLiteral("next")), "");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return model.speakerStatus(folder) == QStringLiteral("Stimmen trennen… 57 %"); }, kWaitMs))
+        << model.speakerStatus(folder).value_or(QString()).toStdString();
+    writeFile(resources_.filePath(QStringLiteral("release")), "");
+    ASSERT_TRUE(waitDone(folder));
+    EXPECT_EQ(model.item(folder)->speakerText, kNumbered);
+
+    const DiarizationModels::Files models = DiarizationModels::files(harness.modelsDir());
+    replay("", 3);
+    model.detectSpeakers(*model.item(folder));
+    ASSERT_TRUE(waitDone(folder));
+    EXPECT_EQ(model.errorMessage(),
+              QStringLiteral("Sprechertrennung fehlgeschlagen: Ein Sprecher-Modell ließ sich nicht laden; es wird "
+                             "beim nächsten Versuch neu heruntergeladen."));
+    EXPECT_FALSE(QFileInfo::exists(models.seg));
+    EXPECT_TRUE(QFileInfo::exists(models.emb));
+    EXPECT_FALSE(DiarizationModels::installed(harness.modelsDir()));
+}

@@ -1,8 +1,9 @@
-// The installed program: `cmake --install` into a fresh prefix puts the
-// program, its resources (string tables, logo, the diarizer and its
-// libraries), the app icon and a desktop entry that starts it in place, and
-// the installed program starts from there, finds its resources beside itself
-// and shows its window in the chosen language.
+// The installed program: `cmake --install` into a fresh prefix (whose name
+// holds a blank, "$", '"', '`' and "%") puts the program, its resources
+// (string tables, logo, icon, the diarizer and its libraries), the app icon
+// and a desktop entry that starts it in place and that desktop-file-validate
+// accepts, and the installed program starts from there, finds its resources
+// and its icon beside itself and shows its window in the chosen language.
 #include "testpaths.h"
 
 #include <gtest/gtest.h>
@@ -41,11 +42,43 @@ QMap<QString, QString> desktopEntry(const QString& path)
     return keys;
 }
 
-QString unquoted(const QString& value)
+// The program an Exec value starts, read by the desktop entry specification's
+// rules: the string escapes (\\s \\n \\t \\r \\\\) first, then the quoting of
+// arguments (inside double quotes a backslash escapes '"', '`', '$' and '\\'),
+// and "%%" as a literal "%". Empty when the value is not one quoted argument.
+QString execProgram(const QString& value)
 {
-    if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
-        return value.mid(1, value.size() - 2);
-    return value;
+    const QMap<QChar, QChar> stringEscapes{
+        {u's', u' '}, {u'n', u'\n'}, {u't', u'\t'}, {u'r', u'\r'}, {u'\\', u'\\'}};
+    QString unescaped;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == u'\\' && i + 1 < value.size() && stringEscapes.contains(value[i + 1]))
+            unescaped += stringEscapes.value(value[++i]);
+        else
+            unescaped += value[i];
+    }
+    if (unescaped.size() < 2 || !unescaped.startsWith(u'"') || !unescaped.endsWith(u'"'))
+        return {};
+    QString program;
+    const QString quoted = unescaped.mid(1, unescaped.size() - 2);
+    for (qsizetype i = 0; i < quoted.size(); ++i) {
+        QChar c = quoted[i];
+        if (c == u'"' || c == u'`' || c == u'$')
+            return {}; // must have been escaped
+        if (c == u'\\') {
+            if (i + 1 >= quoted.size())
+                return {};
+            c = quoted[++i];
+            if (c != u'"' && c != u'`' && c != u'$' && c != u'\\')
+                return {};
+        } else if (c == u'%') {
+            if (i + 1 >= quoted.size() || quoted[i + 1] != u'%')
+                return {}; // a field code
+            ++i;
+        }
+        program += c;
+    }
+    return program;
 }
 
 } // namespace
@@ -54,7 +87,7 @@ TEST(InstalledProgram, InstallsIntoAPrefixAndRunsFromThere)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    const QString prefix = root.filePath(QStringLiteral("prefix with blank"));
+    const QString prefix = root.filePath(QStringLiteral("prefix with blank, $HOME, \"quotes\", `ticks` and 100%"));
 
     QProcess install;
     install.setProcessChannelMode(QProcess::MergedChannels);
@@ -73,6 +106,7 @@ TEST(InstalledProgram, InstallsIntoAPrefixAndRunsFromThere)
             << language;
     EXPECT_FALSE(QImage(resources + QStringLiteral("/CorvelinLogo.png")).isNull());
     EXPECT_TRUE(QSvgRenderer(prefix + QStringLiteral("/share/icons/hicolor/scalable/apps/parlenta.svg")).isValid());
+    EXPECT_TRUE(QSvgRenderer(resources + QStringLiteral("/parlenta.svg")).isValid());
 
     // The diarizer loads its two libraries from beside itself: without
     // arguments it gets as far as its own usage message.
@@ -82,11 +116,22 @@ TEST(InstalledProgram, InstallsIntoAPrefixAndRunsFromThere)
     EXPECT_EQ(diarizer.exitCode(), 2);
     EXPECT_TRUE(diarizer.readAllStandardError().contains("expected 10 arguments"));
 
-    // The desktop entry starts the installed program and names the icon.
-    const QMap<QString, QString> entry = desktopEntry(prefix + QStringLiteral("/share/applications/parlenta.desktop"));
+    // The desktop entry is valid, starts the installed program and names the icon.
+    const QString entryFile = prefix + QStringLiteral("/share/applications/parlenta.desktop");
+    QProcess validate;
+    validate.setProcessChannelMode(QProcess::MergedChannels);
+    validate.start(QStringLiteral("desktop-file-validate"), {entryFile});
+    ASSERT_TRUE(validate.waitForFinished(kStartTimeoutMs)) << "desktop-file-validate (desktop-file-utils) is missing";
+    const QByteArray verdict = validate.readAll();
+    EXPECT_EQ(validate.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(validate.exitCode(), 0) << verdict.toStdString();
+    EXPECT_FALSE(verdict.contains("error")) << verdict.toStdString();
+    EXPECT_FALSE(verdict.contains("warning")) << verdict.toStdString();
+    const QMap<QString, QString> entry = desktopEntry(entryFile);
     EXPECT_EQ(entry.value(QStringLiteral("Type")), QStringLiteral("Application"));
+    EXPECT_EQ(entry.value(QStringLiteral("Version")), QStringLiteral("1.4"));
     EXPECT_EQ(entry.value(QStringLiteral("Name")), QStringLiteral("Parlenta"));
-    EXPECT_EQ(unquoted(entry.value(QStringLiteral("Exec"))), program);
+    EXPECT_EQ(execProgram(entry.value(QStringLiteral("Exec"))), program) << entry.value(QStringLiteral("Exec")).toStdString();
     EXPECT_EQ(entry.value(QStringLiteral("TryExec")), program);
     EXPECT_EQ(entry.value(QStringLiteral("Icon")), QStringLiteral("parlenta"));
     EXPECT_FALSE(entry.value(QStringLiteral("Categories")).isEmpty());
@@ -111,6 +156,6 @@ TEST(InstalledProgram, InstallsIntoAPrefixAndRunsFromThere)
     const QString out = QString::fromUtf8(run.readAllStandardOutput());
     EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
     EXPECT_EQ(out.trimmed(),
-              QStringLiteral("shown: version %1, language en, resources %2")
+              QStringLiteral("shown: version %1, language en, resources %2, icon %2/parlenta.svg")
                   .arg(QStringLiteral(PARLENTA_VERSION), resources));
 }

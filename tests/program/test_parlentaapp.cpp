@@ -12,12 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMenuBar>
 #include <QPointer>
+#include <QKeySequence>
 #include <QTest>
 #include <QToolBar>
 
@@ -160,4 +162,40 @@ TEST_F(ParlentaAppTest, WindowsFollowTheAppLanguage)
     EXPECT_EQ(app->mainWindow().locale().language(), QLocale::German);
     EXPECT_EQ(app->aboutAction()->text(), QStringLiteral("Über Corvelin…"));
     EXPECT_EQ(pane->openAction()->text(), QStringLiteral("Datei öffnen"));
+}
+
+// Screen readers see the about and help windows as a dialog and a window named
+// by their titles, not as nameless panes; Escape and Ctrl+W close each.
+TEST_F(ParlentaAppTest, AboutAndHelpAreWindowsForScreenReadersAndCloseByKey)
+{
+    struct Case {
+        const char* id;
+        QAccessible::Role role;
+        QString title;
+        QKeySequence key;
+    };
+    const Case cases[] = {
+        {"about", QAccessible::Dialog, QStringLiteral("Über Corvelin"), QKeySequence(Qt::Key_Escape)},
+        {"about", QAccessible::Dialog, QStringLiteral("Über Corvelin"), QKeySequence(Qt::CTRL | Qt::Key_W)},
+        {"help", QAccessible::Window, QStringLiteral("Hilfe"), QKeySequence(Qt::Key_Escape)},
+        {"help", QAccessible::Window, QStringLiteral("Hilfe"), QKeySequence(Qt::CTRL | Qt::Key_W)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " " + c.key.toString().toStdString());
+        app->openWindow(QString::fromLatin1(c.id));
+        QPointer<QWidget> window = app->window(QString::fromLatin1(c.id));
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        EXPECT_TRUE(window->isWindow());
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(window);
+        ASSERT_NE(access, nullptr);
+        EXPECT_EQ(access->role(), c.role);
+        EXPECT_EQ(access->text(QAccessible::Name), c.title);
+
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window.data();
+        QTest::keySequence(target, c.key);
+        settle();
+        EXPECT_FALSE(window) << "still open";
+        EXPECT_TRUE(app->mainWindow().isVisible());
+    }
 }

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,12 +31,13 @@ namespace {
 constexpr int kWaitMs = 20000;
 
 // What one run gave: its spans, or the error's kind and text, and every
-// progress value in order.
+// progress value in order, as fractions and as whole percents.
 struct Outcome {
     QList<SpeakerSpan> spans;
     std::optional<DiarizerError::Kind> error;
     QString description;
     QList<double> progress;
+    QList<int> percents;
 };
 
 class DiarizerRun : public ::testing::Test {
@@ -83,7 +85,11 @@ protected:
         try {
             result.spans = Diarizer::diarize(
                 wav_, segModel(), embModel(), threshold, numClusters, control,
-                [&](double fraction) { result.progress.append(fraction); }, limits_);
+                [&](double fraction, int percent) {
+                    result.progress.append(fraction);
+                    result.percents.append(percent);
+                },
+                limits_);
         } catch (const DiarizerError& error) {
             result.error = error.kind();
             result.description = error.description();
@@ -190,16 +196,25 @@ TEST_F(DiarizerRun, ProgressLinesPassOnOnlyWholePercentChanges)
     struct Case {
         QByteArray error;
         QList<double> progress;
+        QList<int> percents; // read from the digits: 29.00 is 29, though 0.29 * 100 is 28.999…
     };
     const QList<Case> cases = {
-        {"progress 42.5%\n", {0.425}},
-        {"progress 150%\n", {1.0}},
-        {"progress -5%\n", {0.0}},
-        {"progress abc%\n", {}},
-        {"Progress 10%\n", {}},
-        {"progress 10\n", {0.1}}, // the sign may be missing
-        {"loading\nstep 2: progress \t7.5 % of embeddings\nprogress 7.9%\nprogress 8%", {0.075, 0.08}},
-        {"\xffprogress 30%\nprogress 40%\n", {0.4}},
+        {"progress 42.5%\n", {0.425}, {42}},
+        {"progress 29.00%\n", {0.29}, {29}},
+        {"progress 57.00%\nprogress 58%\n", {0.57, 0.58}, {57, 58}},
+        {"progress 100.00%\n", {1.0}, {100}},
+        {"progress 150%\n", {1.0}, {100}},
+        {"progress 1000000000000%\n", {1.0}, {100}},
+        {"progress -5%\n", {0.0}, {0}},
+        {"progress 007.5%\n", {0.075}, {7}},
+        {"progress .5%\n", {0.005}, {0}},
+        {"progress abc%\n", {}, {}},
+        {"progress 2.9e1%\n", {}, {}}, // plain decimals only
+        {"progress .%\n", {}, {}},
+        {"Progress 10%\n", {}, {}},
+        {"progress 10\n", {0.1}, {10}}, // the sign may be missing
+        {"loading\nstep 2: progress \t7.5 % of embeddings\nprogress 7.9%\nprogress 8%", {0.075, 0.08}, {7, 8}},
+        {"\xffprogress 30%\nprogress 40%\n", {0.4}, {40}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error.toStdString());
@@ -207,6 +222,7 @@ TEST_F(DiarizerRun, ProgressLinesPassOnOnlyWholePercentChanges)
         const Outcome result = run();
         ASSERT_FALSE(result.error) << result.description.toStdString();
         EXPECT_EQ(result.progress, c.progress);
+        EXPECT_EQ(result.percents, c.percents);
         EXPECT_EQ(result.spans.size(), 1);
     }
 }
@@ -217,6 +233,7 @@ TEST_F(DiarizerRun, ProgressLineSplitAcrossWritesIsJoined)
     const Outcome result = run();
     ASSERT_FALSE(result.error) << result.description.toStdString();
     EXPECT_EQ(result.progress, (QList<double>{0.425, 0.43, 0.44}));
+    EXPECT_EQ(result.percents, (QList<int>{42, 43, 44}));
     EXPECT_EQ(result.spans, (QList<SpeakerSpan>{SpeakerSpan{0.5, 1.5, 0}}));
 }
 
@@ -237,6 +254,55 @@ TEST_F(DiarizerRun, ExitStatusDecidesAndStandardErrorIsNeverShown)
     result = run();
     EXPECT_EQ(result.error, DiarizerError::Kind::Failed);
     EXPECT_EQ(result.description, QStringLiteral("Sprechertrennung fehlgeschlagen: Exit 9"));
+}
+
+// Status 3 says the segmentation model does not load, 4 the embedding model:
+// that file goes, so that the next run downloads it again; any other end
+// (also signal 3 or 4, or a cancelled run) leaves both.
+TEST_F(DiarizerRun, AModelThatDoesNotLoadIsRemovedForTheNextDownload)
+{
+    const QString loadFailure = QStringLiteral(
+        "Sprechertrennung fehlgeschlagen: Ein Sprecher-Modell ließ sich nicht laden; es wird beim nächsten Versuch "
+        "neu heruntergeladen.");
+    struct Case {
+        const char* name;
+        int status;
+        const char* signal;
+        bool cancel;
+        bool segKept;
+        bool embKept;
+        QString description;
+    };
+    const QList<Case> cases = {
+        {"segmentation model", 3, nullptr, false, false, true, loadFailure},
+        {"embedding model", 4, nullptr, false, true, false, loadFailure},
+        {"another failure", 1, nullptr, false, true, true, QStringLiteral("Sprechertrennung fehlgeschlagen: Exit 1")},
+        {"signal 3", 0, "QUIT", false, true, true, QStringLiteral("Sprechertrennung fehlgeschlagen: Exit 3")},
+        {"signal 4", 0, "ILL", false, true, true, QStringLiteral("Sprechertrennung fehlgeschlagen: Exit 4")},
+        {"cancelled", 3, nullptr, true, true, true, QStringLiteral("Abgebrochen.")},
+    };
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(segModel()).path()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& model : {segModel(), embModel()}) {
+            QFile file(model);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("model");
+        }
+        replay({}, "sherpa-diarize: cannot load the model\n", c.status);
+        QFile::remove(resources_.filePath(QStringLiteral("signal")));
+        if (c.signal)
+            writeFile(QStringLiteral("signal"), c.signal);
+        const auto control = std::make_shared<TranscribeControl>();
+        if (c.cancel)
+            control->cancel();
+        const Outcome result = run(control);
+        EXPECT_TRUE(result.error.has_value());
+        EXPECT_EQ(result.description, c.description);
+        EXPECT_EQ(QFileInfo::exists(segModel()), c.segKept);
+        EXPECT_EQ(QFileInfo::exists(embModel()), c.embKept);
+        EXPECT_TRUE(QFileInfo::exists(QFileInfo(segModel()).path())) << "the folder stays";
+    }
 }
 
 TEST_F(DiarizerRun, TheTenArgumentsUnderAGermanLocale)

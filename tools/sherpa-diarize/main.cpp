@@ -10,30 +10,49 @@
 // value is everything after the first "=", so paths may hold blanks and "=".
 // Standard output gets one line per segment ("0.318 -- 6.865 speaker_00"),
 // standard error progress lines ("progress 42.50%") during the embedding phase,
-// and on failure one line with the reason. Exit status 0 on success, 1 when the
-// run fails, 2 for a wrong command line. Numbers are read and written in the C
-// locale's form whatever the environment says.
+// and on failure one line with the reason. Numbers are read and written in the
+// C locale's form whatever the environment says.
+//
+// Exit status: 0 on success; 1 when the run fails (a WAV file it cannot read,
+// a failure or exception of the library); 2 for a wrong command line; 3 when
+// the segmentation model and 4 when the embedding model cannot be loaded,
+// also when the library ends the process or crashes while it loads one (the
+// models are first loaded once in a child process to find that out), so that
+// the caller can replace that model. The WAV file is read here (see
+// wavfile.h), never by the library.
 
 #include "sherpaapi.h"
+#include "wavfile.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <sys/wait.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <vector>
 
 namespace {
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitSegmentationModel = 3;
+constexpr int kExitEmbeddingModel = 4;
 constexpr int kArgumentCount = 10;
 
 struct Options {
@@ -53,10 +72,27 @@ struct Failure {
     std::string reason;
 };
 
+// One line: control characters (a library message may span lines) become blanks.
+std::string oneLine(std::string text)
+{
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            c = ' ';
+        }
+    }
+    return text;
+}
+
+void writeReason(const std::string& reason)
+{
+    const std::string line = "sherpa-diarize: " + oneLine(reason) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
 [[noreturn]] void fail(const Failure& failure)
 {
-    std::string line = "sherpa-diarize: " + failure.reason + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    writeReason(failure.reason);
     std::exit(failure.status);
 }
 
@@ -164,36 +200,42 @@ Options parseArguments(int argc, char** argv)
     return options;
 }
 
+// How many samples resampling count samples from fromRate to toRate gives.
+uint64_t resampledCount(uint64_t count, int32_t fromRate, int32_t toRate)
+{
+    if (count == 0 || fromRate == toRate) {
+        return count;
+    }
+    return (count - 1) * static_cast<uint64_t>(toRate) / static_cast<uint64_t>(fromRate) + 1;
+}
+
 // Linear interpolation after a moving-average low-pass when the rate goes down;
 // speech features above the new Nyquist rate are then damped instead of folded.
-std::vector<float> resample(const float* samples, int32_t count, int32_t fromRate, int32_t toRate)
+std::vector<float> resample(std::vector<float> input, int32_t fromRate, int32_t toRate)
 {
-    std::vector<float> input(samples, samples + count);
-    if (fromRate == toRate || count == 0) {
+    if (fromRate == toRate || input.empty()) {
         return input;
     }
     if (toRate < fromRate) {
-        const int width = std::max(1, static_cast<int>(std::lround(static_cast<double>(fromRate) / toRate)));
+        const auto width = static_cast<size_t>(std::max(1L, std::lround(static_cast<double>(fromRate) / toRate)));
         if (width > 1) {
             std::vector<float> smoothed(input.size());
             double sum = 0;
             for (size_t i = 0; i < input.size(); ++i) {
                 sum += input[i];
-                if (i >= static_cast<size_t>(width)) {
-                    sum -= input[i - static_cast<size_t>(width)];
+                if (i >= width) {
+                    sum -= input[i - width];
                 }
-                const auto span = std::min(i + 1, static_cast<size_t>(width));
-                smoothed[i] = static_cast<float>(sum / static_cast<double>(span));
+                smoothed[i] = static_cast<float>(sum / static_cast<double>(std::min(i + 1, width)));
             }
             input.swap(smoothed);
         }
     }
     const double step = static_cast<double>(fromRate) / toRate;
-    const auto outputCount = static_cast<size_t>(std::floor((count - 1) / step)) + 1;
-    std::vector<float> output(outputCount);
-    for (size_t i = 0; i < outputCount; ++i) {
+    std::vector<float> output(resampledCount(input.size(), fromRate, toRate));
+    for (size_t i = 0; i < output.size(); ++i) {
         const double position = static_cast<double>(i) * step;
-        const auto index = static_cast<size_t>(position);
+        const auto index = std::min(static_cast<size_t>(position), input.size() - 1);
         const double fraction = position - static_cast<double>(index);
         const float next = index + 1 < input.size() ? input[index + 1] : input[index];
         output[i] = static_cast<float>(input[index] * (1.0 - fraction) + next * fraction);
@@ -245,12 +287,137 @@ void restoreTerminationSignal()
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-} // namespace
+// Which model the probe child is loading, written to the parent before each
+// load, and the mark that the child ends by its own decision.
+constexpr char kLoadingEmbedding = 'e';
+constexpr char kLoadingSegmentation = 's';
+constexpr char kOwnVerdict = 'v';
 
-int main(int argc, char** argv)
+struct ModelStep {
+    int failureStatus;
+    std::string what; // "the embedding model <path>"
+};
+
+// In the probe child: loads the embedding model alone, then the whole
+// pipeline, reporting each step on fd. Returns the child's exit status.
+int probeModels(const sherpa::OfflineSpeakerDiarizationConfig& config, const ModelStep& embedding,
+                const ModelStep& segmentation, int fd)
 {
-    restoreTerminationSignal();
+    auto mark = [fd](char step) { return ::write(fd, &step, 1) == 1; };
+    auto verdict = [&](int status, const std::string& reason) {
+        if (!reason.empty()) {
+            writeReason(reason);
+        }
+        mark(kOwnVerdict);
+        return status;
+    };
+    const ModelStep* step = &embedding;
+    try {
+        if (!mark(kLoadingEmbedding)) {
+            return verdict(kExitFailed, "cannot report the model check");
+        }
+        const auto* extractor = sherpa::SherpaOnnxCreateSpeakerEmbeddingExtractor(&config.embedding);
+        if (extractor == nullptr) {
+            return verdict(embedding.failureStatus, "cannot load " + embedding.what);
+        }
+        // A model of an unknown type gives an extractor without a model
+        // inside, which first fails (crashes) when it is used.
+        const int32_t dimension = sherpa::SherpaOnnxSpeakerEmbeddingExtractorDim(extractor);
+        sherpa::SherpaOnnxDestroySpeakerEmbeddingExtractor(extractor);
+        if (dimension <= 0) {
+            return verdict(embedding.failureStatus, "cannot load " + embedding.what + ": it gives no embedding");
+        }
+        step = &segmentation;
+        if (!mark(kLoadingSegmentation)) {
+            return verdict(kExitFailed, "cannot report the model check");
+        }
+        const auto* diarization = sherpa::SherpaOnnxCreateOfflineSpeakerDiarization(&config);
+        if (diarization == nullptr) {
+            return verdict(segmentation.failureStatus, "cannot load " + segmentation.what);
+        }
+        sherpa::SherpaOnnxDestroyOfflineSpeakerDiarization(diarization);
+    } catch (const std::bad_alloc&) {
+        return verdict(kExitFailed, "out of memory while loading " + step->what);
+    } catch (const std::exception& error) {
+        return verdict(step->failureStatus, "cannot load " + step->what + ": " + error.what());
+    } catch (...) {
+        return verdict(step->failureStatus, "cannot load " + step->what + ": unknown exception");
+    }
+    return verdict(0, {});
+}
 
+// Loads both models once in a child process before the run: a model with
+// wrong metadata can make the library end the process itself (_Exit) or crash
+// it, which only a parent can tell apart and turn into that model's status.
+// Returns when both load; otherwise ends the program with status 3 or 4.
+void checkModelsLoad(const sherpa::OfflineSpeakerDiarizationConfig& config, const ModelStep& embedding,
+                     const ModelStep& segmentation)
+{
+    std::array<int, 2> steps{};
+    if (::pipe(steps.data()) != 0) {
+        fail({kExitFailed, std::string("cannot create a pipe: ") + std::strerror(errno)});
+    }
+    [[maybe_unused]] const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child < 0) {
+        fail({kExitFailed, std::string("cannot start the model check: ") + std::strerror(errno)});
+    }
+    if (child == 0) {
+        ::close(steps[0]);
+#ifdef __linux__
+        // The check ends with the program, also when that is terminated.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) {
+            ::_exit(kExitFailed);
+        }
+#endif
+        ::_exit(probeModels(config, embedding, segmentation, steps[1]));
+    }
+    ::close(steps[1]);
+    char last = 0;
+    bool ownVerdict = false;
+    for (;;) {
+        char step = 0;
+        const ssize_t got = ::read(steps[0], &step, 1);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got != 1) {
+            break;
+        }
+        if (step == kOwnVerdict) {
+            ownVerdict = true;
+        } else {
+            last = step;
+        }
+    }
+    ::close(steps[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            fail({kExitFailed, std::string("cannot wait for the model check: ") + std::strerror(errno)});
+        }
+    }
+    if (ownVerdict && WIFEXITED(status)) {
+        if (WEXITSTATUS(status) == 0) {
+            return;
+        }
+        std::exit(WEXITSTATUS(status)); // the child gave the reason
+    }
+    const ModelStep* step = last == kLoadingEmbedding ? &embedding : last == kLoadingSegmentation ? &segmentation : nullptr;
+    if (step == nullptr) {
+        fail({kExitFailed, "the model check ended before it began"});
+    }
+    if (WIFSIGNALED(status)) {
+        fail({step->failureStatus, "the sherpa-onnx library crashed (signal " + std::to_string(WTERMSIG(status))
+                                       + ") while loading " + step->what});
+    }
+    fail({step->failureStatus, "the sherpa-onnx library ended the program (status "
+                                   + std::to_string(WEXITSTATUS(status)) + ") while loading " + step->what});
+}
+
+int run(int argc, char** argv)
+{
     const char* version = sherpa::SherpaOnnxGetVersionStr();
     if (version == nullptr || std::strcmp(version, sherpa::kVersion) != 0) {
         fail({kExitFailed,
@@ -259,14 +426,6 @@ int main(int argc, char** argv)
     }
 
     const Options options = parseArguments(argc, argv);
-
-    const sherpa::Wave* wave = sherpa::SherpaOnnxReadWave(options.wav.c_str());
-    if (wave == nullptr) {
-        fail({kExitFailed, "cannot read the WAV file " + options.wav});
-    }
-    if (wave->sample_rate <= 0 || wave->num_samples < 0) {
-        fail({kExitFailed, "the WAV file " + options.wav + " has no usable audio"});
-    }
 
     sherpa::OfflineSpeakerDiarizationConfig config{};
     config.segmentation.pyannote.model = options.segmentationModel.c_str();
@@ -280,33 +439,65 @@ int main(int argc, char** argv)
     config.min_duration_on = options.minDurationOn;
     config.min_duration_off = options.minDurationOff;
 
+    // Checked before the audio is read, so the check's process stays small.
+    checkModelsLoad(config, {kExitEmbeddingModel, "the embedding model " + options.embeddingModel},
+                    {kExitSegmentationModel, "the segmentation model " + options.segmentationModel});
+
+    wav::Audio audio;
+    try {
+        audio = wav::read(options.wav);
+    } catch (const wav::Error& error) {
+        fail({kExitFailed, std::string(error.what()) + " (" + options.wav + ")"});
+    }
     const auto* diarization = sherpa::SherpaOnnxCreateOfflineSpeakerDiarization(&config);
     if (diarization == nullptr) {
-        fail({kExitFailed, "cannot load the models (missing, unreadable or of the wrong kind)"});
+        fail({kExitFailed, "cannot load the models"});
     }
 
     const int32_t rate = sherpa::SherpaOnnxOfflineSpeakerDiarizationGetSampleRate(diarization);
     if (rate <= 0) {
         fail({kExitFailed, "the segmentation model has no sample rate"});
     }
-    const std::vector<float> samples = resample(wave->samples, wave->num_samples, wave->sample_rate, rate);
-    sherpa::SherpaOnnxFreeWave(wave);
+    if (resampledCount(audio.samples.size(), audio.sampleRate, rate) > uint64_t(INT32_MAX)) {
+        fail({kExitFailed, "the audio is too long for one run"});
+    }
+    const std::vector<float> samples = resample(std::move(audio.samples), audio.sampleRate, rate);
 
-    const auto* result = sherpa::SherpaOnnxOfflineSpeakerDiarizationProcessWithCallback(
-        diarization, samples.data(), static_cast<int32_t>(samples.size()), reportProgress, nullptr);
-    if (result == nullptr) {
-        fail({kExitFailed, "diarization failed"});
-    }
-    const int32_t count = sherpa::SherpaOnnxOfflineSpeakerDiarizationResultGetNumSegments(result);
-    if (count > 0) {
-        const auto* segments = sherpa::SherpaOnnxOfflineSpeakerDiarizationResultSortByStartTime(result);
-        if (segments == nullptr) {
-            fail({kExitFailed, "diarization returned no segments"});
+    if (!samples.empty()) {
+        const auto* result = sherpa::SherpaOnnxOfflineSpeakerDiarizationProcessWithCallback(
+            diarization, samples.data(), static_cast<int32_t>(samples.size()), reportProgress, nullptr);
+        if (result == nullptr) {
+            fail({kExitFailed, "diarization failed"});
         }
-        writeSegments(segments, count);
-        sherpa::SherpaOnnxOfflineSpeakerDiarizationDestroySegment(segments);
+        const int32_t count = sherpa::SherpaOnnxOfflineSpeakerDiarizationResultGetNumSegments(result);
+        if (count > 0) {
+            const auto* segments = sherpa::SherpaOnnxOfflineSpeakerDiarizationResultSortByStartTime(result);
+            if (segments == nullptr) {
+                fail({kExitFailed, "diarization returned no segments"});
+            }
+            writeSegments(segments, count);
+            sherpa::SherpaOnnxOfflineSpeakerDiarizationDestroySegment(segments);
+        }
+        sherpa::SherpaOnnxOfflineSpeakerDiarizationDestroyResult(result);
     }
-    sherpa::SherpaOnnxOfflineSpeakerDiarizationDestroyResult(result);
     sherpa::SherpaOnnxDestroyOfflineSpeakerDiarization(diarization);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    restoreTerminationSignal();
+    // Exceptions never leave the program: the library's (and ours, such as
+    // running out of memory) end it with status 1 and their message.
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        fail({kExitFailed, "out of memory"});
+    } catch (const std::exception& error) {
+        fail({kExitFailed, std::string("the sherpa-onnx library failed: ") + error.what()});
+    } catch (...) {
+        fail({kExitFailed, "the sherpa-onnx library failed with an unknown exception"});
+    }
 }

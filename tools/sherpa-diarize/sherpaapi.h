@@ -15,12 +15,6 @@ inline constexpr const char* kVersion = "2.0.3";
 
 extern "C" {
 
-struct Wave {
-    const float* samples;
-    int32_t sample_rate;
-    int32_t num_samples;
-};
-
 struct PyannoteSegmentationModelConfig {
     const char* model;
     float window_shift_ratio; // <= 0: 0.1
@@ -63,13 +57,18 @@ struct OfflineSpeakerDiarizationSegment {
 
 struct OfflineSpeakerDiarization;
 struct OfflineSpeakerDiarizationResult;
+struct SpeakerEmbeddingExtractor;
 
 // Called during the embedding phase only; its return value does not stop the run.
 using ProgressCallback = int32_t (*)(int32_t numProcessedChunks, int32_t numTotalChunks, void* arg);
 
 const char* SherpaOnnxGetVersionStr();
-const Wave* SherpaOnnxReadWave(const char* filename);
-void SherpaOnnxFreeWave(const Wave* wave);
+
+// The embedding model alone, loaded once before the whole pipeline so that a
+// model that does not load is known by name.
+const SpeakerEmbeddingExtractor* SherpaOnnxCreateSpeakerEmbeddingExtractor(const SpeakerEmbeddingExtractorConfig* config);
+void SherpaOnnxDestroySpeakerEmbeddingExtractor(const SpeakerEmbeddingExtractor* extractor);
+int32_t SherpaOnnxSpeakerEmbeddingExtractorDim(const SpeakerEmbeddingExtractor* extractor);
 
 const OfflineSpeakerDiarization*
 SherpaOnnxCreateOfflineSpeakerDiarization(const OfflineSpeakerDiarizationConfig* config);
@@ -88,11 +87,6 @@ void SherpaOnnxOfflineSpeakerDiarizationDestroySegment(const OfflineSpeakerDiari
 } // extern "C"
 
 static_assert(sizeof(void*) == 8, "declared for LP64 platforms");
-
-static_assert(sizeof(Wave) == 16);
-static_assert(offsetof(Wave, samples) == 0);
-static_assert(offsetof(Wave, sample_rate) == 8);
-static_assert(offsetof(Wave, num_samples) == 12);
 
 static_assert(sizeof(PyannoteSegmentationModelConfig) == 16);
 static_assert(offsetof(PyannoteSegmentationModelConfig, model) == 0);

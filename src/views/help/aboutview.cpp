@@ -2,6 +2,7 @@
 
 #include "apppaths.h"
 #include "divider.h"
+#include "helpaccessibility.h"
 #include "localized.h"
 #include "style.h"
 
@@ -36,6 +37,7 @@ const QString kFallbackVersion = QStringLiteral("1.0");
 AboutView::AboutView(QWidget* parent)
     : QWidget(parent)
 {
+    HelpAccessibility::makeWindow(this, QAccessible::Dialog);
     setFixedSize(kWidth, kHeight);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(kPadding, kPadding, kPadding, kPadding);

@@ -144,10 +144,10 @@ const std::vector<BilingualSection>& sections()
          Symbol::Waveform,
          {"Transkribieren", "Transcribing"},
          {
-             paragraph({"Parlenta liest die gängigen Audio- und Videoformate, bei Videos die Tonspur. "
-                        "Opus-Sprachnachrichten dekodieren die mitgelieferten FFmpeg-Bibliotheken.",
-                        "Parlenta reads the common audio and video formats, for videos the audio track. Opus voice "
-                        "messages are decoded by the included FFmpeg libraries."}),
+             paragraph({"Parlenta liest die gängigen Audio- und Videoformate, bei Videos die Tonspur. Dekodiert wird "
+                        "mit den FFmpeg-Bibliotheken deines Systems, auch Opus-Sprachnachrichten.",
+                        "Parlenta reads the common audio and video formats, for videos the audio track. Decoding is "
+                        "done by your system's FFmpeg libraries, Opus voice messages included."}),
              bullets({
                  {"Fortschritt in Prozent mit der verstrichenen Zeit", "Progress in percent with the elapsed time"},
                  {"Jederzeit abbrechen mit **Abbrechen**", "Cancel at any time with **Cancel**"},
@@ -214,13 +214,14 @@ const std::vector<BilingualSection>& sections()
              bullets({
                  {"**Stufe 1 – leicht geglättet:** Satzzeichen, Groß- und Kleinschreibung, Füllwörter; Sinn und "
                   "Reihenfolge bleiben.",
-                  "**Level 1 – gentle:** punctuation, capitalisation, filler words; meaning and order are kept."},
+                  "**Level 1 – lightly smoothed:** punctuation, capitalisation, filler words; meaning and order are "
+                  "kept."},
                  {"**Stufe 2 – überarbeitet:** Grammatik, Stil und Lesbarkeit; die Reihenfolge der Aussagen bleibt.",
-                  "**Level 2 – thorough:** grammar, style and readability; the order of statements is kept."},
+                  "**Level 2 – revised:** grammar, style and readability; the order of statements is kept."},
                  {"**Stufe 3 – komplett neu:** ein frei formulierter, klar gegliederter Text, der auch chronologisch "
                   "umsortieren darf.",
-                  "**Level 3 – complete:** a freely rewritten, clearly structured text that may also be reordered "
-                  "chronologically."},
+                  "**Level 3 – completely rewritten:** a freely rewritten, clearly structured text that may also be "
+                  "reordered chronologically."},
              }),
              paragraph({"Wurden Sprecher erkannt, bleibt die Zuordnung erhalten. Das KI-Modell – von Anthropic oder "
                         "von OpenAI – wählst du in den Einstellungen; der Text geht an den Dienst dieses Modells.",
@@ -271,8 +272,8 @@ const std::vector<BilingualSection>& sections()
                   "**API key:** kept in the system keychain (Secret Service) and sent only to its AI service."},
                  {"**KI-Modell:** welches Modell von Anthropic oder OpenAI überarbeitet und Sprecher benennt.",
                   "**AI model:** which model from Anthropic or OpenAI refines and names speakers."},
-                 {"**App-Sprache:** System (Linux), Deutsch, Englisch, Französisch oder Schwedisch.",
-                  "**App language:** System (Linux), German, English, French or Swedish."},
+                 {"**App-Sprache:** System (Linux), Deutsch, English, Français oder Svenska.",
+                  "**App language:** System (Linux), Deutsch, English, Français or Svenska."},
              }),
          }},
         {"privacy",
@@ -301,11 +302,19 @@ const std::vector<BilingualSection>& sections()
                         "launcher with the app icon in place; Parlenta then appears in your desktop's application "
                         "menu."}),
              paragraph({"Zum Weitergeben installierst du in einen eigenen Ordner, etwa `--prefix /opt/parlenta`, und "
-                        "kopierst ihn; das Programm findet seine Ressourcen neben sich in `share/parlenta`. Der "
-                        "Zielrechner braucht Qt 6, FFmpeg und QtKeychain aus seinen Paketen.",
+                        "kopierst ihn; das Programm findet seine Ressourcen neben sich in `share/parlenta`, die "
+                        "Sprechertrennung bringt sherpa-onnx und ONNX Runtime selbst mit. Alles andere kommt auf dem "
+                        "Zielrechner aus seinen Paketen: Qt 6 mit Qt Multimedia und Qt SVG, die GStreamer-Plugins, "
+                        "über die Qt Multimedia abspielt und aufnimmt (base, good, bad, libav und PulseAudio), die "
+                        "FFmpeg-Bibliotheken und das Programm `ffmpeg`, libzip, ICU, QtKeychain mit einem "
+                        "Secret-Service-Schlüsselbund sowie `tar`, `bzip2` und `unzip` für die Modell-Downloads.",
                         "To pass it on, install into a folder of its own, such as `--prefix /opt/parlenta`, and copy "
-                        "it; the program finds its resources beside itself in `share/parlenta`. The other machine "
-                        "needs Qt 6, FFmpeg and QtKeychain from its packages."}),
+                        "it; the program finds its resources beside itself in `share/parlenta`, and the speaker "
+                        "separation brings sherpa-onnx and ONNX Runtime along. Everything else comes from the other "
+                        "machine's packages: Qt 6 with Qt Multimedia and Qt SVG, the GStreamer plugins through which "
+                        "Qt Multimedia plays and records (base, good, bad, libav and PulseAudio), the FFmpeg "
+                        "libraries and the `ffmpeg` program, libzip, ICU, QtKeychain with a Secret Service keychain, "
+                        "and `tar`, `bzip2` and `unzip` for the model downloads."}),
          }},
         {"trouble",
          Symbol::ExclamationmarkTriangle,
@@ -336,11 +345,11 @@ const std::vector<BilingualSection>& sections()
                         "Parlenta is an app by **Corvelin**. The menu item **About Corvelin…** shows the version and "
                         "the maker."}),
              paragraph({"Technik: **whisper.cpp** für die Erkennung, **sherpa-onnx** für die Sprechertrennung, die "
-                        "Bibliotheken von **FFmpeg** zum Dekodieren mit dem Programm `ffmpeg` als Rückfall – alles auf "
-                        "deinem Rechner.",
-                        "Technology: **whisper.cpp** for recognition, **sherpa-onnx** for speaker separation, the "
-                        "**FFmpeg** libraries for decoding with the `ffmpeg` program as a fallback – everything on "
-                        "your machine."}),
+                        "**FFmpeg**-Bibliotheken deines Systems zum Dekodieren mit dem Programm `ffmpeg` als Rückfall "
+                        "– alles auf deinem Rechner.",
+                        "Technology: **whisper.cpp** for recognition, **sherpa-onnx** for speaker separation, your "
+                        "system's **FFmpeg** libraries for decoding with the `ffmpeg` program as a fallback – "
+                        "everything on your machine."}),
          }},
     };
     return all;

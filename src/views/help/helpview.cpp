@@ -1,6 +1,7 @@
 #include "helpview.h"
 
 #include "appmodel.h"
+#include "helpaccessibility.h"
 #include "helpmarkup.h"
 #include "localized.h"
 #include "style.h"
@@ -65,7 +66,7 @@ HelpSectionBody::HelpSectionBody(const HelpSection& section, QWidget* parent)
     auto* heading = Style::row(kHeadingSpacing, QMargins(0, 0, 0, kHeadingGapBelow));
     auto* icon = new SymbolLabel(section.icon, symbolSize(Style::TextRole::Title2), Style::Tone::Accent, this);
     heading->addWidget(icon, 0, Qt::AlignVCenter);
-    QLabel* title = addText(section.title, false);
+    QLabel* title = addText(section.title, TextKind::Heading);
     Style::applyFont(title, Style::TextRole::LargeTitle, true);
     heading->addWidget(title, 1);
     stack->addLayout(heading);
@@ -73,10 +74,10 @@ HelpSectionBody::HelpSectionBody(const HelpSection& section, QWidget* parent)
     for (const HelpBlock& block : section.blocks) {
         switch (block.kind) {
         case HelpBlock::Kind::Paragraph:
-            stack->addWidget(addText(block.texts.value(0), true));
+            stack->addWidget(addText(block.texts.value(0), TextKind::Markdown));
             break;
         case HelpBlock::Kind::Subheading: {
-            QLabel* label = addText(block.texts.value(0), false);
+            QLabel* label = addText(block.texts.value(0), TextKind::Heading);
             Style::applyFont(label, Style::TextRole::Title3, true);
             label->setContentsMargins(0, kSubheadingGapAbove, 0, 0);
             stack->addWidget(label);
@@ -90,7 +91,7 @@ HelpSectionBody::HelpSectionBody(const HelpSection& section, QWidget* parent)
                 QLabel* bullet = Style::makeLabel(Style::TextRole::Body, Style::Tone::Secondary, this);
                 bullet->setText(loc::tr("•"));
                 row->addWidget(bullet, 0, Qt::AlignTop);
-                row->addWidget(addText(item, true), 1, Qt::AlignTop);
+                row->addWidget(addText(item, TextKind::Markdown), 1, Qt::AlignTop);
                 rows->addLayout(row);
             }
             stack->addLayout(rows);
@@ -104,7 +105,7 @@ HelpSectionBody::HelpSectionBody(const HelpSection& section, QWidget* parent)
             auto* bulb
                 = new SymbolLabel(Symbol::Lightbulb, symbolSize(Style::TextRole::Body), Style::Tone::Yellow, box);
             row->addWidget(bulb, 0, Qt::AlignTop);
-            QLabel* text = addText(block.texts.value(0), true);
+            QLabel* text = addText(block.texts.value(0), TextKind::Markdown);
             text->setParent(box);
             row->addWidget(text, 1, Qt::AlignTop);
             stack->addWidget(box);
@@ -115,21 +116,26 @@ HelpSectionBody::HelpSectionBody(const HelpSection& section, QWidget* parent)
     stack->addStretch(1);
 }
 
-QLabel* HelpSectionBody::addText(const QString& text, bool markdown)
+QLabel* HelpSectionBody::addText(const QString& text, TextKind kind)
 {
-    auto* label = new QLabel(this);
+    auto* label = kind == TextKind::Heading ? new HelpHeading(this) : new QLabel(this);
     label->setWordWrap(true);
-    if (markdown) {
+    // Selectable with the mouse (copied through the label's context menu) but
+    // no Tab stop: a focused label shows no mark of its focus, and the text
+    // column scrolls from the keyboard instead. Screen readers read the
+    // labels without focus.
+    if (kind == TextKind::Markdown) {
         label->setTextFormat(Qt::RichText);
         label->setText(HelpMarkup::toHtml(text));
-        label->setTextInteractionFlags(Qt::TextBrowserInteraction);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
         label->setOpenExternalLinks(false);
         connect(label, &QLabel::linkActivated, label, &openLink);
     } else {
         label->setTextFormat(Qt::PlainText);
         label->setText(text);
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
+    label->setFocusPolicy(Qt::NoFocus);
     textLabels_.push_back(label);
     return label;
 }
@@ -138,6 +144,7 @@ HelpView::HelpView(AppModel& model, QWidget* parent)
     : QWidget(parent)
     , model_(model)
 {
+    HelpAccessibility::makeWindow(this, QAccessible::Window);
     setMinimumSize(kMinWidth, kMinHeight);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -158,6 +165,12 @@ HelpView::HelpView(AppModel& model, QWidget* parent)
     splitter_->addWidget(sidebar_);
 
     detail_ = Style::verticalScrollArea(splitter_);
+    detail_->setObjectName(QStringLiteral("HelpDetail"));
+    // The text column is a Tab stop (arrow and page keys scroll it); its focus
+    // shows as a ring in the highlight colour, kept transparent otherwise so
+    // that nothing moves.
+    detail_->setStyleSheet(QStringLiteral("QScrollArea#HelpDetail { border: 2px solid transparent; border-radius: 4px; }"
+                                          "QScrollArea#HelpDetail:focus { border-color: palette(highlight); }"));
     splitter_->addWidget(detail_);
     splitter_->setStretchFactor(0, 0);
     splitter_->setStretchFactor(1, 1);

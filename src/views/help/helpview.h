@@ -41,7 +41,11 @@ public:
     const std::vector<QLabel*>& textLabels() const { return textLabels_; }
 
 private:
-    QLabel* addText(const QString& text, bool markdown);
+    enum class TextKind {
+        Markdown, // a paragraph, bullet or tip: inline Markdown
+        Heading, // the title or a subheading: plain text, a heading for screen readers
+    };
+    QLabel* addText(const QString& text, TextKind kind);
     QString sectionId_;
     std::vector<QLabel*> textLabels_;
 };

@@ -9,8 +9,9 @@ const char* SherpaOnnxGetVersionStr(void) { return "1.12.0"; }
   void name(void); \
   void name(void) { abort(); }
 
-NEVER(SherpaOnnxReadWave)
-NEVER(SherpaOnnxFreeWave)
+NEVER(SherpaOnnxCreateSpeakerEmbeddingExtractor)
+NEVER(SherpaOnnxDestroySpeakerEmbeddingExtractor)
+NEVER(SherpaOnnxSpeakerEmbeddingExtractorDim)
 NEVER(SherpaOnnxCreateOfflineSpeakerDiarization)
 NEVER(SherpaOnnxDestroyOfflineSpeakerDiarization)
 NEVER(SherpaOnnxOfflineSpeakerDiarizationGetSampleRate)

@@ -238,3 +238,31 @@ TEST(HelpContent, TellsTheFactsOfThisLinuxBuild)
     EXPECT_TRUE(sectionText(HelpContent::german(), "storage").contains(QStringLiteral("Im Dateimanager zeigen")));
     EXPECT_TRUE(sectionText(HelpContent::english(), "storage").contains(QStringLiteral("Show in File Manager")));
 }
+
+// FFmpeg comes from the system, not with the app; the section on passing the
+// app on names every library and program the installed program needs from the
+// other machine's packages, and what it brings itself.
+TEST(HelpContent, NamesWhereEachDependencyComesFrom)
+{
+    const QRegularExpression bundledFfmpeg(
+        QStringLiteral("mitgeliefert\\w*\\s+FFmpeg|(included|bundled|shipped)\\s+FFmpeg"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const Text& text : allTexts())
+        EXPECT_FALSE(text.text.contains(bundledFfmpeg)) << text.where.toStdString() << ": " << text.text.toStdString();
+
+    const char* const needed[] = {"Qt 6",     "Qt Multimedia", "Qt SVG",  "GStreamer", "libav",  "PulseAudio",
+                                  "FFmpeg",   "`ffmpeg`",      "libzip",  "ICU",       "QtKeychain",
+                                  "Secret",   "`tar`",         "`bzip2`", "`unzip`",   "sherpa-onnx",
+                                  "ONNX Runtime"};
+    for (const auto* list : {&HelpContent::german(), &HelpContent::english()}) {
+        QString distribute;
+        for (const HelpSection& section : *list) {
+            if (section.id == u"distribute") {
+                for (const HelpBlock& block : section.blocks)
+                    distribute += block.texts.join(u' ') + u' ';
+            }
+        }
+        for (const char* name : needed)
+            EXPECT_TRUE(distribute.contains(QString::fromUtf8(name))) << name << " in " << distribute.toStdString();
+    }
+}

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -329,5 +330,76 @@ TEST_F(HelpViewTest, NamesTheControlsAsTheWindowsLabelThem)
             EXPECT_TRUE(sectionText(list, quote.section).contains(QStringLiteral("**") + label + QStringLiteral("**")))
                 << language << "/" << quote.section << " quotes " << label.toStdString();
         }
+    }
+}
+
+// The keyboard reaches the sidebar and the text column, each with a visible
+// mark of its focus; the texts are no Tab stops (they stay selectable by mouse).
+TEST_F(HelpViewTest, TabReachesOnlyTheSidebarAndTheTextColumnEachWithAVisibleFocus)
+{
+    HelpView& v = show();
+    v.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    for (const char* id : {"overview", "start", "ai"}) {
+        SCOPED_TRACE(id);
+        v.select(QString::fromLatin1(id));
+        QApplication::processEvents();
+        v.sidebar()->setFocus(Qt::OtherFocusReason);
+        QList<QWidget*> stops;
+        for (int press = 0; press < 12; ++press) {
+            QWidget* focused = QApplication::focusWidget();
+            if (focused && !stops.contains(focused))
+                stops << focused;
+            QTest::keyClick(focused ? focused : &v, Qt::Key_Tab);
+        }
+        QStringList names;
+        for (QWidget* stop : stops)
+            names << QString::fromLatin1(stop->metaObject()->className()) + u':' + stop->objectName();
+        EXPECT_EQ(stops, (QList<QWidget*>{v.sidebar(), v.detail()})) << names.join(u' ').toStdString();
+        for (QLabel* label : v.body()->textLabels()) {
+            EXPECT_FALSE(label->focusPolicy() & Qt::TabFocus) << label->text().toStdString();
+            EXPECT_TRUE(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+        }
+    }
+
+    // Each stop looks different with the focus than without it.
+    for (QWidget* stop : {static_cast<QWidget*>(v.sidebar()), static_cast<QWidget*>(v.detail())}) {
+        QWidget* other = stop == v.sidebar() ? static_cast<QWidget*>(v.detail()) : v.sidebar();
+        other->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        const QImage without = stop->grab().toImage();
+        stop->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(stop->hasFocus());
+        EXPECT_NE(stop->grab().toImage(), without) << stop->metaObject()->className();
+    }
+}
+
+// Screen readers find the section title and the subheadings as headings, named
+// by their text; the other texts are not.
+TEST_F(HelpViewTest, TitlesAndSubheadingsAreHeadings)
+{
+    HelpView& v = show();
+    for (const char* language : {"de", "en"}) {
+        SCOPED_TRACE(language);
+        model->setAppLanguage(QString::fromLatin1(language));
+        v.select(QStringLiteral("start"));
+        QApplication::processEvents();
+        const HelpSection* section = v.shown();
+        ASSERT_NE(section, nullptr);
+        QStringList expected{section->title};
+        for (const HelpBlock& block : section->blocks) {
+            if (block.kind == HelpBlock::Kind::Subheading)
+                expected << block.texts.value(0);
+        }
+        ASSERT_EQ(expected.size(), 4);
+        QStringList headings;
+        for (QLabel* label : v.body()->textLabels()) {
+            QAccessibleInterface* access = QAccessible::queryAccessibleInterface(label);
+            ASSERT_NE(access, nullptr);
+            if (access->role() == QAccessible::Heading)
+                headings << access->text(QAccessible::Name);
+        }
+        EXPECT_EQ(headings, expected);
     }
 }
