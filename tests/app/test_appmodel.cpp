@@ -47,7 +47,7 @@ TEST(AppModelSettings, FreshStartUsesDefaultsAndWritesNothing)
     EXPECT_FALSE(model.interviewLiveSpeakers());
     EXPECT_TRUE(model.showOnboarding()); // no model installed, wizard never finished
     EXPECT_TRUE(model.history().isEmpty());
-    QTest::qWait(20); // the keychain answers
+    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.keychain.answered(); }));
     EXPECT_TRUE(model.anthropicKey().isEmpty());
     harness.settings().sync();
     EXPECT_TRUE(harness.settings().allKeys().isEmpty());
@@ -171,7 +171,7 @@ TEST(AppModelKeys, AKeySavedBeforeTheKeychainAnswersIsKept)
     AppModel& model = harness.start();
     model.saveAnthropicKey(QStringLiteral(" "));
     model.saveOpenAIKey(QStringLiteral("sk-typed"));
-    QTest::qWait(20); // the keychain answers
+    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.keychain.answered(); }));
     EXPECT_TRUE(model.anthropicKey().isEmpty());
     EXPECT_FALSE(harness.keychain.items.contains(QStringLiteral("anthropic-api-key")));
     EXPECT_EQ(model.openaiKey(), u"sk-typed");
@@ -274,7 +274,7 @@ TEST(AppModelTranscription, CancellingMidRunLeavesNoBundleNoFileAndNoMessage)
     model.setSelectedModelId(QStringLiteral("base-q5_1"));
     model.transcribe(harness.writeToneWav(QStringLiteral("lang.wav"), 90.0));
     ASSERT_TRUE(model.isBusy());
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.busyProgress() > 0.0; }, kRunTimeoutMs)); // recognizing
     model.cancelTranscription();
     ASSERT_TRUE(waitIdle(model));
     EXPECT_FALSE(model.errorMessage());
