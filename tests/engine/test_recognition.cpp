@@ -3,6 +3,7 @@
 // and abort are real), word grouping, the thread count and the composed
 // transcription.
 
+#include "apppaths.h"
 #include "decoder.h"
 #include "engine.h"
 #include "engineerror.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -392,6 +394,16 @@ TEST(EngineTranscribe, FileWithoutSamplesGivesAnEmptyResultInTheChosenLanguage)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(Engine::wavHeader(0, kRate, 1, 16));
     file.close();
+    // The decoder's own temporary files go to this test's folder.
+    const QByteArray previousTmp = qgetenv("TMPDIR");
+    const auto restoreTmp = qScopeGuard([&] {
+        if (previousTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", previousTmp);
+    });
+    qputenv("TMPDIR", QFile::encodeName(dir.filePath(QStringLiteral("tmp"))));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("tmp"))));
 
     const auto control = std::make_shared<TranscribeControl>();
     ASSERT_FALSE(Engine::transcribe(MediaFixtures::speechWav(), kModel, QStringLiteral("de"), control).segments.isEmpty());
@@ -415,4 +427,5 @@ TEST(EngineTranscribe, FileWithoutSamplesGivesAnEmptyResultInTheChosenLanguage)
         EXPECT_EQ(result.processingSeconds, 0.0);
         EXPECT_EQ(progress.values, std::vector<double>{1.0});
     }
+    EXPECT_TRUE(QDir(AppPaths::privateTempDir()).isEmpty());
 }
