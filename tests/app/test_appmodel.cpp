@@ -272,9 +272,13 @@ TEST(AppModelTranscription, CancellingMidRunLeavesNoBundleNoFileAndNoMessage)
     AppModel& model = harness.start();
     harness.installTestModel();
     model.setSelectedModelId(QStringLiteral("base-q5_1"));
-    model.transcribe(harness.writeToneWav(QStringLiteral("lang.wav"), 90.0));
+    const QString audio = harness.writeToneWav(QStringLiteral("lang.wav"), 90.0);
+    QSignalSpy progress(&model, &AppModel::busyProgressChanged);
+    model.transcribe(audio);
     ASSERT_TRUE(model.isBusy());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.busyProgress() > 0.0; }, kRunTimeoutMs)); // recognizing
+    // The recognizer's first report (0 %): decoded, loaded, recognizing.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress.count() > 1; }, kRunTimeoutMs));
+    ASSERT_TRUE(model.isBusy());
     model.cancelTranscription();
     ASSERT_TRUE(waitIdle(model));
     EXPECT_FALSE(model.errorMessage());
