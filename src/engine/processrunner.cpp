@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,38 +98,59 @@ bool hasExited(pid_t pid)
     return rc == 0 && info.si_pid == pid;
 }
 
-// Reads the pipe to its end. Should the child exit while a descendant still
-// holds the pipe open, reading stops once nothing more is ready.
+// Bytes waiting in the pipe. Once the child has exited, everything it wrote is
+// among them (a write completes into the pipe before the writer can go on).
+qsizetype pendingBytes(int fd)
+{
+    int count = 0;
+    return ::ioctl(fd, FIONREAD, &count) == 0 ? qsizetype(count) : 0;
+}
+
+// Reads what was waiting in the pipe when the child's exit was seen, and no
+// more: a descendant that still holds the pipe, even one that keeps writing,
+// does not keep the caller.
+template <typename Sink> void drainPending(int fd, Sink&& sink)
+{
+    char buffer[65536];
+    for (qsizetype left = pendingBytes(fd); left > 0;) {
+        const ssize_t got = ::read(fd, buffer, size_t(std::min<qsizetype>(left, qsizetype(sizeof buffer))));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return;
+        sink(buffer, got);
+        left -= got;
+    }
+}
+
+// Reads the pipe until it ends or the child has exited, then what the child
+// left in it.
 QByteArray readToEnd(int fd, pid_t pid)
 {
     QByteArray kept;
+    auto keep = [&kept](const char* data, qsizetype size) {
+        if (kept.size() < kMaxErrorBytes)
+            kept.append(data, qMin<qsizetype>(size, kMaxErrorBytes - kept.size()));
+    };
     char buffer[4096];
-    bool exited = false;
-    for (;;) {
+    while (!hasExited(pid)) {
         pollfd entry{fd, POLLIN, 0};
-        const int ready = ::poll(&entry, 1, exited ? 0 : 100);
-        if (ready < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        if (ready == 0) {
-            if (exited)
-                break;
-            exited = hasExited(pid);
+        const int ready = ::poll(&entry, 1, 100);
+        if (ready < 0 && errno != EINTR)
+            return kept;
+        if (ready <= 0)
             continue;
-        }
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR || errno == EAGAIN)
                 continue;
-            break;
+            return kept;
         }
         if (got == 0)
-            break;
-        if (kept.size() < kMaxErrorBytes)
-            kept.append(buffer, qMin<qsizetype>(got, kMaxErrorBytes - kept.size()));
+            return kept;
+        keep(buffer, got);
     }
+    drainPending(fd, keep);
     return kept;
 }
 
@@ -255,62 +277,58 @@ CaptureOutcome runCapturing(const QString& program, const QStringList& arguments
         }
     };
 
+    // Past a limit the rest of standard output is read and dropped, so the
+    // child never stalls on a full pipe.
+    auto take = [&](bool isOutput, const char* data, qsizetype size) {
+        if (!isOutput) {
+            if (onError)
+                onError(QByteArrayView(data, size));
+        } else if (outcome.end == CaptureOutcome::End::Exited) {
+            if (outcome.output.size() + size > limits.maxOutputBytes) {
+                outcome.output.clear();
+                terminate(CaptureOutcome::End::OutputTooLarge);
+            } else {
+                outcome.output.append(data, size);
+            }
+        }
+    };
+
     char buffer[65536];
     bool outputOpen = true;
     bool errorOpen = true;
-    bool exited = false;
-    for (;;) {
+    while (!hasExited(pid)) {
         const Clock::time_point now = Clock::now();
-        if (!exited)
-            exited = hasExited(pid);
         if (now >= deadline)
             terminate(CaptureOutcome::End::TimedOut);
-        // Once the child is gone and its standard output has ended (or a
-        // limit passed), a descendant that still holds a pipe is not waited for.
-        if (exited && (!outputOpen || outcome.end != CaptureOutcome::End::Exited))
-            break;
         if (!killAt && control && control->isCancelled()) // the control has sent SIGTERM itself
             killAt = now + limits.killGrace;
-        if (killAt && !killed && now >= *killAt && !exited) {
+        if (killAt && !killed && now >= *killAt) {
             ::kill(pid, SIGKILL);
             killed = true;
         }
 
-        // Wake at least every 100 ms for the limits and the control; once the
-        // child is gone, take only what is already there.
+        // Wake at least every 100 ms for the exit, the limits and the control.
         auto wait = std::chrono::milliseconds(100);
         for (const Clock::time_point event : {deadline, killAt.value_or(Clock::time_point::max())})
             if (event > now)
                 wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(event - now));
-        if (exited)
-            wait = std::chrono::milliseconds(0);
 
         pollfd entries[2];
         nfds_t count = 0;
         if (outputOpen)
             entries[count++] = {outputRead.get(), POLLIN, 0};
-        if (errorOpen && !exited) // standard error after the exit is a descendant's
+        if (errorOpen)
             entries[count++] = {errorRead.get(), POLLIN, 0};
         if (count == 0) {
             // Both pipes closed: the child is ending; wait for its exit.
-            if (hasExited(pid))
-                break;
             ::poll(nullptr, 0, int(std::min<std::chrono::milliseconds::rep>(wait.count(), 10)));
             continue;
         }
         const int ready = ::poll(entries, count, int(wait.count()));
-        if (ready < 0) {
-            if (errno == EINTR)
-                continue;
+        if (ready < 0 && errno != EINTR)
             break;
-        }
-        if (ready == 0) {
-            // A descendant may hold the pipes open after the child exited:
-            // stop once the child is gone and nothing more is ready.
-            if (exited)
-                break;
+        if (ready <= 0)
             continue;
-        }
         for (nfds_t i = 0; i < count; ++i) {
             if (entries[i].revents == 0)
                 continue;
@@ -318,23 +336,18 @@ CaptureOutcome runCapturing(const QString& program, const QStringList& arguments
             const ssize_t got = ::read(entries[i].fd, buffer, sizeof buffer);
             if (got < 0 && (errno == EINTR || errno == EAGAIN))
                 continue;
-            if (got <= 0) {
+            if (got <= 0)
                 (isOutput ? outputOpen : errorOpen) = false;
-                continue;
-            }
-            if (!isOutput) {
-                if (onError)
-                    onError(QByteArrayView(buffer, got));
-            } else if (outcome.end == CaptureOutcome::End::Exited) {
-                if (outcome.output.size() + got > limits.maxOutputBytes) {
-                    outcome.output.clear();
-                    terminate(CaptureOutcome::End::OutputTooLarge);
-                } else {
-                    outcome.output.append(buffer, got);
-                }
-            } // past a limit the rest is read and dropped, so the child never stalls on a full pipe
+            else
+                take(isOutput, buffer, got);
         }
     }
+    // The child is gone: take its last words from both pipes. A descendant
+    // that still holds them is not waited for.
+    if (outputOpen)
+        drainPending(outputRead.get(), [&](const char* data, qsizetype size) { take(true, data, size); });
+    if (errorOpen)
+        drainPending(errorRead.get(), [&](const char* data, qsizetype size) { take(false, data, size); });
     outputRead.reset();
     errorRead.reset();
 

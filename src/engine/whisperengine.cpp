@@ -416,6 +416,21 @@ TranscriptionResult transcribe(const std::vector<float>& samples, const QString&
     silenceLibrary();
     if (!isCompleteModelFile(model))
         throw EngineError::transcribeFailed(QStringLiteral("Modell konnte nicht geladen werden"));
+    const QByteArray requested = language.isEmpty() ? QByteArrayLiteral("auto") : language.toUtf8();
+
+    // No samples, nothing to recognize: the recognizer is not run on none (it
+    // may crash or invent text and a language), and the result keeps the
+    // language asked for ("auto" when it was to be detected).
+    if (samples.empty()) {
+        if (control && control->isCancelled())
+            throw EngineError::cancelled();
+        TranscriptionResult result;
+        result.language = QString::fromUtf8(requested);
+        if (progress)
+            progress(1.0);
+        return result;
+    }
+
     whisper_context_params contextParams = whisper_context_default_params();
     contextParams.use_gpu = true;
     whisper_context* made = nullptr;
@@ -430,7 +445,6 @@ TranscriptionResult transcribe(const std::vector<float>& samples, const QString&
     if (control && control->isCancelled())
         throw EngineError::cancelled();
 
-    const QByteArray requested = language.isEmpty() ? QByteArrayLiteral("auto") : language.toUtf8();
     Run run;
     run.control = control;
     run.progress = progress;
@@ -456,7 +470,7 @@ TranscriptionResult transcribe(const std::vector<float>& samples, const QString&
     std::vector<float> padded;
     const float* input = samples.data();
     size_t count = samples.size();
-    if (count > 0 && count < kMinSamples) {
+    if (count < kMinSamples) {
         padded = samples;
         padded.resize(kMinSamples, 0.0f);
         input = padded.data();

@@ -20,7 +20,9 @@ struct TokenTriple {
     int toMs = 0;
 };
 
-// Throws EngineError (noModel, transcribeFailed, cancelled).
+// Throws EngineError (noModel, transcribeFailed, cancelled). No samples give
+// an empty result in the given language ("auto" when it is empty) without
+// running the recognizer.
 TranscriptionResult transcribe(const std::vector<float>& samples, const QString& model, const QString& language,
                                const TranscribeControlPtr& control, const Engine::Progress& progress = {});
 

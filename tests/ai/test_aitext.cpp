@@ -175,6 +175,8 @@ TEST(AIText, ChunksAtTheLimit)
         {"9001 characters of sentences", exactlyTrimmed + u'y', 2},
         {"9001 emoji", repeated(thumbs, 9001), 2},
         {"9001 characters with a CR LF pair", QString(4500, u'a') + QStringLiteral("\r\n") + QString(4500, u'b'), 2},
+        {"two sentences of 4500 characters and the blank between",
+         QString(4499, u'a') + QStringLiteral(". ") + QString(4499, u'b') + u'.', 2},
         {"20000 characters without a closer", QString(20000, u'a'), 3},
     };
     for (const Split& c : split) {

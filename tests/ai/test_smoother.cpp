@@ -112,6 +112,7 @@ TEST_F(SmootherTest, LongTextsOfLevelsOneAndTwoGoInChunks)
 {
     const QString exactly = sentences(450) + u'x'; // 9000 characters
     ASSERT_EQ(AIText::characterCount(exactly), 9000);
+    const QString twoHalves = QString(4499, u'a') + QStringLiteral(". ") + QString(4499, u'b') + u'.';
 
     struct Case {
         const char* name;
@@ -125,6 +126,8 @@ TEST_F(SmootherTest, LongTextsOfLevelsOneAndTwoGoInChunks)
         {"level 1, exactly 9000 characters once trimmed", QStringLiteral(" \n") + exactly + QStringLiteral("\n\n"), 1,
          false, 1, 8192},
         {"level 2, 9001 characters", exactly + u'y', 2, false, 2, 8192},
+        // 4500 + 4500 characters fit, the blank between them does not.
+        {"level 1, two sentences of 4500 characters", twoHalves, 1, false, 2, 8192},
         {"level 1, a sentence of 20000 characters", QString(20000, u'a'), 1, false, 3, 8192},
         {"level 2, a long speaker text", speakerLines(200), 2, true, 3, 8192},
         {"level 3, any length", speakerLines(200), 3, true, 1, 16384},

@@ -47,7 +47,7 @@ TEST(AppModelSettings, FreshStartUsesDefaultsAndWritesNothing)
     EXPECT_FALSE(model.interviewLiveSpeakers());
     EXPECT_TRUE(model.showOnboarding()); // no model installed, wizard never finished
     EXPECT_TRUE(model.history().isEmpty());
-    QTest::qWait(20); // the keychain answers
+    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.keychain.answered(); }));
     EXPECT_TRUE(model.anthropicKey().isEmpty());
     harness.settings().sync();
     EXPECT_TRUE(harness.settings().allKeys().isEmpty());
@@ -171,7 +171,7 @@ TEST(AppModelKeys, AKeySavedBeforeTheKeychainAnswersIsKept)
     AppModel& model = harness.start();
     model.saveAnthropicKey(QStringLiteral(" "));
     model.saveOpenAIKey(QStringLiteral("sk-typed"));
-    QTest::qWait(20); // the keychain answers
+    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.keychain.answered(); }));
     EXPECT_TRUE(model.anthropicKey().isEmpty());
     EXPECT_FALSE(harness.keychain.items.contains(QStringLiteral("anthropic-api-key")));
     EXPECT_EQ(model.openaiKey(), u"sk-typed");
@@ -272,9 +272,13 @@ TEST(AppModelTranscription, CancellingMidRunLeavesNoBundleNoFileAndNoMessage)
     AppModel& model = harness.start();
     harness.installTestModel();
     model.setSelectedModelId(QStringLiteral("base-q5_1"));
-    model.transcribe(harness.writeToneWav(QStringLiteral("lang.wav"), 90.0));
+    const QString audio = harness.writeToneWav(QStringLiteral("lang.wav"), 90.0);
+    QSignalSpy progress(&model, &AppModel::busyProgressChanged);
+    model.transcribe(audio);
     ASSERT_TRUE(model.isBusy());
-    QTest::qWait(50);
+    // The recognizer's first report (0 %): decoded, loaded, recognizing.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress.count() > 1; }, kRunTimeoutMs));
+    ASSERT_TRUE(model.isBusy());
     model.cancelTranscription();
     ASSERT_TRUE(waitIdle(model));
     EXPECT_FALSE(model.errorMessage());

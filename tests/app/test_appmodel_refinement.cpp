@@ -255,6 +255,32 @@ TEST_F(RefinementTest, AnAnswerReplacesItsLevelInTheEntryAndInTheBundle)
     EXPECT_FALSE(model.errorMessage());
 }
 
+// The hosts are read from the settings when a refinement starts: hosts
+// changed after one refinement take the next, for either provider.
+TEST_F(RefinementTest, EachRefinementGoesToTheHostsTheSettingsNameWhenItStarts)
+{
+    const QString folder = store(QStringLiteral("Sitzung"));
+    AppModel& model = start();
+    service.answerText(QStringLiteral("Erste."));
+    model.smooth(*model.item(folder), 1);
+    ASSERT_TRUE(waitRefined(folder));
+    ASSERT_EQ(service.requests().size(), 1);
+
+    for (const QString& activeModelId : {QStringLiteral("claude-opus-5"), QStringLiteral("gpt-4o")}) {
+        SCOPED_TRACE(activeModelId.toStdString());
+        FakeAIService moved;
+        moved.answerText(activeModelId);
+        moved.configure(harness.settings());
+        model.setActiveModelId(activeModelId);
+        model.smooth(*model.item(folder), 2);
+        ASSERT_TRUE(waitRefined(folder));
+        EXPECT_FALSE(model.errorMessage());
+        EXPECT_EQ(moved.requests().size(), 1);
+        EXPECT_EQ(model.item(folder)->smoothed.value(2), activeModelId);
+    }
+    EXPECT_EQ(service.requests().size(), 1);
+}
+
 TEST_F(RefinementTest, AFailureKeepsEveryVersionAndShowsItsText)
 {
     const QString folder = store(QStringLiteral("Sitzung"), std::nullopt, {{2, QStringLiteral("Zwei, alt.")}});

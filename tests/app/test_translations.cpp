@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -258,9 +258,9 @@ TEST(Translations, PlaceholderReadingMatchesFill)
 
 TEST(Translations, SourceScanReadsEscapedAndSplitLiterals)
 {
-    const QString dir
-        = QDir::tempPath() + QStringLiteral("/parlenta-scan-") + QString::number(QCoreApplication::applicationPid());
-    QDir(dir).removeRecursively();
+    QTemporaryDir scanned;
+    ASSERT_TRUE(scanned.isValid());
+    const QString dir = scanned.path();
     ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("/sub")));
     QFile file(dir + QStringLiteral("/sub/a.cpp"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -274,7 +274,6 @@ auto e = loc::tr("Pfad C:\\Temp");
 )");
     file.close();
     const SourceKeys found = scanSources(dir);
-    QDir(dir).removeRecursively();
     EXPECT_EQ(found.keys,
               (QSet<QString>{QStringLiteral("Sag \"Hallo\""), QStringLiteral("Teil %d von %d"),
                              QStringLiteral("geteilt "), QStringLiteral("Pfad C:\\Temp")}));
@@ -285,8 +284,9 @@ auto e = loc::tr("Pfad C:\\Temp");
 
 TEST(Translations, TableReadingKeepsOnlyFinishedEntriesOfOurContext)
 {
-    const QString path = QDir::tempPath() + QStringLiteral("/parlenta-table-")
-        + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".ts");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("parlenta_fr.ts"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(R"(<?xml version="1.0" encoding="utf-8"?>
@@ -304,7 +304,6 @@ TEST(Translations, TableReadingKeepsOnlyFinishedEntriesOfOurContext)
 )");
     file.close();
     const Table table = readTable(path);
-    QFile::remove(path);
     ASSERT_TRUE(table.error.isEmpty()) << table.error.toStdString();
     EXPECT_EQ(table.language, QStringLiteral("fr"));
     EXPECT_EQ(table.entries.keys(),

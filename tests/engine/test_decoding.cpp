@@ -25,6 +25,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 using namespace MediaFixtures;
 
 namespace {
@@ -629,6 +632,53 @@ TEST_F(ProcessRunner, DescendantHoldingStandardErrorDoesNotBlock)
                                                + QStringLiteral("'\necho gescheitert >&2\nexit 1"));
     EXPECT_EQ(outcome(script), QStringLiteral("gescheitert"));
     ::kill(pid_t(firstLine(pidFile).toInt()), SIGKILL);
+}
+
+// After the child has exited, the runner takes what was in the pipe then and
+// no more, so a descendant that keeps writing does not hold it either.
+TEST_F(ProcessRunner, DescendantThatKeepsWritingDoesNotBlock)
+{
+    const QString pidFile = path(QStringLiteral("grandchild.pid"));
+    const QString script = writeFakeFfmpeg(path(QStringLiteral("bin")),
+                                           QStringLiteral("yes Zeile >&2 &\necho $! > '") + pidFile
+                                               + QStringLiteral("'\nexit 1"));
+    // The run ends; its message is whatever of the descendant's lines was read.
+    const QString message = outcome(script);
+    EXPECT_TRUE(QStringLiteral("Zeile\n").repeated(message.size() / 6 + 1).startsWith(message));
+    ::kill(pid_t(firstLine(pidFile).toInt()), SIGKILL);
+}
+
+// What the child writes just before it exits is still in the pipes when its
+// exit is seen, and it is read all the same. The handler of the first piece of
+// standard error lets the child go on and returns only once it has written its
+// last lines and exited, so the runner always sees the exit first.
+TEST_F(ProcessRunner, CapturedRunTakesTheLastWordsFromBothPipes)
+{
+    const QString go = path(QStringLiteral("go"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(go).constData(), 0600), 0) << std::strerror(errno);
+    const QString script = writeFakeFfmpeg(
+        path(QStringLiteral("bin")), QStringLiteral("echo $$ >&2\nread line < '") + go
+                                         + QStringLiteral("'\necho 'letzte Worte' >&2\necho Ergebnis"));
+    QByteArray error;
+    const auto onError = [&](QByteArrayView chunk) {
+        const bool first = error.isEmpty();
+        error.append(chunk);
+        if (!first)
+            return;
+        QFile fifo(go);
+        ASSERT_TRUE(fifo.open(QIODevice::WriteOnly));
+        fifo.write("go\n");
+        fifo.close();
+        siginfo_t info{};
+        const pid_t child = pid_t(QByteArray(chunk.data(), chunk.size()).trimmed().toInt());
+        while (::waitid(P_PID, child, &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+        }
+    };
+    const Engine::CaptureOutcome result
+        = Engine::runCapturing(script, {}, nullptr, Engine::CaptureLimits{}, onError);
+    EXPECT_TRUE(result.succeeded()) << result.status;
+    EXPECT_EQ(result.output, "Ergebnis\n");
+    EXPECT_TRUE(error.endsWith("\nletzte Worte\n")) << error.toStdString();
 }
 
 // ---------------------------------------------------------------------------

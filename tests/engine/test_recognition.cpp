@@ -3,6 +3,8 @@
 // and abort are real), word grouping, the thread count and the composed
 // transcription.
 
+#include "apppaths.h"
+#include "decoder.h"
 #include "engine.h"
 #include "engineerror.h"
 #include "mediafixtures.h"
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -376,4 +379,53 @@ TEST(EngineTranscribe, DecodesAndRecognizesAFile)
     EXPECT_FALSE(result.segments.isEmpty());
     EXPECT_EQ(result.language, QStringLiteral("de"));
     EXPECT_EQ(progress.values.back(), 1.0);
+}
+
+// A file whose audio decodes to no samples (a WAV header and nothing more)
+// gives an empty result in the language asked for, without running the
+// recognizer, also right after a spoken file in the same process. With "auto"
+// nothing was detected, so the result says "auto".
+TEST(EngineTranscribe, FileWithoutSamplesGivesAnEmptyResultInTheChosenLanguage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString headerOnly = dir.filePath(QStringLiteral("leer.wav"));
+    QFile file(headerOnly);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Engine::wavHeader(0, kRate, 1, 16));
+    file.close();
+    // The decoder's own temporary files go to this test's folder.
+    const QByteArray previousTmp = qgetenv("TMPDIR");
+    const auto restoreTmp = qScopeGuard([&] {
+        if (previousTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", previousTmp);
+    });
+    qputenv("TMPDIR", QFile::encodeName(dir.filePath(QStringLiteral("tmp"))));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("tmp"))));
+
+    const auto control = std::make_shared<TranscribeControl>();
+    ASSERT_FALSE(Engine::transcribe(MediaFixtures::speechWav(), kModel, QStringLiteral("de"), control).segments.isEmpty());
+    const struct {
+        QString language;
+        QString expected;
+    } cases[] = {
+        {QStringLiteral("de"), QStringLiteral("de")},
+        {QStringLiteral("sv"), QStringLiteral("sv")},
+        {QStringLiteral("auto"), QStringLiteral("auto")},
+        {QString(), QStringLiteral("auto")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language.toStdString());
+        ProgressLog progress;
+        const TranscriptionResult result
+            = Engine::transcribe(headerOnly, kModel, c.language, control, progress.function());
+        EXPECT_TRUE(result.segments.isEmpty());
+        EXPECT_TRUE(result.fullText.isEmpty());
+        EXPECT_EQ(result.language, c.expected);
+        EXPECT_EQ(result.processingSeconds, 0.0);
+        EXPECT_EQ(progress.values, std::vector<double>{1.0});
+    }
+    EXPECT_TRUE(QDir(AppPaths::privateTempDir()).isEmpty());
 }

@@ -44,18 +44,19 @@ TEST(BundleStoreCrash, AKillAtAnyMomentLeavesCompleteBundlesOrNone)
     const QByteArray audioBytes(2 << 20, 'a');
     writeAll(audio, audioBytes);
 
-    // How long the child takes to start and store three bundles on this disk:
-    // the kills are spread over that span.
-    qint64 spanUs = 0;
+    // How long the child takes to store one bundle on this disk: the kills are
+    // spread over that span.
+    qint64 bundleUs = 0;
     {
         QProcess child;
-        QElapsedTimer clock;
-        clock.start();
         child.start(QStringLiteral(PARLENTA_STORE_LOOP), {dir.filePath(QStringLiteral("probe")), audio});
         ASSERT_TRUE(child.waitForStarted());
         QByteArray output;
+        ASSERT_TRUE(waitForReports(child, 1, output));
+        QElapsedTimer clock;
+        clock.start();
         ASSERT_TRUE(waitForReports(child, 3, output));
-        spanUs = clock.nsecsElapsed() / 1000;
+        bundleUs = clock.nsecsElapsed() / 1000 / 2;
         child.kill();
         child.waitForFinished();
     }
@@ -68,20 +69,27 @@ TEST(BundleStoreCrash, AKillAtAnyMomentLeavesCompleteBundlesOrNone)
     });
 
     std::mt19937 random(20261219); // fixed, so a failure can be repeated
-    std::uniform_int_distribution<qint64> delayUs(0, spanUs);
+    std::uniform_int_distribution<qint64> delayUs(0, bundleUs);
     qsizetype known = 0; // bundles that exist for sure: reported or listed before
     for (int run = 0; run < 40; ++run) {
         QProcess child;
         child.start(QStringLiteral(PARLENTA_STORE_LOOP), {root, audio});
         ASSERT_TRUE(child.waitForStarted());
-        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+        // Every third kill lands while the child starts, the others while it
+        // stores the bundle after its first or second report, however busy
+        // this machine is at the moment.
+        QByteArray output;
+        const bool reached = waitForReports(child, run % 3, output);
+        if (reached)
+            std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
         // A creation that failed (the clean-up took its folder) ends the child
         // by an exception before the kill.
-        EXPECT_EQ(child.state(), QProcess::Running)
+        EXPECT_TRUE(reached && child.state() == QProcess::Running)
             << "run " << run << ": " << child.readAllStandardError().toStdString();
         ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
         ASSERT_TRUE(child.waitForFinished());
-        const qsizetype reported = child.readAllStandardOutput().count("stored ");
+        output += child.readAllStandardOutput();
+        const qsizetype reported = output.count("stored ");
 
         // At most one bundle was between its last step and the report.
         const QList<LoadedBundle> bundles = BundleStore::list(root);

@@ -50,6 +50,9 @@ TEST(FeedParser, TheFirstItemsTitleAndEnclosure)
         {"entities join whole", R"(<rss><item><title>Fragen &amp; Antworten &#8211; &lt;live&gt;</title>
             <enclosure url="https://m.example/x.mp3?a=1&amp;b=2"/></item></rss>)",
          episode("Fragen & Antworten – <live>", "https://m.example/x.mp3?a=1&b=2")},
+        {"text around a comment joins", R"(<rss><item><title>Teil 1<!-- x -->: Anfang</title>
+            <enclosure url="https://m.example/t.mp3"/></item></rss>)",
+         episode("Teil 1: Anfang", "https://m.example/t.mp3")},
         {"cdata is not read", R"(<rss><item><title><![CDATA[Nur CDATA]]></title>
             <enclosure url="https://m.example/c.mp3"/></item></rss>)",
          episode("Podcast-Episode", "https://m.example/c.mp3")},

@@ -13,21 +13,30 @@
 void MemoryKeychain::load(const QString& account, QObject* context, LoadCallback done)
 {
     const std::optional<QString> value = items.contains(account) ? std::optional(items.value(account)) : std::nullopt;
-    QTimer::singleShot(0, context ? context : this, [done, value] { done(value); });
+    answerLater(context, [done, value] { done(value); });
 }
 
 void MemoryKeychain::save(const QString& key, const QString& account, QObject* context, DoneCallback done)
 {
     items.insert(account, key);
     if (done)
-        QTimer::singleShot(0, context ? context : this, [done] { done({true, {}}); });
+        answerLater(context, [done] { done({true, {}}); });
 }
 
 void MemoryKeychain::remove(const QString& account, QObject* context, DoneCallback done)
 {
     items.remove(account);
     if (done)
-        QTimer::singleShot(0, context ? context : this, [done] { done({true, {}}); });
+        answerLater(context, [done] { done({true, {}}); });
+}
+
+void MemoryKeychain::answerLater(QObject* context, std::function<void()> answer)
+{
+    ++pending_;
+    QTimer::singleShot(0, context ? context : this, [this, answer = std::move(answer)] {
+        answer();
+        --pending_;
+    });
 }
 
 AppHarness::AppHarness()

@@ -34,6 +34,13 @@ public:
     void remove(const QString& account, QObject* context, DoneCallback done) override;
 
     QMap<QString, QString> items;
+    // Whether every answer asked for has been delivered.
+    bool answered() const { return pending_ == 0; }
+
+private:
+    void answerLater(QObject* context, std::function<void()> answer);
+
+    int pending_ = 0;
 };
 
 class ScriptedOpenChooser : public OpenFileChooser {

@@ -288,9 +288,9 @@ TEST(TranscriptLayout, MatchingLineKeepsThePlaceAcrossRebuilds)
     };
     struct Case {
         const char* name;
-        const QList<TranscriptLine>& before;
+        QList<TranscriptLine> before; // shared copies: a case may hold a list made on the spot
         int index;
-        const QList<TranscriptLine>& after;
+        QList<TranscriptLine> after;
         int expected;
     };
     const QList<Case> cases = {
@@ -300,8 +300,8 @@ TEST(TranscriptLayout, MatchingLineKeepsThePlaceAcrossRebuilds)
         {"back from a segment", speakers, 6, original, 4},
         {"back from a heading", speakers, 4, original, 3},
         {"an untimed line keeps the time above it", speakers, 7, original, 4},
-        {"later than every line", original, 4, QList<TranscriptLine>(original.mid(0, 2)), 1},
-        {"no lines after", original, 2, QList<TranscriptLine>(), -1},
+        {"later than every line", original, 4, original.mid(0, 2), 1},
+        {"no lines after", original, 2, {}, -1},
         {"out of range", original, 9, speakers, 7},
     };
     for (const Case& c : cases)

@@ -221,8 +221,7 @@ TEST(FlowDotsWidget, FollowsTheClockOnlyWhileShown)
     widget.resize(56, 40);
     widget.setPhase(1.0);
     widget.show();
-    for (int i = 0; i < 100 && widget.phase() == 1.0; ++i)
-        QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget.phase() != 1.0; }, 30000));
     EXPECT_GT(widget.phase(), 1.0);
     widget.hide();
     const double stopped = widget.phase();

@@ -367,8 +367,7 @@ TEST(ProcessingVisualizerWidget, AnimatesOnlyWhileShown)
     ProcessingVisualizerWidget widget;
     widget.setPhase(5.0);
     widget.show();
-    for (int i = 0; i < 100 && widget.phase() == 5.0; ++i)
-        QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget.phase() != 5.0; }, 30000));
     // The frame clock counts from 1 January 2001.
     EXPECT_GT(widget.phase(), 7.0e8);
     widget.hide();

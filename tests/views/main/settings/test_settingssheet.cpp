@@ -63,7 +63,7 @@ TEST_F(SettingsSheetTest, KeysAreStoredOnlyBySaveAndThenShownAsStored)
     EXPECT_FALSE(anthropic->removeButton()->isEnabled());
     type(anthropic->entry(), QStringLiteral("  sk-ant-abc123  "));
     type(openaiField(sheet.get())->entry(), QStringLiteral("sk-proj-xyz"));
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.keychain.answered(); }));
     EXPECT_TRUE(harness.keychain.items.isEmpty()) << "typing stores nothing";
     EXPECT_TRUE(model.anthropicKey().isEmpty());
     EXPECT_FALSE(badgeShown(anthropic));
