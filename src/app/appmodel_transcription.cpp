@@ -28,7 +28,7 @@ void AppModel::stage(const QString& url, const std::optional<QString>& displayNa
     PendingItem item;
     item.kind = PendingItem::Kind::File;
     item.url = url;
-    item.name = displayName ? *displayName : lastPathComponent(url);
+    item.name = BundleStore::boundedName(displayName ? *displayName : lastPathComponent(url));
     stageItem(item);
 }
 
@@ -106,7 +106,7 @@ void AppModel::transcribe(const QString& url, const std::optional<QString>& disp
 
     const QString modelFile = services_.modelStore->modelPath(model);
     const QString language = language_;
-    const QString name = displayName ? *displayName : lastPathComponent(url);
+    const QString name = BundleStore::boundedName(displayName ? *displayName : lastPathComponent(url));
     const QDateTime startedAt = QDateTime::currentDateTime();
 
     isBusy_ = true;

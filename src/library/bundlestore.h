@@ -67,11 +67,16 @@ struct LoadedBundle {
     BundleData data;
 };
 
-// What create throws: the folder could not be made, or the document could not
-// be encoded or written. The text names the file-system error.
+// What create throws: the folder could not be made, the audio not copied, or
+// the document not encoded or written. what() is the text for the user in
+// UTF-8, looked up in the app language when it was thrown: the step that
+// failed and the reason (FileOps::errorText).
 class BundleStoreError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit BundleStoreError(const QString& text)
+        : std::runtime_error(text.toStdString())
+    {
+    }
 };
 
 namespace BundleStore {
@@ -127,9 +132,26 @@ FileOps::Result remove(const QString& bundle);
 // at start, before listing.
 void removeStaleStaging(const QString& root);
 
+// Removes the temporary files that writes cut short by a crash or a kill left
+// in the root (beside the library index) and in the bundle folders directly
+// inside it; the one of a write under way, here or in another running copy,
+// is held and stays. Never follows a symbolic link. Reads every bundle
+// folder: run it once at start, off the GUI thread.
+void removeStaleTemporaries(const QString& root);
+
 // The document's bytes and their reading, exposed for tests and tools.
 QByteArray encode(const BundleData& data, bool* ok = nullptr);
 std::optional<BundleData> decode(const QByteArray& document);
+
+// The most characters (user-perceived ones) a display name keeps.
+inline constexpr qsizetype kMaxDisplayNameCharacters = 1000;
+
+// A display name as the library keeps it, from whatever source it comes (a
+// document, the index, a file or feed title): one of more than
+// kMaxDisplayNameCharacters characters keeps its first 999 and "…". A
+// document's name is cut when it is read (so a later update writes the cut
+// name) and when a bundle is created.
+QString boundedName(const QString& displayName);
 
 // The folder name for a display name and creation time:
 // "yyyy-MM-dd_HH-mm-ss" in local time, "_", the cleaned name.

@@ -112,6 +112,32 @@ TEST(AppModelStorage, ATranscriptOnAFullDiskIsKeptUnsavedAndReported)
     EXPECT_EQ(BundleStore::list(harness.bundleRoot()).size(), 1);
 }
 
+// Every part of the alert is in the app language: the step that failed and
+// the system's reason, not only the opening words.
+TEST(AppModelStorage, AStoringFailureIsReportedWhollyInTheAppLanguage)
+{
+    FullDisk disk;
+    ASSERT_TRUE(disk.valid());
+    AppHarness harness;
+    harness.setBundleRoot(disk.path() + QStringLiteral("/Aufnahmen"));
+    AppModel& model = harness.start();
+    model.setAppLanguage(QStringLiteral("en"));
+    harness.installTestModel();
+    model.setSelectedModelId(QStringLiteral("base-q5_1"));
+    const QString audio = harness.writeToneWav(QStringLiteral("Ton.wav"), 1.0);
+
+    disk.fill();
+    model.transcribe(audio);
+    ASSERT_TRUE(waitIdle(model));
+    ASSERT_TRUE(model.errorMessage());
+    // Without a mount the file-size limit stands in for the full disk; its
+    // reason (EFBIG) is one the system words.
+    const QString reason = disk.isRealFileSystem() ? QStringLiteral("There is no space left on the disk.")
+                                                   : FileOps::systemReason(EFBIG);
+    EXPECT_EQ(*model.errorMessage(),
+              QStringLiteral("The transcript could not be saved: The audio file could not be copied. ") + reason);
+}
+
 TEST(AppModelStorage, AFailedExportNamesTheFileAndTheReason)
 {
     AppHarness harness;
@@ -121,7 +147,7 @@ TEST(AppModelStorage, AFailedExportNamesTheFileAndTheReason)
     model.exportText(QStringLiteral("Vortrag.txt"), QStringLiteral("Hallo"));
     ASSERT_TRUE(model.errorMessage());
     EXPECT_EQ(*model.errorMessage(),
-              loc::format("Die Datei %@ konnte nicht geschrieben werden: %@", {target, FileOps::systemReason(ENOENT)}));
+              loc::format("Die Datei %@ konnte nicht geschrieben werden: %@", {target, FileOps::errorText(ENOENT)}));
 
     // A cancelled dialog says nothing.
     model.setErrorMessage(std::nullopt);
