@@ -520,6 +520,15 @@ Result createHeld(const QString& path, bool folder, UniqueFd& held)
     return Result::failure(EAGAIN);
 }
 
+Result holdExisting(const QString& path, UniqueFd& held)
+{
+    UniqueFd fd(::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid() || !lockFd(fd.get(), true))
+        return Result::failure(errno);
+    held = std::move(fd);
+    return Result::success();
+}
+
 namespace {
 
 // removeUnheld for the entry name of the open folder dir.

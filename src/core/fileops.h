@@ -145,6 +145,12 @@ Result removeTree(const QString& path);
 // (mode 0700), opens it and holds it in held. Fails when anything is at path.
 Result createHeld(const QString& path, bool folder, UniqueFd& held);
 
+// Opens the file or folder at path (never a symbolic link) and holds it,
+// waiting while another holder, in this or another program, has it. Work that
+// must not run at the same time as the same work elsewhere (the update of one
+// document) runs while it is held.
+Result holdExisting(const QString& path, UniqueFd& held);
+
 // Removes path (as removeTree does) unless a running program holds it; an
 // entry that is neither a file nor a folder is never held and simply goes.
 // Returns whether it was removed.

@@ -262,8 +262,15 @@ std::optional<StoredSegment> decodeSegment(const QJsonValue& value)
     return segment;
 }
 
-FileOps::Result updateDocument(const QString& bundle, const std::function<void(BundleData&)>& change)
+FileOps::Result updateDocument(const QString& bundle, const std::function<void(BundleData&)>& change,
+                               BundleData* written = nullptr)
 {
+    // Held from the reading to the writing, so that another running copy of
+    // the program updating the same document waits and then starts from this
+    // update's result. Where the file system has no locks the update runs
+    // without; a folder that is missing or a link fails the reading below.
+    FileOps::UniqueFd held;
+    FileOps::holdExisting(bundle, held);
     const std::optional<QByteArray> bytes = readDocument(bundle);
     if (!bytes)
         return FileOps::Result::failure(loc::tr("Das Dokument des Transkripts konnte nicht gelesen werden."));
@@ -275,7 +282,10 @@ FileOps::Result updateDocument(const QString& bundle, const std::function<void(B
     const QByteArray document = BundleStore::encode(*data, &encoded);
     if (!encoded)
         return FileOps::Result::failure(loc::tr("Das Dokument des Transkripts konnte nicht kodiert werden."));
-    return writeDocument(bundle, document);
+    const FileOps::Result result = writeDocument(bundle, document);
+    if (result.ok() && written)
+        *written = std::move(*data);
+    return result;
 }
 
 // ---- creating ----------------------------------------------------------------
@@ -652,6 +662,11 @@ LoadedBundle create(const QString& rootPath, const QString& displayName, const Q
     staging.keep();
     FileOps::syncFolder(rootPath); // the bundle is complete under its name; syncing only hastens it
     return {folder, folder, data};
+}
+
+FileOps::Result update(const QString& bundle, const std::function<void(BundleData&)>& change, BundleData* written)
+{
+    return updateDocument(bundle, change, written);
 }
 
 FileOps::Result saveSmoothed(const QString& bundle, int level, const QString& text)

@@ -12,8 +12,8 @@
 // the root holds either the complete bundle or none. Listing and deleting
 // never follow a symbolic link inside the library root.
 //
-// The functions keep no state, so they may run on any thread; the caller runs
-// the updates of one document one after another.
+// The functions keep no state, so they may run on any thread; updates of one
+// document, also from several running programs, run one after another.
 
 #include "corrections.h"
 #include "fileops.h"
@@ -24,6 +24,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -115,9 +116,17 @@ LoadedBundle create(const QString& displayName, const QDateTime& createdAt, cons
 LoadedBundle create(const QString& root, const QString& displayName, const QDateTime& createdAt,
                     const QString& audioSource, const TranscriptionResult& result);
 
-// Read-modify-write of one field of the bundle's document. A failure (the
-// document unreadable, the disk full) leaves the document byte for byte as it
-// was and is returned with its reason.
+// Read-modify-write of the bundle's document: change is applied to the
+// document as it is on disk now, and the result is written; with written, the
+// document as written. The bundle folder is held (FileOps::holdExisting) from
+// the reading to the writing, so two running copies of the program updating
+// one document never lose each other's change. A failure (the document
+// unreadable, the disk full) leaves the document byte for byte as it was and
+// is returned with its reason.
+FileOps::Result update(const QString& bundle, const std::function<void(BundleData&)>& change,
+                       BundleData* written = nullptr);
+
+// Updates of one field, as update() makes them.
 FileOps::Result saveSmoothed(const QString& bundle, int level, const QString& text);
 FileOps::Result saveCorrections(const QString& bundle, const QList<Correction>& corrections); // empty: removes the key
 FileOps::Result saveSpeakerText(const QString& bundle, const QString& text);

@@ -134,8 +134,9 @@ TEST(AppModelStorage, AStoringFailureIsReportedWhollyInTheAppLanguage)
     // reason (EFBIG) is one the system words.
     const QString reason = disk.isRealFileSystem() ? QStringLiteral("There is no space left on the disk.")
                                                    : FileOps::systemReason(EFBIG);
-    EXPECT_EQ(*model.errorMessage(),
-              QStringLiteral("The transcript could not be saved: The audio file could not be copied. ") + reason);
+    EXPECT_EQ(model.errorMessage()->toStdString(),
+              (QStringLiteral("The transcript could not be saved: The audio file could not be copied. ") + reason)
+                  .toStdString());
 }
 
 TEST(AppModelStorage, AFailedExportNamesTheFileAndTheReason)

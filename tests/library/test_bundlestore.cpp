@@ -9,7 +9,10 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -579,4 +582,36 @@ TEST_F(BundleStoreTest, StartUpCleanUpRemovesTheTemporaryFilesOfWritesCutShort)
     EXPECT_TRUE(FileOps::entryExists(outside + QStringLiteral("/.parlenta-1111111111111111.tmp")));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({QStringLiteral("audio.WAV"), QStringLiteral("parlenta.json")}));
     EXPECT_EQ(BundleStore::list(root).size(), 1);
+}
+
+// Updates of one document that run at the same time (as from two running
+// copies of the program) each start from the other's result: none is lost.
+TEST_F(BundleStoreTest, UpdatesAtTheSameTimeLoseNoChange)
+{
+    const QString folder = createAt(localTime(9, 0, 0)).folder;
+    constexpr int kWriters = 4;
+    constexpr int kRules = 25;
+    std::vector<std::thread> writers;
+    std::atomic<int> failures{0};
+    for (int writer = 0; writer < kWriters; ++writer) {
+        writers.emplace_back([&, writer] {
+            for (int index = 0; index < kRules; ++index) {
+                const Correction added{QUuid::createUuid(), QStringLiteral("%1-%2").arg(writer).arg(index),
+                                       QStringLiteral("x"), false, false};
+                const FileOps::Result result = BundleStore::update(folder, [&](BundleData& data) {
+                    QList<Correction> rules = data.corrections.value_or(QList<Correction>());
+                    rules.append(added);
+                    data.corrections = rules;
+                });
+                if (!result.ok())
+                    ++failures;
+            }
+        });
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_EQ(failures, 0);
+    const std::optional<LoadedBundle> read = BundleStore::read(folder);
+    ASSERT_TRUE(read && read->data.corrections);
+    EXPECT_EQ(read->data.corrections->size(), kWriters * kRules);
 }
