@@ -689,6 +689,14 @@ FileOps::Result saveSpeakerText(const QString& bundle, const QString& text)
     return updateDocument(bundle, [&](BundleData& data) { data.speakerText = text; });
 }
 
+bool holdsAudioOf(const LoadedBundle& bundle, const QString& source)
+{
+    const std::optional<FileOps::FileIdentity> copy
+        = FileOps::regularFileIdentity(bundle.folder + u'/' + bundle.data.audioFileName);
+    const std::optional<FileOps::FileIdentity> original = FileOps::regularFileIdentity(source);
+    return copy && original && copy->size == original->size && copy->inode != original->inode;
+}
+
 FileOps::Result remove(const QString& bundle)
 {
     return FileOps::removeTree(QDir::cleanPath(bundle));

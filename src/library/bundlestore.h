@@ -131,6 +131,11 @@ FileOps::Result saveSmoothed(const QString& bundle, int level, const QString& te
 FileOps::Result saveCorrections(const QString& bundle, const QList<Correction>& corrections); // empty: removes the key
 FileOps::Result saveSpeakerText(const QString& bundle, const QString& text);
 
+// Whether the bundle holds its audio copy whole: a regular file (not a
+// symbolic link) of the source file's size. What a caller checks before it
+// removes a temporary source of its own.
+bool holdsAudioOf(const LoadedBundle& bundle, const QString& source);
+
 // Removes the bundle folder with everything inside it, without following a
 // symbolic link (a link is removed itself, never its target). A failure (with
 // what could not be removed left in place) is returned with its reason.

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -264,4 +265,22 @@ TEST_F(LibraryModelTest, TwoRunningCopiesKeepEachOthersCorrections)
     second.removeCorrection(*second.item(older), regnet);
     settle(second, "Heute");
     EXPECT_EQ(storedRules(), "Heute");
+}
+
+// A start removes what writes cut short by a crash left beside the documents
+// and the index, off the GUI thread.
+TEST_F(LibraryModelTest, AStartRemovesTheTemporaryFilesOfWritesCutShort)
+{
+    const QStringList leftovers = {older + QStringLiteral("/.parlenta-0123456789abcdef.tmp"),
+                                   harness.bundleRoot() + QStringLiteral("/.parlenta-fedcba9876543210.tmp")};
+    for (const QString& leftover : leftovers) {
+        QFile file(leftover);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"displayName\"");
+    }
+    AppModel& model = harness.start();
+    model.waitForWorkers();
+    for (const QString& leftover : leftovers)
+        EXPECT_FALSE(FileOps::entryExists(leftover)) << leftover.toStdString();
+    EXPECT_EQ(model.history().size(), 2);
 }

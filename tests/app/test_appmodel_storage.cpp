@@ -3,6 +3,7 @@
 // storing itself runs off the GUI thread.
 #include "appharness.h"
 
+#include "apppaths.h"
 #include "bundlestore.h"
 #include "fulldisk.h"
 #include "localized.h"
@@ -225,4 +226,58 @@ TEST(AppModelStorage, AFolderThatCannotBeRemovedIsReported)
     if (mounted)
         FullDisk::unmount(stuck);
     ::chmod(stuckName.constData(), 0700);
+}
+
+// A memo recording or downloaded episode of ours in the private temporary
+// folder goes once its bundle holds a whole copy, never before; a file that
+// the program did not put there itself stays wherever it is.
+TEST(AppModelStorage, OurTemporaryAudioGoesOnceItsBundleHoldsIt)
+{
+    FullDisk disk;
+    ASSERT_TRUE(disk.valid());
+    AppHarness harness;
+    harness.setBundleRoot(disk.path() + QStringLiteral("/Aufnahmen"));
+    AppModel& model = harness.start();
+    harness.installTestModel();
+    model.setSelectedModelId(QStringLiteral("base-q5_1"));
+    const QString tonePath = harness.writeToneWav(QStringLiteral("Ton.wav"), 0.5);
+    const QByteArray tone = readAll(tonePath);
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString memo = AppPaths::privateTempDir() + QStringLiteral("/aufnahme-") + uuid + QStringLiteral(".wav");
+    const QString download
+        = AppPaths::privateTempDir() + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".wav");
+    const QString usersLookAlike = harness.root() + QStringLiteral("/aufnahme-") + uuid + QStringLiteral(".wav");
+    const QString usersInTheFolder = AppPaths::privateTempDir() + QStringLiteral("/Meine Aufnahme.wav");
+    const struct {
+        const char* what;
+        QString path;
+        bool removed;
+    } cases[] = {
+        {"a memo of ours", memo, true},
+        {"a download of ours", download, true},
+        {"a user's file named like ours", usersLookAlike, false},
+        {"a user's file in the private folder", usersInTheFolder, false},
+    };
+    for (const auto& c : cases)
+        ASSERT_TRUE(QFile::copy(tonePath, c.path)) << c.what;
+
+    // Not stored (the disk is full): the memo is all there is of the audio.
+    disk.fill();
+    model.transcribe(memo, QStringLiteral("Aufnahme"));
+    ASSERT_TRUE(waitIdle(model));
+    ASSERT_TRUE(model.errorMessage());
+    EXPECT_FALSE(model.history().first().bundlePath);
+    EXPECT_EQ(readAll(memo), tone);
+    disk.free();
+    model.setErrorMessage(std::nullopt);
+
+    for (const auto& c : cases) {
+        model.transcribe(c.path, QStringLiteral("Aufnahme"));
+        ASSERT_TRUE(waitIdle(model)) << c.what;
+        EXPECT_FALSE(model.errorMessage()) << c.what;
+        const HistoryItem& stored = model.history().first();
+        ASSERT_TRUE(stored.bundlePath && stored.audioPath) << c.what;
+        EXPECT_EQ(readAll(*stored.audioPath), tone) << c.what;
+        EXPECT_EQ(QFileInfo::exists(c.path), !c.removed) << c.what;
+    }
 }
