@@ -41,8 +41,8 @@
 #include "pendingitem.h"
 #include "whispermodels.h"
 
-#include <QObject>
 #include <QHash>
+#include <QObject>
 #include <QSet>
 #include <QSettings>
 #include <QString>

@@ -33,8 +33,8 @@ QString lastPathComponent(const QString& path)
 // own file is never such a file.
 bool isOwnTemporaryFile(const QString& path)
 {
-    static const QRegularExpression ownName(QStringLiteral(
-        "^(?:[a-z]+-)?[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}(?:\\.[^/]+)?$"));
+    static const QRegularExpression ownName(
+        QStringLiteral("^(?:[a-z]+-)?[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}(?:\\.[^/]+)?$"));
     const QFileInfo file(path);
     if (!ownName.match(file.fileName()).hasMatch() || !FileOps::regularFileIdentity(path))
         return false;
@@ -150,8 +150,7 @@ void AppModel::transcribe(const QString& url, const std::optional<QString>& disp
     const QString bundleRoot = services_.bundleRoot;
     const auto createBundle = services_.createBundle;
     transcribeTask_ = workers_.start(
-        [url, modelFile, language, name, startedAt, bundleRoot, createBundle,
-         removeSource](TaskContext<double>& task) {
+        [url, modelFile, language, name, startedAt, bundleRoot, createBundle, removeSource](TaskContext<double>& task) {
             RunOutcome outcome;
             auto control = std::make_shared<TranscribeControl>();
             const TaskControl::Hook stop = task.onCancel([control] { control->cancel(); });

@@ -155,7 +155,6 @@ bool lockFd(int fd, bool wait)
     return true;
 }
 
-
 constexpr char kTemporaryPrefix[] = ".parlenta-";
 constexpr char kTemporarySuffix[] = ".tmp";
 constexpr int kTemporaryHexDigits = 16;
@@ -209,6 +208,7 @@ FileOps::Result createTemporary(int dir, QByteArray& name, FileOps::UniqueFd& he
     }
     return FileOps::Result::failure(EAGAIN);
 }
+
 } // namespace
 
 namespace FileOps {

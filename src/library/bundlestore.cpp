@@ -309,7 +309,8 @@ public:
                 return;
             }
             if (made.errorNumber != EEXIST)
-                throw BundleStoreError(loc::format("Der Ordner des Transkripts konnte nicht angelegt werden. %@", {made.error}));
+                throw BundleStoreError(
+                    loc::format("Der Ordner des Transkripts konnte nicht angelegt werden. %@", {made.error}));
         }
         throw BundleStoreError(
             loc::format("Der Ordner des Transkripts konnte nicht angelegt werden. %@", {FileOps::errorText(EEXIST)}));
@@ -656,8 +657,8 @@ LoadedBundle create(const QString& rootPath, const QString& displayName, const Q
             break;
         }
         if (errno != EEXIST && errno != ENOTEMPTY)
-            throw BundleStoreError(
-                loc::format("Der Ordner des Transkripts konnte nicht angelegt werden. %@", {FileOps::errorText(errno)}));
+            throw BundleStoreError(loc::format("Der Ordner des Transkripts konnte nicht angelegt werden. %@",
+                                               {FileOps::errorText(errno)}));
     }
     staging.keep();
     FileOps::syncFolder(rootPath); // the bundle is complete under its name; syncing only hastens it

@@ -41,6 +41,16 @@ Correction rule(const char* from, const char* to)
     return correction;
 }
 
+// The harness's model with its library on the disk and the test model chosen.
+AppModel& startTranscribingOn(AppHarness& harness, const FullDisk& disk)
+{
+    harness.setBundleRoot(disk.path() + QStringLiteral("/Aufnahmen"));
+    AppModel& model = harness.start();
+    harness.installTestModel();
+    model.setSelectedModelId(QStringLiteral("base-q5_1"));
+    return model;
+}
+
 } // namespace
 
 TEST(AppModelStorage, ACorrectionOnAFullDiskStaysInMemoryAndIsReported)
@@ -86,10 +96,7 @@ TEST(AppModelStorage, ATranscriptOnAFullDiskIsKeptUnsavedAndReported)
     FullDisk disk;
     ASSERT_TRUE(disk.valid());
     AppHarness harness;
-    harness.setBundleRoot(disk.path() + QStringLiteral("/Aufnahmen"));
-    AppModel& model = harness.start();
-    harness.installTestModel();
-    model.setSelectedModelId(QStringLiteral("base-q5_1"));
+    AppModel& model = startTranscribingOn(harness, disk);
     const QString audio = harness.writeToneWav(QStringLiteral("Ton.wav"), 2.0);
 
     disk.fill();
@@ -120,11 +127,8 @@ TEST(AppModelStorage, AStoringFailureIsReportedWhollyInTheAppLanguage)
     FullDisk disk;
     ASSERT_TRUE(disk.valid());
     AppHarness harness;
-    harness.setBundleRoot(disk.path() + QStringLiteral("/Aufnahmen"));
-    AppModel& model = harness.start();
+    AppModel& model = startTranscribingOn(harness, disk);
     model.setAppLanguage(QStringLiteral("en"));
-    harness.installTestModel();
-    model.setSelectedModelId(QStringLiteral("base-q5_1"));
     const QString audio = harness.writeToneWav(QStringLiteral("Ton.wav"), 1.0);
 
     disk.fill();
@@ -236,16 +240,13 @@ TEST(AppModelStorage, OurTemporaryAudioGoesOnceItsBundleHoldsIt)
     FullDisk disk;
     ASSERT_TRUE(disk.valid());
     AppHarness harness;
-    harness.setBundleRoot(disk.path() + QStringLiteral("/Aufnahmen"));
-    AppModel& model = harness.start();
-    harness.installTestModel();
-    model.setSelectedModelId(QStringLiteral("base-q5_1"));
+    AppModel& model = startTranscribingOn(harness, disk);
     const QString tonePath = harness.writeToneWav(QStringLiteral("Ton.wav"), 0.5);
     const QByteArray tone = readAll(tonePath);
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString memo = AppPaths::privateTempDir() + QStringLiteral("/aufnahme-") + uuid + QStringLiteral(".wav");
-    const QString download
-        = AppPaths::privateTempDir() + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".wav");
+    const QString download = AppPaths::privateTempDir() + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces)
+        + QStringLiteral(".wav");
     const QString usersLookAlike = harness.root() + QStringLiteral("/aufnahme-") + uuid + QStringLiteral(".wav");
     const QString usersInTheFolder = AppPaths::privateTempDir() + QStringLiteral("/Meine Aufnahme.wav");
     const struct {

@@ -82,7 +82,7 @@ TEST(HeldEntries, CleanUpRemovesOnlyTheTemporaryFilesNoWriteHolds)
     const QString leftover = folder + QStringLiteral("/.parlenta-0123456789abcdef.tmp");
     writeFile(leftover, "cut short");
     const QStringList kept = {
-        QStringLiteral(".parlenta-index.json"),          QStringLiteral("parlenta.json"),
+        QStringLiteral(".parlenta-index.json"),           QStringLiteral("parlenta.json"),
         QStringLiteral(".parlenta-0123456789ABCDEF.tmp"), QStringLiteral(".parlenta-0123.tmp"),
         QStringLiteral("parlenta-0123456789abcdef.tmp"),
     };

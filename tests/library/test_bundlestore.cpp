@@ -544,8 +544,7 @@ TEST_F(BundleStoreTest, AHugeDisplayNameIsCutWhenReadAndWhenStored)
 {
     const QString huge = QStringLiteral("Folge ") + QString(8 << 20, u'x');
     const QString cut = QStringLiteral("Folge ") + QString(993, u'x') + u'…';
-    const QString folder = handMade(QStringLiteral("hand"),
-                                    documentWith("\"Hand.wav\"", '"' + huge.toUtf8() + '"'));
+    const QString folder = handMade(QStringLiteral("hand"), documentWith("\"Hand.wav\"", '"' + huge.toUtf8() + '"'));
     const std::optional<LoadedBundle> read = BundleStore::read(folder);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->data.displayName, cut);
@@ -580,7 +579,8 @@ TEST_F(BundleStoreTest, StartUpCleanUpRemovesTheTemporaryFilesOfWritesCutShort)
     EXPECT_FALSE(FileOps::entryExists(inRoot));
     EXPECT_TRUE(FileOps::entryExists(writing));
     EXPECT_TRUE(FileOps::entryExists(outside + QStringLiteral("/.parlenta-1111111111111111.tmp")));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({QStringLiteral("audio.WAV"), QStringLiteral("parlenta.json")}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+              QStringList({QStringLiteral("audio.WAV"), QStringLiteral("parlenta.json")}));
     EXPECT_EQ(BundleStore::list(root).size(), 1);
 }
 
