@@ -189,10 +189,15 @@ FileOps::Result createTemporary(int dir, QByteArray& name, FileOps::UniqueFd& he
             return FileOps::Result::failure(errno);
         }
         if (!lockFd(fd.get(), true)) {
+            // A file system without locks (ENOLCK and the like) still takes
+            // the write, unheld; a clean-up there may remove it, which the
+            // rename then reports.
             const int number = errno;
-            fd.reset();
-            ::unlinkat(dir, name.constData(), 0);
-            return FileOps::Result::failure(number);
+            if (number != ENOLCK && number != EOPNOTSUPP && number != ENOSYS && number != EINVAL) {
+                fd.reset();
+                ::unlinkat(dir, name.constData(), 0);
+                return FileOps::Result::failure(number);
+            }
         }
         struct stat info {};
         if (::fstat(fd.get(), &info) != 0) {

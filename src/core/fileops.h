@@ -108,7 +108,8 @@ enum class LinkAtPath {
 // synced after the rename. On any failure the file at path is as it was and
 // the temporary file is gone. A replaced file keeps its permissions. The
 // temporary file is held (see held entries below) from its creation until it
-// has its final name, so that removeStaleTemporaries leaves it alone.
+// has its final name, so that removeStaleTemporaries leaves it alone (on a
+// file system without locks it is written unheld).
 Result writeAtomically(const QString& path, const QByteArray& bytes, LinkAtPath link = LinkAtPath::Replace);
 
 // Copies the regular file source to the new file destination (which must not
