@@ -160,6 +160,70 @@
         <translation>The file %@ could not be written: %@</translation>
     </message>
     <message>
+        <source>Unbekannter Fehler.</source>
+        <translation>Unknown error.</translation>
+    </message>
+    <message>
+        <source>Auf dem Datenträger ist kein Platz mehr frei.</source>
+        <translation>There is no space left on the disk.</translation>
+    </message>
+    <message>
+        <source>Der Datenträger ist schreibgeschützt.</source>
+        <translation>The disk is read-only.</translation>
+    </message>
+    <message>
+        <source>Dafür fehlt die Berechtigung.</source>
+        <translation>Permission is missing for this.</translation>
+    </message>
+    <message>
+        <source>Das Speicherkontingent ist aufgebraucht.</source>
+        <translation>The storage quota is used up.</translation>
+    </message>
+    <message>
+        <source>Beim Lesen oder Schreiben des Datenträgers ist ein Fehler aufgetreten.</source>
+        <translation>An error occurred while reading or writing the disk.</translation>
+    </message>
+    <message>
+        <source>Die Datei oder der Ordner ist nicht vorhanden.</source>
+        <translation>The file or folder does not exist.</translation>
+    </message>
+    <message>
+        <source>Der Ordner des Transkripts konnte nicht angelegt werden. %@</source>
+        <translation>The transcript’s folder could not be created. %@</translation>
+    </message>
+    <message>
+        <source>Die Audiodatei konnte nicht kopiert werden. %@</source>
+        <translation>The audio file could not be copied. %@</translation>
+    </message>
+    <message>
+        <source>Das Dokument des Transkripts konnte nicht geschrieben werden. %@</source>
+        <translation>The transcript’s document could not be written. %@</translation>
+    </message>
+    <message>
+        <source>Der Zeitpunkt des Transkripts ist ungültig.</source>
+        <translation>The transcript’s time is invalid.</translation>
+    </message>
+    <message>
+        <source>Das Dokument des Transkripts konnte nicht kodiert werden.</source>
+        <translation>The transcript’s document could not be encoded.</translation>
+    </message>
+    <message>
+        <source>Das Dokument des Transkripts konnte nicht gelesen werden.</source>
+        <translation>The transcript’s document could not be read.</translation>
+    </message>
+    <message>
+        <source>Das Dokument des Transkripts ist beschädigt.</source>
+        <translation>The transcript’s document is damaged.</translation>
+    </message>
+    <message>
+        <source>Das Word-Dokument konnte nicht erstellt werden.</source>
+        <translation>The Word document could not be created.</translation>
+    </message>
+    <message>
+        <source>Das PDF konnte nicht erstellt werden.</source>
+        <translation>The PDF could not be created.</translation>
+    </message>
+    <message>
         <source>Aufnahme</source>
         <translation>Recording</translation>
     </message>

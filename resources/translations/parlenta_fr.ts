@@ -160,6 +160,70 @@
         <translation>Impossible d’écrire le fichier %@ : %@</translation>
     </message>
     <message>
+        <source>Unbekannter Fehler.</source>
+        <translation>Erreur inconnue.</translation>
+    </message>
+    <message>
+        <source>Auf dem Datenträger ist kein Platz mehr frei.</source>
+        <translation>Il n’y a plus d’espace libre sur le disque.</translation>
+    </message>
+    <message>
+        <source>Der Datenträger ist schreibgeschützt.</source>
+        <translation>Le disque est protégé en écriture.</translation>
+    </message>
+    <message>
+        <source>Dafür fehlt die Berechtigung.</source>
+        <translation>L’autorisation nécessaire manque.</translation>
+    </message>
+    <message>
+        <source>Das Speicherkontingent ist aufgebraucht.</source>
+        <translation>Le quota de stockage est épuisé.</translation>
+    </message>
+    <message>
+        <source>Beim Lesen oder Schreiben des Datenträgers ist ein Fehler aufgetreten.</source>
+        <translation>Une erreur s’est produite lors de la lecture ou de l’écriture du disque.</translation>
+    </message>
+    <message>
+        <source>Die Datei oder der Ordner ist nicht vorhanden.</source>
+        <translation>Le fichier ou le dossier n’existe pas.</translation>
+    </message>
+    <message>
+        <source>Der Ordner des Transkripts konnte nicht angelegt werden. %@</source>
+        <translation>Impossible de créer le dossier de la transcription. %@</translation>
+    </message>
+    <message>
+        <source>Die Audiodatei konnte nicht kopiert werden. %@</source>
+        <translation>Impossible de copier le fichier audio. %@</translation>
+    </message>
+    <message>
+        <source>Das Dokument des Transkripts konnte nicht geschrieben werden. %@</source>
+        <translation>Impossible d’écrire le document de la transcription. %@</translation>
+    </message>
+    <message>
+        <source>Der Zeitpunkt des Transkripts ist ungültig.</source>
+        <translation>L’heure de la transcription n’est pas valide.</translation>
+    </message>
+    <message>
+        <source>Das Dokument des Transkripts konnte nicht kodiert werden.</source>
+        <translation>Impossible d’encoder le document de la transcription.</translation>
+    </message>
+    <message>
+        <source>Das Dokument des Transkripts konnte nicht gelesen werden.</source>
+        <translation>Impossible de lire le document de la transcription.</translation>
+    </message>
+    <message>
+        <source>Das Dokument des Transkripts ist beschädigt.</source>
+        <translation>Le document de la transcription est endommagé.</translation>
+    </message>
+    <message>
+        <source>Das Word-Dokument konnte nicht erstellt werden.</source>
+        <translation>Impossible de créer le document Word.</translation>
+    </message>
+    <message>
+        <source>Das PDF konnte nicht erstellt werden.</source>
+        <translation>Impossible de créer le PDF.</translation>
+    </message>
+    <message>
         <source>Aufnahme</source>
         <translation>Enregistrement</translation>
     </message>

@@ -160,6 +160,70 @@
         <translation>Filen %@ kunde inte skrivas: %@</translation>
     </message>
     <message>
+        <source>Unbekannter Fehler.</source>
+        <translation>Okänt fel.</translation>
+    </message>
+    <message>
+        <source>Auf dem Datenträger ist kein Platz mehr frei.</source>
+        <translation>Det finns inget ledigt utrymme kvar på disken.</translation>
+    </message>
+    <message>
+        <source>Der Datenträger ist schreibgeschützt.</source>
+        <translation>Disken är skrivskyddad.</translation>
+    </message>
+    <message>
+        <source>Dafür fehlt die Berechtigung.</source>
+        <translation>Behörighet saknas för detta.</translation>
+    </message>
+    <message>
+        <source>Das Speicherkontingent ist aufgebraucht.</source>
+        <translation>Lagringskvoten är förbrukad.</translation>
+    </message>
+    <message>
+        <source>Beim Lesen oder Schreiben des Datenträgers ist ein Fehler aufgetreten.</source>
+        <translation>Ett fel uppstod vid läsning eller skrivning av disken.</translation>
+    </message>
+    <message>
+        <source>Die Datei oder der Ordner ist nicht vorhanden.</source>
+        <translation>Filen eller mappen finns inte.</translation>
+    </message>
+    <message>
+        <source>Der Ordner des Transkripts konnte nicht angelegt werden. %@</source>
+        <translation>Transkriptionens mapp kunde inte skapas. %@</translation>
+    </message>
+    <message>
+        <source>Die Audiodatei konnte nicht kopiert werden. %@</source>
+        <translation>Ljudfilen kunde inte kopieras. %@</translation>
+    </message>
+    <message>
+        <source>Das Dokument des Transkripts konnte nicht geschrieben werden. %@</source>
+        <translation>Transkriptionens dokument kunde inte skrivas. %@</translation>
+    </message>
+    <message>
+        <source>Der Zeitpunkt des Transkripts ist ungültig.</source>
+        <translation>Transkriptionens tidpunkt är ogiltig.</translation>
+    </message>
+    <message>
+        <source>Das Dokument des Transkripts konnte nicht kodiert werden.</source>
+        <translation>Transkriptionens dokument kunde inte kodas.</translation>
+    </message>
+    <message>
+        <source>Das Dokument des Transkripts konnte nicht gelesen werden.</source>
+        <translation>Transkriptionens dokument kunde inte läsas.</translation>
+    </message>
+    <message>
+        <source>Das Dokument des Transkripts ist beschädigt.</source>
+        <translation>Transkriptionens dokument är skadat.</translation>
+    </message>
+    <message>
+        <source>Das Word-Dokument konnte nicht erstellt werden.</source>
+        <translation>Word-dokumentet kunde inte skapas.</translation>
+    </message>
+    <message>
+        <source>Das PDF konnte nicht erstellt werden.</source>
+        <translation>PDF-filen kunde inte skapas.</translation>
+    </message>
+    <message>
         <source>Aufnahme</source>
         <translation>Inspelning</translation>
     </message>

@@ -101,6 +101,12 @@ AppModel::AppModel(const Services& services, QObject* parent)
         };
     }
     BundleStore::removeStaleStaging(services_.bundleRoot);
+    storage_.start(
+        [root = services_.bundleRoot](TaskContext<double>&) {
+            BundleStore::removeStaleTemporaries(root);
+            return FileOps::Result::success();
+        },
+        [](const FileOps::Result&) {});
     // The history as the list shows it; each document is read when its entry
     // is used.
     LibraryIndex::Listing listing = LibraryIndex::list(services_.bundleRoot);

@@ -41,6 +41,7 @@
 #include "pendingitem.h"
 #include "whispermodels.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QSettings>
@@ -379,6 +380,8 @@ private:
     void speakersNamed(const QString& id, quint64 serial, const SmoothingResult& result);
     void finishSpeakers(const QString& id, quint64 serial, const QString& text);
     void failSpeakers(const QString& id, quint64 serial, const std::optional<QString>& message);
+    // Notes a change of the entry's rules until its bundle holds it.
+    void noteCorrectionChange(const QString& id, const CorrectionChange& change);
     struct LinkDownload;
     void downloadLink(const LinkDownload& media);
     void endLink(const std::optional<QString>& failure);
@@ -432,6 +435,16 @@ private:
     QTimer busyClock_; // 0.1 s while a transcription runs
     TaskRunner workers_{1}; // the transcription run
     TaskHandle transcribeTask_; // the running transcription, empty outside a run
+    // The rule changes of each entry (by id) that its bundle does not hold
+    // yet, numbered in the order they were made; each write applies them all
+    // to the document as it is then, and a successful one drops those it
+    // carried.
+    struct UnstoredCorrection {
+        quint64 serial = 0;
+        CorrectionChange change;
+    };
+    QHash<QString, QList<UnstoredCorrection>> unstoredCorrections_;
+    quint64 correctionSerial_ = 0;
     TaskRunner storage_{1}; // bundle writes and removals, one at a time, in order
     TaskRunner speakerWorkers_{4}; // the acoustic speaker separations, several entries at once
     TaskRunner linkWorkers_{1}; // the link import's resolution and download

@@ -13,6 +13,7 @@ void AppModel::deleteItem(const HistoryItem& item)
     // The entry may be the history's own, which the new list replaces.
     const QString id = item.id;
     cancelSpeakers(item);
+    unstoredCorrections_.remove(id);
     if (item.bundlePath) {
         const QString bundle = *item.bundlePath;
         storeInBundle([bundle] { return BundleStore::remove(bundle); },
@@ -97,6 +98,7 @@ void AppModel::addCorrection(const HistoryItem& item, const Correction& correcti
     // The entry may be the history's own, which a slot of itemChanged could replace.
     const QString key = item.id;
     updateItem(key, [&](HistoryItem& entry) { entry.corrections.append(correction); });
+    noteCorrectionChange(key, {CorrectionChange::Kind::Add, correction});
     persistCorrections(key);
 }
 
@@ -106,18 +108,88 @@ void AppModel::removeCorrection(const HistoryItem& item, const QUuid& id)
     updateItem(key, [&](HistoryItem& entry) {
         entry.corrections.removeIf([&](const Correction& rule) { return rule.id == id; });
     });
+    Correction removed;
+    removed.id = id;
+    noteCorrectionChange(key, {CorrectionChange::Kind::Remove, removed});
     persistCorrections(key);
 }
+
+void AppModel::noteCorrectionChange(const QString& id, const CorrectionChange& change)
+{
+    const HistoryItem* entry = findItem(id);
+    if (entry && entry->bundlePath)
+        unstoredCorrections_[id].append({++correctionSerial_, change});
+}
+
+namespace {
+
+// What storing an entry's rules hands back: the outcome, and the rules of the
+// document as written.
+struct CorrectionsStored {
+    FileOps::Result result;
+    QList<Correction> stored;
+};
+
+} // namespace
 
 void AppModel::persistCorrections(const QString& id)
 {
     const HistoryItem* entry = item(id);
-    if (entry && entry->bundlePath) {
-        const QString bundle = *entry->bundlePath;
-        const QList<Correction> corrections = entry->corrections;
-        storeInBundle([bundle, corrections] { return BundleStore::saveCorrections(bundle, corrections); },
-                      changeNotStored);
-    }
+    if (!entry || !entry->bundlePath)
+        return;
+    // Every change the bundle does not hold yet is applied to the document as
+    // it is on disk when the write runs, so what another running copy stored
+    // meanwhile stays; a change whose write failed is carried by the next.
+    const auto changesOf = [](const QList<UnstoredCorrection>& unstored) {
+        QList<CorrectionChange> changes;
+        for (const UnstoredCorrection& change : unstored)
+            changes.append(change.change);
+        return changes;
+    };
+    const QString bundle = *entry->bundlePath;
+    const QList<UnstoredCorrection> unstored = unstoredCorrections_.value(id);
+    const QList<CorrectionChange> changes = changesOf(unstored);
+    const quint64 carried = unstored.isEmpty() ? 0 : unstored.last().serial;
+    storage_.start(
+        [bundle, changes](TaskContext<double>&) {
+            CorrectionsStored out;
+            BundleData written;
+            out.result = BundleStore::update(
+                bundle,
+                [&](BundleData& data) {
+                    const QList<Correction> rules
+                        = Corrections::applied(data.corrections.value_or(QList<Correction>()), changes);
+                    if (rules.isEmpty())
+                        data.corrections.reset();
+                    else
+                        data.corrections = rules;
+                },
+                &written);
+            out.stored = written.corrections.value_or(QList<Correction>());
+            return out;
+        },
+        [this, id, carried, changesOf](const CorrectionsStored& out) {
+            if (!out.result.ok()) {
+                setErrorMessage(changeNotStored(out.result.error));
+                return;
+            }
+            auto unstoredNow = unstoredCorrections_.find(id);
+            QList<CorrectionChange> later;
+            if (unstoredNow != unstoredCorrections_.end()) {
+                unstoredNow->removeIf([carried](const UnstoredCorrection& change) { return change.serial <= carried; });
+                later = changesOf(*unstoredNow);
+                if (unstoredNow->isEmpty())
+                    unstoredCorrections_.erase(unstoredNow);
+            }
+            // The entry shows the document's rules, with the changes made
+            // here after this write started on top.
+            const HistoryItem* shownEntry = findItem(id);
+            if (!shownEntry || !shownEntry->isRead())
+                return;
+            const QList<Correction> shown = Corrections::applied(out.stored, later);
+            if (shown != shownEntry->corrections)
+                updateItem(id, [&](HistoryItem& changedEntry) { changedEntry.corrections = shown; });
+        });
 }
 
 QString AppModel::changeNotStored(const QString& reason)

@@ -3,6 +3,7 @@
 
 #include "appmodel.h"
 
+#include "apppaths.h"
 #include "bundlestore.h"
 #include "engine.h"
 #include "filechooser.h"
@@ -12,13 +13,33 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
 QString lastPathComponent(const QString& path)
 {
     return QFileInfo(path).fileName();
+}
+
+// Whether path is a file that this program put into its private temporary
+// folder itself (a memo recording, a downloaded episode): a regular file, not
+// a link, directly inside AppPaths::privateTempDir(), named by a fresh UUID
+// with an optional prefix of letters ("aufnahme-") and an extension. A user's
+// own file is never such a file.
+bool isOwnTemporaryFile(const QString& path)
+{
+    static const QRegularExpression ownName(
+        QStringLiteral("^(?:[a-z]+-)?[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}(?:\\.[^/]+)?$"));
+    const QFileInfo file(path);
+    if (!ownName.match(file.fileName()).hasMatch() || !FileOps::regularFileIdentity(path))
+        return false;
+    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    return !folder.isEmpty() && folder == QFileInfo(AppPaths::privateTempDir()).canonicalFilePath();
 }
 
 } // namespace
@@ -28,7 +49,7 @@ void AppModel::stage(const QString& url, const std::optional<QString>& displayNa
     PendingItem item;
     item.kind = PendingItem::Kind::File;
     item.url = url;
-    item.name = displayName ? *displayName : lastPathComponent(url);
+    item.name = BundleStore::boundedName(displayName ? *displayName : lastPathComponent(url));
     stageItem(item);
 }
 
@@ -106,7 +127,7 @@ void AppModel::transcribe(const QString& url, const std::optional<QString>& disp
 
     const QString modelFile = services_.modelStore->modelPath(model);
     const QString language = language_;
-    const QString name = displayName ? *displayName : lastPathComponent(url);
+    const QString name = BundleStore::boundedName(displayName ? *displayName : lastPathComponent(url));
     const QDateTime startedAt = QDateTime::currentDateTime();
 
     isBusy_ = true;
@@ -117,11 +138,19 @@ void AppModel::transcribe(const QString& url, const std::optional<QString>& disp
     emit busyProgressChanged();
     busyClock_.start();
 
+    // A recording or download of ours goes once its bundle holds all of it
+    // (it would take its space twice), unless an entry still plays it (the
+    // recording of an interview that could not be stored).
+    const bool removeSource = isOwnTemporaryFile(url)
+        && std::none_of(history_.cbegin(), history_.cend(),
+                        [&url](const HistoryItem& entry) { return entry.audioPath == url; })
+        && !(currentOutsideHistory_ && currentOutsideHistory_->audioPath == url);
+
     // Cancelling the task reaches the engine through the run's control.
     const QString bundleRoot = services_.bundleRoot;
     const auto createBundle = services_.createBundle;
     transcribeTask_ = workers_.start(
-        [url, modelFile, language, name, startedAt, bundleRoot, createBundle](TaskContext<double>& task) {
+        [url, modelFile, language, name, startedAt, bundleRoot, createBundle, removeSource](TaskContext<double>& task) {
             RunOutcome outcome;
             auto control = std::make_shared<TranscribeControl>();
             const TaskControl::Hook stop = task.onCancel([control] { control->cancel(); });
@@ -131,7 +160,10 @@ void AppModel::transcribe(const QString& url, const std::optional<QString>& disp
                 // Stored here, off the GUI thread: the result appears once it is
                 // in its bundle, or as an unsaved entry with the reason shown.
                 try {
-                    outcome.item = HistoryItem::fromBundle(createBundle(bundleRoot, name, startedAt, url, result));
+                    const LoadedBundle bundle = createBundle(bundleRoot, name, startedAt, url, result);
+                    outcome.item = HistoryItem::fromBundle(bundle);
+                    if (removeSource && BundleStore::holdsAudioOf(bundle, url))
+                        QFile::remove(url);
                 } catch (const std::exception& error) {
                     outcome.storeError = QString::fromUtf8(error.what());
                     outcome.item = HistoryItem::unsaved(name, startedAt, result);

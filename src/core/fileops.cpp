@@ -1,5 +1,7 @@
 #include "fileops.h"
 
+#include "localized.h"
+
 #include <QFile>
 #include <QList>
 #include <QUuid>
@@ -153,18 +155,77 @@ bool lockFd(int fd, bool wait)
     return true;
 }
 
+constexpr char kTemporaryPrefix[] = ".parlenta-";
+constexpr char kTemporarySuffix[] = ".tmp";
+constexpr int kTemporaryHexDigits = 16;
+
+// Whether name is one of writeAtomically's temporary files: ".parlenta-",
+// 16 hexadecimal digits, ".tmp".
+bool isTemporaryName(const char* name)
+{
+    const size_t prefix = sizeof kTemporaryPrefix - 1;
+    const size_t suffix = sizeof kTemporarySuffix - 1;
+    if (std::strlen(name) != prefix + kTemporaryHexDigits + suffix || std::strncmp(name, kTemporaryPrefix, prefix) != 0
+        || std::strcmp(name + prefix + kTemporaryHexDigits, kTemporarySuffix) != 0)
+        return false;
+    return std::all_of(name + prefix, name + prefix + kTemporaryHexDigits,
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Creates a new temporary file in the open folder dir and holds it: open,
+// with the exclusive lock taken. A clean-up may remove the new file between
+// its creation and the lock; then another one is made.
+FileOps::Result createTemporary(int dir, QByteArray& name, FileOps::UniqueFd& held)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        // A fixed short name, so that a target name of any length leaves room.
+        name = kTemporaryPrefix + QUuid::createUuid().toByteArray(QUuid::Id128).left(kTemporaryHexDigits)
+            + kTemporarySuffix;
+        FileOps::UniqueFd fd(
+            ::openat(dir, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!fd.valid()) {
+            if (errno == EEXIST)
+                continue;
+            return FileOps::Result::failure(errno);
+        }
+        if (!lockFd(fd.get(), true)) {
+            // A file system without locks (ENOLCK and the like) still takes
+            // the write, unheld; a clean-up there may remove it, which the
+            // rename then reports.
+            const int number = errno;
+            if (number != ENOLCK && number != EOPNOTSUPP && number != ENOSYS && number != EINVAL) {
+                fd.reset();
+                ::unlinkat(dir, name.constData(), 0);
+                return FileOps::Result::failure(number);
+            }
+        }
+        struct stat info {};
+        if (::fstat(fd.get(), &info) != 0) {
+            const int number = errno;
+            fd.reset();
+            ::unlinkat(dir, name.constData(), 0);
+            return FileOps::Result::failure(number);
+        }
+        if (info.st_nlink == 0)
+            continue; // removed before the lock was ours
+        held = std::move(fd);
+        return FileOps::Result::success();
+    }
+    return FileOps::Result::failure(EAGAIN);
+}
+
 } // namespace
 
 namespace FileOps {
 
 Result Result::failure(int number)
 {
-    return {systemReason(number), number};
+    return {errorText(number), number};
 }
 
 Result Result::failure(const QString& reason)
 {
-    return {reason.isEmpty() ? QStringLiteral("unknown error") : reason, 0};
+    return {reason.isEmpty() ? loc::tr("Unbekannter Fehler.") : reason, 0};
 }
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept
@@ -192,6 +253,29 @@ QString systemReason(int errorNumber)
 {
     // std::error_code reads the text without the shared buffer of strerror.
     return QString::fromStdString(std::error_code(errorNumber, std::generic_category()).message());
+}
+
+QString errorText(int errorNumber)
+{
+    switch (errorNumber) {
+    case ENOSPC:
+        return loc::tr("Auf dem Datenträger ist kein Platz mehr frei.");
+    case EROFS:
+        return loc::tr("Der Datenträger ist schreibgeschützt.");
+    case EACCES:
+    case EPERM:
+        return loc::tr("Dafür fehlt die Berechtigung.");
+#ifdef EDQUOT
+    case EDQUOT:
+        return loc::tr("Das Speicherkontingent ist aufgebraucht.");
+#endif
+    case EIO:
+        return loc::tr("Beim Lesen oder Schreiben des Datenträgers ist ein Fehler aufgetreten.");
+    case ENOENT:
+        return loc::tr("Die Datei oder der Ordner ist nicht vorhanden.");
+    default:
+        return systemReason(errorNumber);
+    }
 }
 
 Result writeAll(int fd, const QByteArray& bytes)
@@ -259,12 +343,13 @@ Result writeAtomically(const QString& requested, const QByteArray& bytes, LinkAt
     if (!dir.valid())
         return Result::failure(errno);
 
-    // A fixed short name, so that a target name of any length leaves room.
-    const QByteArray temporary = ".parlenta-" + QUuid::createUuid().toByteArray(QUuid::Id128).left(16) + ".tmp";
-    UniqueFd file(
-        ::openat(dir.get(), temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!file.valid())
-        return Result::failure(errno);
+    // Held (locked) from its creation until it has its final name, so that a
+    // start-up clean-up (of this or another running copy) removes only the
+    // temporary files that a crash or a kill left behind.
+    QByteArray temporary;
+    UniqueFd file;
+    if (const Result made = createTemporary(dir.get(), temporary, file); !made.ok())
+        return made;
     const auto fail = [&](int number) {
         file.reset();
         ::unlinkat(dir.get(), temporary.constData(), 0);
@@ -281,13 +366,22 @@ Result writeAtomically(const QString& requested, const QByteArray& bytes, LinkAt
         return fail(errno);
     if (!syncFd(file.get()))
         return fail(errno);
+    // The written descriptor is closed (and its close checked) while a
+    // duplicate of it keeps the lock until the rename.
+    UniqueFd held(::fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
+    if (!held.valid())
+        return fail(errno);
     if (::close(file.release()) != 0) {
         const int number = errno;
         ::unlinkat(dir.get(), temporary.constData(), 0);
         return Result::failure(number);
     }
-    if (::renameat(dir.get(), temporary.constData(), dir.get(), target.constData()) != 0)
-        return fail(errno);
+    if (::renameat(dir.get(), temporary.constData(), dir.get(), target.constData()) != 0) {
+        const int number = errno;
+        ::unlinkat(dir.get(), temporary.constData(), 0);
+        return Result::failure(number);
+    }
+    held.reset();
     syncFd(dir.get()); // the new file is in place; a folder that cannot be synced is not a failure
     return Result::success();
 }
@@ -431,30 +525,71 @@ Result createHeld(const QString& path, bool folder, UniqueFd& held)
     return Result::failure(EAGAIN);
 }
 
-bool removeUnheld(const QString& path)
+Result holdExisting(const QString& path, UniqueFd& held)
 {
-    QByteArray entry;
-    const UniqueFd dir = openFolderOf(path, entry);
-    if (!dir.valid())
-        return false;
+    UniqueFd fd(::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid() || !lockFd(fd.get(), true))
+        return Result::failure(errno);
+    held = std::move(fd);
+    return Result::success();
+}
+
+namespace {
+
+// removeUnheld for the entry name of the open folder dir.
+bool removeUnheldAt(int dir, const char* entry)
+{
     struct stat before {};
-    if (::fstatat(dir.get(), entry.constData(), &before, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(dir, entry, &before, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
     if (!S_ISREG(before.st_mode) && !S_ISDIR(before.st_mode)) {
-        removeEntry(dir.get(), entry.constData());
+        removeEntry(dir, entry);
         return true;
     }
-    const UniqueFd fd(::openat(dir.get(), entry.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const UniqueFd fd(::openat(dir, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid() || !lockFd(fd.get(), false))
         return false; // held, or its lock cannot be checked: it stays
     // Still the entry that was locked, not one made since under that name.
     struct stat locked {};
     struct stat now {};
-    if (::fstat(fd.get(), &locked) != 0 || ::fstatat(dir.get(), entry.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0
+    if (::fstat(fd.get(), &locked) != 0 || ::fstatat(dir, entry, &now, AT_SYMLINK_NOFOLLOW) != 0
         || locked.st_dev != now.st_dev || locked.st_ino != now.st_ino)
         return false;
-    removeEntry(dir.get(), entry.constData());
+    removeEntry(dir, entry);
     return true;
+}
+
+} // namespace
+
+bool removeUnheld(const QString& path)
+{
+    QByteArray entry;
+    const UniqueFd dir = openFolderOf(path, entry);
+    return dir.valid() && removeUnheldAt(dir.get(), entry.constData());
+}
+
+int removeStaleTemporaries(const QString& folder)
+{
+    const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return 0;
+    }
+    QList<QByteArray> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (isTemporaryName(entry->d_name))
+            names.append(QByteArray(entry->d_name));
+    }
+    int removed = 0;
+    for (const QByteArray& name : names) {
+        if (removeUnheldAt(::dirfd(dir), name.constData()))
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 } // namespace FileOps

@@ -15,9 +15,9 @@
 
 namespace FileOps {
 
-// The outcome of a file operation: success, or the system's reason.
+// The outcome of a file operation: success, or the reason.
 struct Result {
-    QString error; // empty on success; otherwise never empty
+    QString error; // empty on success; otherwise never empty: errorText of the errno, or our own text
     int errorNumber = 0; // the errno behind the error, 0 when there is none
 
     bool ok() const { return error.isEmpty(); }
@@ -54,6 +54,14 @@ private:
 
 // The system's text for an errno value ("No space left on device").
 QString systemReason(int errorNumber);
+
+// The text shown to the user for an errno value, looked up in the app
+// language for the common failures of files (no space left, a read-only
+// disk, no permission, the quota used up, an input/output error, a missing
+// file or folder); every other value keeps the system's text. The one such
+// mapping: every failure that crosses into a message goes through it (the
+// failures of Result carry it).
+QString errorText(int errorNumber);
 
 // Writes all of bytes to fd, retrying short writes and interruptions.
 Result writeAll(int fd, const QByteArray& bytes);
@@ -98,7 +106,10 @@ enum class LinkAtPath {
 // hidden temporary file (".parlenta-<hex>.tmp") in the same folder, which is
 // written, synced to disk, closed and then renamed over path; the folder is
 // synced after the rename. On any failure the file at path is as it was and
-// the temporary file is gone. A replaced file keeps its permissions.
+// the temporary file is gone. A replaced file keeps its permissions. The
+// temporary file is held (see held entries below) from its creation until it
+// has its final name, so that removeStaleTemporaries leaves it alone (on a
+// file system without locks it is written unheld).
 Result writeAtomically(const QString& path, const QByteArray& bytes, LinkAtPath link = LinkAtPath::Replace);
 
 // Copies the regular file source to the new file destination (which must not
@@ -135,9 +146,23 @@ Result removeTree(const QString& path);
 // (mode 0700), opens it and holds it in held. Fails when anything is at path.
 Result createHeld(const QString& path, bool folder, UniqueFd& held);
 
+// Opens the file or folder at path (never a symbolic link) and holds it,
+// waiting while another holder, in this or another program, has it. Work that
+// must not run at the same time as the same work elsewhere (the update of one
+// document) runs while it is held.
+Result holdExisting(const QString& path, UniqueFd& held);
+
 // Removes path (as removeTree does) unless a running program holds it; an
 // entry that is neither a file nor a folder is never held and simply goes.
 // Returns whether it was removed.
 bool removeUnheld(const QString& path);
+
+// Removes the temporary files of writeAtomically directly inside folder that
+// no write holds any more (a crash or a kill cut the write short); the
+// temporary file of a write under way, in this or another running program,
+// stays. The folder itself must not be a symbolic link, and nothing inside it
+// is followed: a link under such a name is removed as a link. Returns how many
+// were removed.
+int removeStaleTemporaries(const QString& folder);
 
 } // namespace FileOps

@@ -3,6 +3,7 @@
 #include "apppaths.h"
 #include "fileops.h"
 #include "graphemes.h"
+#include "localized.h"
 #include "prettyjson.h"
 
 #include <QDir>
@@ -261,28 +262,33 @@ std::optional<StoredSegment> decodeSegment(const QJsonValue& value)
     return segment;
 }
 
-FileOps::Result updateDocument(const QString& bundle, const std::function<void(BundleData&)>& change)
+FileOps::Result updateDocument(const QString& bundle, const std::function<void(BundleData&)>& change,
+                               BundleData* written = nullptr)
 {
+    // Held from the reading to the writing, so that another running copy of
+    // the program updating the same document waits and then starts from this
+    // update's result. Where the file system has no locks the update runs
+    // without; a folder that is missing or a link fails the reading below.
+    FileOps::UniqueFd held;
+    FileOps::holdExisting(bundle, held);
     const std::optional<QByteArray> bytes = readDocument(bundle);
     if (!bytes)
-        return FileOps::Result::failure(QStringLiteral("the document cannot be read"));
+        return FileOps::Result::failure(loc::tr("Das Dokument des Transkripts konnte nicht gelesen werden."));
     std::optional<BundleData> data = BundleStore::decode(*bytes);
     if (!data)
-        return FileOps::Result::failure(QStringLiteral("the document cannot be decoded"));
+        return FileOps::Result::failure(loc::tr("Das Dokument des Transkripts ist beschädigt."));
     change(*data);
     bool encoded = false;
     const QByteArray document = BundleStore::encode(*data, &encoded);
     if (!encoded)
-        return FileOps::Result::failure(QStringLiteral("the document cannot be encoded"));
-    return writeDocument(bundle, document);
+        return FileOps::Result::failure(loc::tr("Das Dokument des Transkripts konnte nicht kodiert werden."));
+    const FileOps::Result result = writeDocument(bundle, document);
+    if (result.ok() && written)
+        *written = std::move(*data);
+    return result;
 }
 
 // ---- creating ----------------------------------------------------------------
-
-std::string failureText(const char* step, const QString& reason)
-{
-    return std::string(step) + ": " + reason.toStdString();
-}
 
 // A hidden folder inside the root in which a new bundle is put together. It is
 // held open and locked while it exists, so that the start-up clean-up (of this
@@ -303,9 +309,11 @@ public:
                 return;
             }
             if (made.errorNumber != EEXIST)
-                throw BundleStoreError(failureText("cannot create the bundle folder", made.error));
+                throw BundleStoreError(
+                    loc::format("Der Ordner des Transkripts konnte nicht angelegt werden. %@", {made.error}));
         }
-        throw BundleStoreError(failureText("cannot create the bundle folder", FileOps::systemReason(EEXIST)));
+        throw BundleStoreError(
+            loc::format("Der Ordner des Transkripts konnte nicht angelegt werden. %@", {FileOps::errorText(EEXIST)}));
     }
     ~StagingFolder()
     {
@@ -351,17 +359,48 @@ QString folderTime(const QDateTime& createdAt)
     return createdAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
 }
 
-// The display name without its extension, the characters that do not belong
-// in a file name replaced, cut to 60 characters and trimmed of blanks.
+// Whether a character is kept out of folder names: the ten that are not
+// allowed or not wise in a file name, and every control and format character
+// and line or paragraph separator (a line feed, a tab, a right-to-left
+// override that would show the name reversed, U+0000, which no path can
+// hold). The zero-width joiner and non-joiner stay: they shape words of
+// Persian and Indic scripts and join emoji, and neither move nor hide text.
+bool isRefusedInFolderName(char32_t codePoint)
+{
+    static constexpr char16_t refused[] = u"/\\:?%*|\"<>";
+    if (codePoint < 0x80 && std::char_traits<char16_t>::find(refused, 10, char16_t(codePoint)))
+        return true;
+    if (codePoint == 0x200C || codePoint == 0x200D)
+        return false;
+    switch (u_charType(static_cast<UChar32>(codePoint))) {
+    case U_CONTROL_CHAR:
+    case U_FORMAT_CHAR:
+    case U_LINE_SEPARATOR:
+    case U_PARAGRAPH_SEPARATOR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The display name without its extension, each refused character replaced
+// by "-", cut to 60 characters and trimmed of blanks.
 QString cleanedName(const QString& displayName)
 {
-    QString name = deletingPathExtension(displayName);
-    // Characters that are not allowed or not wise in a file name. U+0000 joins
-    // them: a file-system path cannot hold it.
-    static constexpr char16_t replaced[] = u"/\\:?%*|\"<>";
-    for (QChar& character : name) {
-        if (character.unicode() == 0 || std::char_traits<char16_t>::find(replaced, 10, character.unicode()))
-            character = u'-';
+    const QString withoutExtension = deletingPathExtension(displayName);
+    QString name;
+    name.reserve(withoutExtension.size());
+    for (qsizetype index = 0; index < withoutExtension.size();) {
+        const QChar unit = withoutExtension.at(index);
+        const bool pair = unit.isHighSurrogate() && index + 1 < withoutExtension.size()
+            && withoutExtension.at(index + 1).isLowSurrogate();
+        const qsizetype width = pair ? 2 : 1;
+        const char32_t codePoint = pair ? QChar::surrogateToUcs4(unit, withoutExtension.at(index + 1)) : unit.unicode();
+        if (isRefusedInFolderName(codePoint))
+            name.append(u'-');
+        else
+            name.append(QStringView(withoutExtension).mid(index, width));
+        index += width;
     }
     name = trimBlanks(Graphemes::left(name, 60));
     if (name.isEmpty())
@@ -397,6 +436,11 @@ QString root()
     const QString path = AppPaths::appDataDir() + QStringLiteral("/Aufnahmen");
     QDir().mkpath(path);
     return path;
+}
+
+QString boundedName(const QString& displayName)
+{
+    return Graphemes::shortened(displayName, kMaxDisplayNameCharacters);
 }
 
 QString folderName(const QString& displayName, const QDateTime& createdAt)
@@ -453,6 +497,7 @@ std::optional<BundleData> decode(const QByteArray& bytes)
     if (!date)
         return std::nullopt;
     data.createdAt = *date;
+    data.displayName = boundedName(data.displayName);
 
     const QJsonValue seconds = object.value(u"processingSeconds");
     if (!seconds.isDouble() || !std::isfinite(seconds.toDouble()))
@@ -558,7 +603,7 @@ LoadedBundle create(const QString& rootPath, const QString& displayName, const Q
                     const QString& audioSource, const TranscriptionResult& result)
 {
     if (!createdAt.isValid())
-        throw BundleStoreError("invalid creation time");
+        throw BundleStoreError(loc::tr("Der Zeitpunkt des Transkripts ist ungültig."));
     QDir().mkpath(rootPath);
 
     // Everything is put together in a hidden staging folder and renamed into
@@ -572,10 +617,10 @@ LoadedBundle create(const QString& rootPath, const QString& displayName, const Q
     // A source that no longer exists gives a bundle without audio; any other
     // failure (a full disk above all) fails the creation.
     if (!copied.ok() && copied.errorNumber != ENOENT)
-        throw BundleStoreError(failureText("cannot copy the audio", copied.error));
+        throw BundleStoreError(loc::format("Die Audiodatei konnte nicht kopiert werden. %@", {copied.error}));
 
     BundleData data;
-    data.displayName = displayName;
+    data.displayName = boundedName(displayName);
     data.createdAt = createdAt;
     data.language = result.language;
     data.processingSeconds = result.processingSeconds;
@@ -591,10 +636,11 @@ LoadedBundle create(const QString& rootPath, const QString& displayName, const Q
     bool encoded = false;
     const QByteArray document = encode(data, &encoded);
     if (!encoded)
-        throw BundleStoreError("the document cannot be encoded");
+        throw BundleStoreError(loc::tr("Das Dokument des Transkripts konnte nicht kodiert werden."));
     const FileOps::Result written = writeDocument(staging.path(), document);
     if (!written.ok())
-        throw BundleStoreError(failureText("cannot write the document", written.error));
+        throw BundleStoreError(
+            loc::format("Das Dokument des Transkripts konnte nicht geschrieben werden. %@", {written.error}));
 
     // The first free name: the wanted one, then "-2", "-3", ... A name taken
     // between the check and the rename moves on to the next candidate.
@@ -611,11 +657,17 @@ LoadedBundle create(const QString& rootPath, const QString& displayName, const Q
             break;
         }
         if (errno != EEXIST && errno != ENOTEMPTY)
-            throw BundleStoreError(failureText("cannot create the bundle folder", FileOps::systemReason(errno)));
+            throw BundleStoreError(loc::format("Der Ordner des Transkripts konnte nicht angelegt werden. %@",
+                                               {FileOps::errorText(errno)}));
     }
     staging.keep();
     FileOps::syncFolder(rootPath); // the bundle is complete under its name; syncing only hastens it
     return {folder, folder, data};
+}
+
+FileOps::Result update(const QString& bundle, const std::function<void(BundleData&)>& change, BundleData* written)
+{
+    return updateDocument(bundle, change, written);
 }
 
 FileOps::Result saveSmoothed(const QString& bundle, int level, const QString& text)
@@ -638,6 +690,14 @@ FileOps::Result saveSpeakerText(const QString& bundle, const QString& text)
     return updateDocument(bundle, [&](BundleData& data) { data.speakerText = text; });
 }
 
+bool holdsAudioOf(const LoadedBundle& bundle, const QString& source)
+{
+    const std::optional<FileOps::FileIdentity> copy
+        = FileOps::regularFileIdentity(bundle.folder + u'/' + bundle.data.audioFileName);
+    const std::optional<FileOps::FileIdentity> original = FileOps::regularFileIdentity(source);
+    return copy && original && copy->size == original->size && copy->inode != original->inode;
+}
+
 FileOps::Result remove(const QString& bundle)
 {
     return FileOps::removeTree(QDir::cleanPath(bundle));
@@ -649,6 +709,13 @@ void removeStaleStaging(const QString& rootPath)
         {stagingPrefix + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QString& name : names)
         FileOps::removeUnheld(rootPath + u'/' + name); // one a running program builds is held and stays
+}
+
+void removeStaleTemporaries(const QString& rootPath)
+{
+    FileOps::removeStaleTemporaries(rootPath);
+    for (const QString& folder : folders(rootPath))
+        FileOps::removeStaleTemporaries(folder);
 }
 
 } // namespace BundleStore

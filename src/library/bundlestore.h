@@ -12,8 +12,8 @@
 // the root holds either the complete bundle or none. Listing and deleting
 // never follow a symbolic link inside the library root.
 //
-// The functions keep no state, so they may run on any thread; the caller runs
-// the updates of one document one after another.
+// The functions keep no state, so they may run on any thread; updates of one
+// document, also from several running programs, run one after another.
 
 #include "corrections.h"
 #include "fileops.h"
@@ -24,6 +24,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -67,11 +68,16 @@ struct LoadedBundle {
     BundleData data;
 };
 
-// What create throws: the folder could not be made, or the document could not
-// be encoded or written. The text names the file-system error.
+// What create throws: the folder could not be made, the audio not copied, or
+// the document not encoded or written. what() is the text for the user in
+// UTF-8, looked up in the app language when it was thrown: the step that
+// failed and the reason (FileOps::errorText).
 class BundleStoreError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit BundleStoreError(const QString& text)
+        : std::runtime_error(text.toStdString())
+    {
+    }
 };
 
 namespace BundleStore {
@@ -110,12 +116,25 @@ LoadedBundle create(const QString& displayName, const QDateTime& createdAt, cons
 LoadedBundle create(const QString& root, const QString& displayName, const QDateTime& createdAt,
                     const QString& audioSource, const TranscriptionResult& result);
 
-// Read-modify-write of one field of the bundle's document. A failure (the
-// document unreadable, the disk full) leaves the document byte for byte as it
-// was and is returned with its reason.
+// Read-modify-write of the bundle's document: change is applied to the
+// document as it is on disk now, and the result is written; with written, the
+// document as written. The bundle folder is held (FileOps::holdExisting) from
+// the reading to the writing, so two running copies of the program updating
+// one document never lose each other's change. A failure (the document
+// unreadable, the disk full) leaves the document byte for byte as it was and
+// is returned with its reason.
+FileOps::Result update(const QString& bundle, const std::function<void(BundleData&)>& change,
+                       BundleData* written = nullptr);
+
+// Updates of one field, as update() makes them.
 FileOps::Result saveSmoothed(const QString& bundle, int level, const QString& text);
 FileOps::Result saveCorrections(const QString& bundle, const QList<Correction>& corrections); // empty: removes the key
 FileOps::Result saveSpeakerText(const QString& bundle, const QString& text);
+
+// Whether the bundle holds its audio copy whole: a regular file (not a
+// symbolic link) of the source file's size. What a caller checks before it
+// removes a temporary source of its own.
+bool holdsAudioOf(const LoadedBundle& bundle, const QString& source);
 
 // Removes the bundle folder with everything inside it, without following a
 // symbolic link (a link is removed itself, never its target). A failure (with
@@ -127,9 +146,26 @@ FileOps::Result remove(const QString& bundle);
 // at start, before listing.
 void removeStaleStaging(const QString& root);
 
+// Removes the temporary files that writes cut short by a crash or a kill left
+// in the root (beside the library index) and in the bundle folders directly
+// inside it; the one of a write under way, here or in another running copy,
+// is held and stays. Never follows a symbolic link. Reads every bundle
+// folder: run it once at start, off the GUI thread.
+void removeStaleTemporaries(const QString& root);
+
 // The document's bytes and their reading, exposed for tests and tools.
 QByteArray encode(const BundleData& data, bool* ok = nullptr);
 std::optional<BundleData> decode(const QByteArray& document);
+
+// The most characters (user-perceived ones) a display name keeps.
+inline constexpr qsizetype kMaxDisplayNameCharacters = 1000;
+
+// A display name as the library keeps it, from whatever source it comes (a
+// document, the index, a file or feed title): one of more than
+// kMaxDisplayNameCharacters characters keeps its first 999 and "…". A
+// document's name is cut when it is read (so a later update writes the cut
+// name) and when a bundle is created.
+QString boundedName(const QString& displayName);
 
 // The folder name for a display name and creation time:
 // "yyyy-MM-dd_HH-mm-ss" in local time, "_", the cleaned name.

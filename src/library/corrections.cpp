@@ -9,6 +9,7 @@
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <vector>
 
 size_t qHash(const Correction& correction, size_t seed) noexcept
@@ -248,6 +249,19 @@ QList<TextSpan> matchRanges(const QString& from, bool caseSensitive, bool wholeW
         }
     }
     return ranges;
+}
+
+QList<Correction> applied(QList<Correction> rules, const QList<CorrectionChange>& changes)
+{
+    for (const CorrectionChange& change : changes) {
+        const QUuid id = change.rule.id;
+        const auto sameId = [&id](const Correction& rule) { return rule.id == id; };
+        if (change.kind == CorrectionChange::Kind::Remove)
+            rules.removeIf(sameId);
+        else if (std::none_of(rules.cbegin(), rules.cend(), sameId))
+            rules.append(change.rule);
+    }
+    return rules;
 }
 
 } // namespace Corrections

@@ -21,6 +21,13 @@ struct Correction {
 
 size_t qHash(const Correction& correction, size_t seed = 0) noexcept;
 
+// One change of a transcript's rules.
+struct CorrectionChange {
+    enum class Kind { Add, Remove };
+    Kind kind = Kind::Add;
+    Correction rule; // the rule added; for a removal only its id counts
+};
+
 // A half-open range of UTF-16 positions [begin, end).
 struct TextSpan {
     qsizetype begin = 0;
@@ -47,5 +54,12 @@ CorrectedText apply(const QList<Correction>& corrections, const QString& text);
 // The non-overlapping places of the text that the one rule would replace, in
 // the searched text, in text order.
 QList<TextSpan> matchRanges(const QString& from, bool caseSensitive, bool wholeWord, const QString& text);
+
+// The rules with the changes applied in order: an added rule goes to the end
+// unless the list has a rule of its id already, a removal takes out the rules
+// of its id. Applying a change twice does what applying it once does, so the
+// changes of one program can be applied to a list that another program has
+// changed meanwhile, and again after a write that failed.
+QList<Correction> applied(QList<Correction> rules, const QList<CorrectionChange>& changes);
 
 } // namespace Corrections

@@ -1,5 +1,6 @@
 #include "docxexporter.h"
 
+#include "localized.h"
 #include "styledparagraphs.h"
 
 #include <QList>
@@ -203,7 +204,7 @@ FileOps::Result write(const QString& title, const QString& body, const QString& 
 {
     const QByteArray bytes = package(title, body);
     if (bytes.isEmpty())
-        return FileOps::Result::failure(QStringLiteral("the document could not be built"));
+        return FileOps::Result::failure(loc::tr("Das Word-Dokument konnte nicht erstellt werden."));
     return FileOps::writeAtomically(path, bytes, FileOps::LinkAtPath::WriteItsTarget);
 }
 

@@ -12,6 +12,12 @@ namespace Graphemes {
 QList<qsizetype> boundaries(const QString& text);
 
 // The first `count` characters of the text (all of it when it has fewer).
+// Reads the text only as far as those characters.
 QString left(const QString& text, qsizetype count);
+
+// The text when it has at most `count` characters (count at least 1); else
+// its first count - 1 characters and "…", so that count characters remain.
+// Reads the text only as far as count + 1 characters.
+QString shortened(const QString& text, qsizetype count);
 
 } // namespace Graphemes

@@ -102,7 +102,7 @@ std::optional<Entry> decodeEntry(const QJsonValue& value)
     Entry entry;
     entry.identity = identity.toString();
     entry.summary.folder = folder.toString();
-    entry.summary.displayName = name.toString();
+    entry.summary.displayName = BundleStore::boundedName(name.toString()); // an index may be old or made by hand
     entry.summary.createdAt = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
     if (!entry.summary.createdAt.isValid())
         return std::nullopt;

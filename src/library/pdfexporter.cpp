@@ -1,5 +1,6 @@
 #include "pdfexporter.h"
 
+#include "localized.h"
 #include "styledparagraphs.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -104,7 +105,7 @@ FileOps::Result write(const QString& title, const QString& body, const QString& 
     // atomic step.
     const QByteArray bytes = render(title, body);
     if (bytes.isEmpty())
-        return FileOps::Result::failure(QStringLiteral("the PDF could not be rendered"));
+        return FileOps::Result::failure(loc::tr("Das PDF konnte nicht erstellt werden."));
     return FileOps::writeAtomically(path, bytes, FileOps::LinkAtPath::WriteItsTarget);
 }
 

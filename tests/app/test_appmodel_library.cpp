@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -218,4 +219,68 @@ TEST_F(LibraryModelTest, AnEntryWhoseDocumentNoLongerReadsLeavesTheHistoryWithAM
         EXPECT_EQ(readAll(document), broken) << c.name; // nothing was written to it
         ASSERT_TRUE(FileOps::writeAtomically(document, stored).ok()); // for the next case
     }
+}
+
+// Two running copies of the program change the rules of one transcript: each
+// change is applied to the document as it is when it is written, so neither
+// copy loses the other's, and each copy's entry then shows the document's rules.
+TEST_F(LibraryModelTest, TwoRunningCopiesKeepEachOthersCorrections)
+{
+    AppModel& first = harness.start();
+    AppHarness secondHarness;
+    secondHarness.setBundleRoot(harness.bundleRoot());
+    AppModel& second = secondHarness.start();
+    // Both have read the document (with its rule "Welt") before either writes.
+    ASSERT_EQ(first.item(older)->corrections.size(), 1);
+    ASSERT_EQ(second.item(older)->corrections.size(), 1);
+    const auto fromOf = [](const QList<Correction>& rules) {
+        QStringList from;
+        for (const Correction& rule : rules)
+            from.append(rule.from);
+        return from.join(u',').toStdString();
+    };
+    const auto storedRules = [&] {
+        const std::optional<BundleData> data = BundleStore::decode(readAll(older + QStringLiteral("/parlenta.json")));
+        return data ? fromOf(data->corrections.value_or(QList<Correction>())) : std::string("unreadable");
+    };
+    // Waits until the copy's writes are done and their results have arrived.
+    const auto settle = [&](AppModel& model, const std::string& shown) {
+        model.waitForWorkers();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fromOf(model.item(older)->corrections) == shown; }, 5000))
+            << fromOf(model.item(older)->corrections);
+    };
+
+    first.addCorrection(*first.item(older), rule("regnet", "schneit"));
+    settle(first, "Welt,regnet");
+    second.addCorrection(*second.item(older), rule("Heute", "Gestern"));
+    settle(second, "Welt,regnet,Heute");
+    EXPECT_EQ(storedRules(), "Welt,regnet,Heute");
+
+    // A removal takes only its rule out of the document as it is now.
+    const QUuid welt = first.item(older)->corrections.at(0).id;
+    first.removeCorrection(*first.item(older), welt);
+    settle(first, "regnet,Heute");
+    EXPECT_EQ(storedRules(), "regnet,Heute");
+    const QUuid regnet = second.item(older)->corrections.at(1).id;
+    second.removeCorrection(*second.item(older), regnet);
+    settle(second, "Heute");
+    EXPECT_EQ(storedRules(), "Heute");
+}
+
+// A start removes what writes cut short by a crash left beside the documents
+// and the index, off the GUI thread.
+TEST_F(LibraryModelTest, AStartRemovesTheTemporaryFilesOfWritesCutShort)
+{
+    const QStringList leftovers = {older + QStringLiteral("/.parlenta-0123456789abcdef.tmp"),
+                                   harness.bundleRoot() + QStringLiteral("/.parlenta-fedcba9876543210.tmp")};
+    for (const QString& leftover : leftovers) {
+        QFile file(leftover);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"displayName\"");
+    }
+    AppModel& model = harness.start();
+    model.waitForWorkers();
+    for (const QString& leftover : leftovers)
+        EXPECT_FALSE(FileOps::entryExists(leftover)) << leftover.toStdString();
+    EXPECT_EQ(model.history().size(), 2);
 }

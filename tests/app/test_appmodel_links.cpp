@@ -209,3 +209,37 @@ TEST_F(AppModelLinks, TheModelGoesAtOnceWhileARequestHangs)
     EXPECT_TRUE(model.linkBusy());
     // The harness ends the model here; its link request is ended with it.
 }
+
+// A downloaded episode is transcribed and stored; then its download leaves
+// the private temporary folder, and the feed's title reaches the folder name
+// without its line breaks, tabs or direction overrides.
+TEST_F(AppModelLinks, ADownloadGoesOnceItsBundleHoldsTheEpisode)
+{
+    const QByteArray tone = readAll(harness.writeToneWav(QStringLiteral("folge.wav"), 0.5));
+    server.route("/feed-wav",
+                 FakeHttpResponse::ok("<rss><channel><title>Die Show</title><item><title>Folge\n1\t\u202Eneu</title>"
+                                      "<enclosure url=\""
+                                          + server.url(QStringLiteral("/folge.wav")).toString().toUtf8()
+                                          + "\" type=\"audio/wav\"/></item></channel></rss>",
+                                      "application/rss+xml"));
+    server.route("/folge.wav", FakeHttpResponse::ok(tone, "audio/wav"));
+    AppModel& model = start();
+    harness.installTestModel();
+    model.setSelectedModelId(QStringLiteral("base-q5_1"));
+    model.stageLink(link("/feed-wav"));
+    ASSERT_TRUE(waitLinkIdle(model));
+    ASSERT_FALSE(model.errorMessage()) << model.errorMessage()->toStdString();
+    ASSERT_TRUE(model.pending());
+    const QString downloaded = model.pending()->url;
+    EXPECT_EQ(readAll(downloaded), tone);
+
+    model.startPending();
+    ASSERT_TRUE(waitIdle(model));
+    ASSERT_FALSE(model.errorMessage()) << model.errorMessage()->toStdString();
+    const HistoryItem& stored = model.history().first();
+    ASSERT_TRUE(stored.bundlePath && stored.audioPath);
+    EXPECT_EQ(readAll(*stored.audioPath), tone);
+    EXPECT_FALSE(QFileInfo::exists(downloaded));
+    EXPECT_TRUE(QFileInfo(*stored.bundlePath).fileName().endsWith(QStringLiteral("_Folge-1--neu")))
+        << stored.bundlePath->toStdString();
+}

@@ -3,6 +3,7 @@
 // storing itself runs off the GUI thread.
 #include "appharness.h"
 
+#include "apppaths.h"
 #include "bundlestore.h"
 #include "fulldisk.h"
 #include "localized.h"
@@ -38,6 +39,16 @@ Correction rule(const char* from, const char* to)
     correction.from = QString::fromUtf8(from);
     correction.to = QString::fromUtf8(to);
     return correction;
+}
+
+// The harness's model with its library on the disk and the test model chosen.
+AppModel& startTranscribingOn(AppHarness& harness, const FullDisk& disk)
+{
+    harness.setBundleRoot(disk.path() + QStringLiteral("/Aufnahmen"));
+    AppModel& model = harness.start();
+    harness.installTestModel();
+    model.setSelectedModelId(QStringLiteral("base-q5_1"));
+    return model;
 }
 
 } // namespace
@@ -85,10 +96,7 @@ TEST(AppModelStorage, ATranscriptOnAFullDiskIsKeptUnsavedAndReported)
     FullDisk disk;
     ASSERT_TRUE(disk.valid());
     AppHarness harness;
-    harness.setBundleRoot(disk.path() + QStringLiteral("/Aufnahmen"));
-    AppModel& model = harness.start();
-    harness.installTestModel();
-    model.setSelectedModelId(QStringLiteral("base-q5_1"));
+    AppModel& model = startTranscribingOn(harness, disk);
     const QString audio = harness.writeToneWav(QStringLiteral("Ton.wav"), 2.0);
 
     disk.fill();
@@ -112,6 +120,30 @@ TEST(AppModelStorage, ATranscriptOnAFullDiskIsKeptUnsavedAndReported)
     EXPECT_EQ(BundleStore::list(harness.bundleRoot()).size(), 1);
 }
 
+// Every part of the alert is in the app language: the step that failed and
+// the system's reason, not only the opening words.
+TEST(AppModelStorage, AStoringFailureIsReportedWhollyInTheAppLanguage)
+{
+    FullDisk disk;
+    ASSERT_TRUE(disk.valid());
+    AppHarness harness;
+    AppModel& model = startTranscribingOn(harness, disk);
+    model.setAppLanguage(QStringLiteral("en"));
+    const QString audio = harness.writeToneWav(QStringLiteral("Ton.wav"), 1.0);
+
+    disk.fill();
+    model.transcribe(audio);
+    ASSERT_TRUE(waitIdle(model));
+    ASSERT_TRUE(model.errorMessage());
+    // Without a mount the file-size limit stands in for the full disk; its
+    // reason (EFBIG) is one the system words.
+    const QString reason = disk.isRealFileSystem() ? QStringLiteral("There is no space left on the disk.")
+                                                   : FileOps::systemReason(EFBIG);
+    EXPECT_EQ(model.errorMessage()->toStdString(),
+              (QStringLiteral("The transcript could not be saved: The audio file could not be copied. ") + reason)
+                  .toStdString());
+}
+
 TEST(AppModelStorage, AFailedExportNamesTheFileAndTheReason)
 {
     AppHarness harness;
@@ -121,7 +153,7 @@ TEST(AppModelStorage, AFailedExportNamesTheFileAndTheReason)
     model.exportText(QStringLiteral("Vortrag.txt"), QStringLiteral("Hallo"));
     ASSERT_TRUE(model.errorMessage());
     EXPECT_EQ(*model.errorMessage(),
-              loc::format("Die Datei %@ konnte nicht geschrieben werden: %@", {target, FileOps::systemReason(ENOENT)}));
+              loc::format("Die Datei %@ konnte nicht geschrieben werden: %@", {target, FileOps::errorText(ENOENT)}));
 
     // A cancelled dialog says nothing.
     model.setErrorMessage(std::nullopt);
@@ -198,4 +230,55 @@ TEST(AppModelStorage, AFolderThatCannotBeRemovedIsReported)
     if (mounted)
         FullDisk::unmount(stuck);
     ::chmod(stuckName.constData(), 0700);
+}
+
+// A memo recording or downloaded episode of ours in the private temporary
+// folder goes once its bundle holds a whole copy, never before; a file that
+// the program did not put there itself stays wherever it is.
+TEST(AppModelStorage, OurTemporaryAudioGoesOnceItsBundleHoldsIt)
+{
+    FullDisk disk;
+    ASSERT_TRUE(disk.valid());
+    AppHarness harness;
+    AppModel& model = startTranscribingOn(harness, disk);
+    const QString tonePath = harness.writeToneWav(QStringLiteral("Ton.wav"), 0.5);
+    const QByteArray tone = readAll(tonePath);
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString memo = AppPaths::privateTempDir() + QStringLiteral("/aufnahme-") + uuid + QStringLiteral(".wav");
+    const QString download = AppPaths::privateTempDir() + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces)
+        + QStringLiteral(".wav");
+    const QString usersLookAlike = harness.root() + QStringLiteral("/aufnahme-") + uuid + QStringLiteral(".wav");
+    const QString usersInTheFolder = AppPaths::privateTempDir() + QStringLiteral("/Meine Aufnahme.wav");
+    const struct {
+        const char* what;
+        QString path;
+        bool removed;
+    } cases[] = {
+        {"a memo of ours", memo, true},
+        {"a download of ours", download, true},
+        {"a user's file named like ours", usersLookAlike, false},
+        {"a user's file in the private folder", usersInTheFolder, false},
+    };
+    for (const auto& c : cases)
+        ASSERT_TRUE(QFile::copy(tonePath, c.path)) << c.what;
+
+    // Not stored (the disk is full): the memo is all there is of the audio.
+    disk.fill();
+    model.transcribe(memo, QStringLiteral("Aufnahme"));
+    ASSERT_TRUE(waitIdle(model));
+    ASSERT_TRUE(model.errorMessage());
+    EXPECT_FALSE(model.history().first().bundlePath);
+    EXPECT_EQ(readAll(memo), tone);
+    disk.free();
+    model.setErrorMessage(std::nullopt);
+
+    for (const auto& c : cases) {
+        model.transcribe(c.path, QStringLiteral("Aufnahme"));
+        ASSERT_TRUE(waitIdle(model)) << c.what;
+        EXPECT_FALSE(model.errorMessage()) << c.what;
+        const HistoryItem& stored = model.history().first();
+        ASSERT_TRUE(stored.bundlePath && stored.audioPath) << c.what;
+        EXPECT_EQ(readAll(*stored.audioPath), tone) << c.what;
+        EXPECT_EQ(QFileInfo::exists(c.path), !c.removed) << c.what;
+    }
 }

@@ -7,7 +7,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -65,4 +69,66 @@ TEST(HeldEntries, CleanUpRemovesOnlyWhatNobodyHolds)
     EXPECT_FALSE(FileOps::entryExists(link));
     EXPECT_TRUE(QFileInfo::exists(outside.filePath(QStringLiteral("keep"))));
     EXPECT_FALSE(FileOps::removeUnheld(dir.filePath(QStringLiteral("missing"))));
+}
+
+// A write holds its temporary file until the file has its name, so another
+// running program's start-up clean-up never takes it away mid-write; what a
+// killed write left behind goes, and nothing else does.
+TEST(HeldEntries, CleanUpRemovesOnlyTheTemporaryFilesNoWriteHolds)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path();
+    const QString leftover = folder + QStringLiteral("/.parlenta-0123456789abcdef.tmp");
+    writeFile(leftover, "cut short");
+    const QStringList kept = {
+        QStringLiteral(".parlenta-index.json"),           QStringLiteral("parlenta.json"),
+        QStringLiteral(".parlenta-0123456789ABCDEF.tmp"), QStringLiteral(".parlenta-0123.tmp"),
+        QStringLiteral("parlenta-0123456789abcdef.tmp"),
+    };
+    for (const QString& name : kept)
+        writeFile(folder + u'/' + name, "keep");
+    FileOps::UniqueFd held;
+    const QString writing = folder + QStringLiteral("/.parlenta-00000000000000ff.tmp");
+    ASSERT_TRUE(FileOps::createHeld(writing, false, held).ok());
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    writeFile(outside.filePath(QStringLiteral("target")), "target");
+    const QString link = folder + QStringLiteral("/.parlenta-fedcba9876543210.tmp");
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("target")), link));
+
+    // Through a link to the folder nothing is touched.
+    const QString linkedFolder = outside.filePath(QStringLiteral("library"));
+    ASSERT_TRUE(QFile::link(folder, linkedFolder));
+    EXPECT_EQ(FileOps::removeStaleTemporaries(linkedFolder), 0);
+    EXPECT_TRUE(FileOps::entryExists(leftover));
+
+    EXPECT_EQ(FileOps::removeStaleTemporaries(folder), 2);
+    EXPECT_FALSE(FileOps::entryExists(leftover));
+    EXPECT_FALSE(FileOps::entryExists(link));
+    EXPECT_TRUE(QFileInfo::exists(outside.filePath(QStringLiteral("target"))));
+    EXPECT_TRUE(FileOps::entryExists(writing));
+    for (const QString& name : kept)
+        EXPECT_TRUE(FileOps::entryExists(folder + u'/' + name)) << name.toStdString();
+
+    // Writes under way while another program cleans up over and over: each
+    // write succeeds and leaves exactly its file.
+    std::atomic<bool> cleaning{true};
+    std::atomic<int> removed{0};
+    std::thread cleaner([&] {
+        while (cleaning)
+            removed += FileOps::removeStaleTemporaries(folder);
+    });
+    const QByteArray bytes(4 << 20, 'x');
+    const QString document = folder + QStringLiteral("/document");
+    for (int round = 0; round < 40; ++round) {
+        const FileOps::Result written = FileOps::writeAtomically(document, bytes);
+        EXPECT_TRUE(written.ok()) << "round " << round << ": " << written.error.toStdString();
+    }
+    cleaning = false;
+    cleaner.join();
+    EXPECT_EQ(removed, 0);
+    EXPECT_EQ(QFileInfo(document).size(), bytes.size());
+    held.reset();
+    EXPECT_EQ(FileOps::removeStaleTemporaries(folder), 1); // released: a leftover now
 }

@@ -9,7 +9,10 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -99,14 +102,26 @@ TEST(BundleFolderName, CleansTheDisplayName)
         {QStringLiteral("???.mp3"), QStringLiteral("---")},
         {QString(), QStringLiteral("Parlenta")},
         {QStringLiteral(".wav"), QStringLiteral(".wav")}, // a leading period opens a name, not an extension
-        {QStringLiteral(" \t\u00A0.wav"), QStringLiteral("Parlenta")},
+        {QStringLiteral(" \u00A0.wav"), QStringLiteral("Parlenta")},
+        {QStringLiteral(" \t\u00A0.wav"), QStringLiteral("-")}, // a tab is a control character
         {QStringLiteral("   "), QStringLiteral("Parlenta")},
         {QStringLiteral("a/b\\c:d?e%f*g|h\"i<j>k"), QStringLiteral("a-b-c-d-e-f-g-h-i-j-k")},
         {QStringLiteral("x.tar.gz"), QStringLiteral("x.tar")},
         {QStringLiteral("ordner.v2/datei"),
          QStringLiteral("ordner.v2-datei")}, // the period is not in the last component
-        {QStringLiteral("\nZeile\n.wav"), QStringLiteral("\nZeile\n")}, // line breaks are not trimmed
-        {QStringLiteral("\u2003Name\u00A0\t.wav"), QStringLiteral("Name")}, // Unicode blanks are
+        // Control and format characters and line and paragraph separators
+        // are replaced: none reaches a folder name to break a line, hide
+        // itself or turn the name around.
+        {QStringLiteral("\nZeile\r\n.wav"), QStringLiteral("-Zeile--")},
+        {QStringLiteral("Teil\t1\u2028Anfang\u2029.mp3"), QStringLiteral("Teil-1-Anfang-")},
+        {QStringLiteral("evil\u202Evaw.exe"), QStringLiteral("evil-vaw")},
+        {QStringLiteral("a\u200Bb\uFEFFc\u00ADd\u2066e\u0085f\u007Fg"), QStringLiteral("a-b-c-d-e-f-g")},
+        {QStringLiteral("tag\U000E0041.wav"), QStringLiteral("tag-")}, // one character beyond the BMP, one "-"
+        // The joiners stay: they shape words and join emoji.
+        {QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645"),
+         QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645")},
+        {QStringLiteral("\U0001F469\u200D\U0001F4BB"), QStringLiteral("\U0001F469\u200D\U0001F4BB")},
+        {QStringLiteral("\u2003Name\u00A0.wav"), QStringLiteral("Name")}, // Unicode blanks are
         {QStringLiteral("nul\u0000byte"), QStringLiteral("nul-byte")},
         {seventy + QStringLiteral(".wav"), QString(60, u'x')},
         {QStringLiteral("   ") + seventy, QString(57, u'x')}, // cut before trimming
@@ -500,4 +515,103 @@ TEST_F(BundleStoreTest, StartUpCleanUpRemovesOnlyUnheldStagingFolders)
     BundleStore::removeStaleStaging(root);
     EXPECT_FALSE(QFileInfo::exists(held));
     EXPECT_EQ(BundleStore::list(root).size(), 1);
+}
+
+// A display name from outside (a feed title, a document written by hand) is
+// kept to 1000 characters, cut between two characters with "…".
+TEST(DisplayNames, AreCutToAThousandCharactersAtACharacterBoundary)
+{
+    const QString accented = QStringLiteral("e\u0301"); // one character of two code units
+    const QString flag = QStringLiteral("\U0001F1E9\U0001F1EA");
+    const struct {
+        const char* what;
+        QString name;
+        QString kept;
+    } cases[] = {
+        {"short", QStringLiteral("Vortrag.mp3"), QStringLiteral("Vortrag.mp3")},
+        {"empty", QString(), QString()},
+        {"exactly the limit", QString(1000, u'a'), QString(1000, u'a')},
+        {"one more", QString(1001, u'a'), QString(999, u'a') + u'…'},
+        {"characters, not code units", accented.repeated(1000), accented.repeated(1000)},
+        {"cut between characters", accented.repeated(1001), accented.repeated(999) + u'…'},
+        {"pairs stay pairs", flag.repeated(1500), flag.repeated(999) + u'…'},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BundleStore::boundedName(c.name), c.kept) << c.what;
+}
+
+TEST_F(BundleStoreTest, AHugeDisplayNameIsCutWhenReadAndWhenStored)
+{
+    const QString huge = QStringLiteral("Folge ") + QString(8 << 20, u'x');
+    const QString cut = QStringLiteral("Folge ") + QString(993, u'x') + u'…';
+    const QString folder = handMade(QStringLiteral("hand"), documentWith("\"Hand.wav\"", '"' + huge.toUtf8() + '"'));
+    const std::optional<LoadedBundle> read = BundleStore::read(folder);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->data.displayName, cut);
+    EXPECT_EQ(BundleStore::list(root).value(0).data.displayName, cut);
+
+    const LoadedBundle created = createAt(localTime(9, 0, 0), huge);
+    EXPECT_EQ(created.data.displayName, cut);
+    EXPECT_EQ(BundleStore::read(created.folder)->data.displayName, cut);
+    EXPECT_LT(QFileInfo(created.folder + QStringLiteral("/parlenta.json")).size(), 10000);
+}
+
+// What a write cut short (a crash, a kill) leaves beside a document or the
+// library index goes at the next start; a write under way keeps its file.
+TEST_F(BundleStoreTest, StartUpCleanUpRemovesTheTemporaryFilesOfWritesCutShort)
+{
+    const QString folder = createAt(localTime(9, 0, 0)).folder;
+    const QString inBundle = folder + QStringLiteral("/.parlenta-0123456789abcdef.tmp");
+    const QString inRoot = root + QStringLiteral("/.parlenta-abcdef0123456789.tmp");
+    writeAll(inBundle, QByteArray("{\"displayName\""));
+    writeAll(inRoot, QByteArray("{\"format\""));
+    FileOps::UniqueFd held;
+    const QString writing = folder + QStringLiteral("/.parlenta-00000000000000ff.tmp");
+    ASSERT_TRUE(FileOps::createHeld(writing, false, held).ok());
+    // A link among the bundles is never entered.
+    const QString outside = path(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    writeAll(outside + QStringLiteral("/.parlenta-1111111111111111.tmp"), QByteArray("not ours"));
+    ASSERT_TRUE(QFile::link(outside, root + QStringLiteral("/link")));
+
+    BundleStore::removeStaleTemporaries(root);
+    EXPECT_FALSE(FileOps::entryExists(inBundle));
+    EXPECT_FALSE(FileOps::entryExists(inRoot));
+    EXPECT_TRUE(FileOps::entryExists(writing));
+    EXPECT_TRUE(FileOps::entryExists(outside + QStringLiteral("/.parlenta-1111111111111111.tmp")));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+              QStringList({QStringLiteral("audio.WAV"), QStringLiteral("parlenta.json")}));
+    EXPECT_EQ(BundleStore::list(root).size(), 1);
+}
+
+// Updates of one document that run at the same time (as from two running
+// copies of the program) each start from the other's result: none is lost.
+TEST_F(BundleStoreTest, UpdatesAtTheSameTimeLoseNoChange)
+{
+    const QString folder = createAt(localTime(9, 0, 0)).folder;
+    constexpr int kWriters = 4;
+    constexpr int kRules = 25;
+    std::vector<std::thread> writers;
+    std::atomic<int> failures{0};
+    for (int writer = 0; writer < kWriters; ++writer) {
+        writers.emplace_back([&, writer] {
+            for (int index = 0; index < kRules; ++index) {
+                const Correction added{QUuid::createUuid(), QStringLiteral("%1-%2").arg(writer).arg(index),
+                                       QStringLiteral("x"), false, false};
+                const FileOps::Result result = BundleStore::update(folder, [&](BundleData& data) {
+                    QList<Correction> rules = data.corrections.value_or(QList<Correction>());
+                    rules.append(added);
+                    data.corrections = rules;
+                });
+                if (!result.ok())
+                    ++failures;
+            }
+        });
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_EQ(failures, 0);
+    const std::optional<LoadedBundle> read = BundleStore::read(folder);
+    ASSERT_TRUE(read && read->data.corrections);
+    EXPECT_EQ(read->data.corrections->size(), kWriters * kRules);
 }

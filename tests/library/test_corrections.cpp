@@ -192,3 +192,36 @@ TEST(CorrectionsMatchRanges, AgreesWithApplyForOneRule)
     EXPECT_EQ(matches.size(), Corrections::apply({only}, text).ranges.size());
     EXPECT_EQ(matches, QList<TextSpan>({{4, 8}, {14, 18}, {41, 45}}));
 }
+
+// The changes made here, applied to a list that another program changed
+// meanwhile: its rules stay, each change takes effect once, however often it
+// is applied.
+TEST(CorrectionsApplied, ChangesTakeEffectOnceOnTheListAsItIsNow)
+{
+    const Correction a = rule(QStringLiteral("regnet"), QStringLiteral("schneit"));
+    const Correction b = rule(QStringLiteral("Heute"), QStringLiteral("Gestern"));
+    const Correction c = rule(QStringLiteral("Welt"), QStringLiteral("Erde"));
+    const auto add = [](const Correction& rule) { return CorrectionChange{CorrectionChange::Kind::Add, rule}; };
+    const auto remove = [](const Correction& rule) {
+        Correction removed;
+        removed.id = rule.id;
+        return CorrectionChange{CorrectionChange::Kind::Remove, removed};
+    };
+    const struct {
+        const char* what;
+        QList<Correction> rules;
+        QList<CorrectionChange> changes;
+        QList<Correction> applied;
+    } cases[] = {
+        {"no changes", {c, b}, {}, {c, b}},
+        {"added beside another program's", {c, b}, {add(a)}, {c, b, a}},
+        {"added twice is there once", {c, a}, {add(a), add(a)}, {c, a}},
+        {"removed", {c, b, a}, {remove(c)}, {b, a}},
+        {"removed where another program removed it already", {b}, {remove(c)}, {b}},
+        {"added, then removed", {b}, {add(a), remove(a)}, {b}},
+        {"removed, then the same id added again", {a}, {remove(a), add(a)}, {a}},
+        {"every rule of the id goes", {c, c, b}, {remove(c)}, {b}},
+    };
+    for (const auto& t : cases)
+        EXPECT_EQ(Corrections::applied(t.rules, t.changes), t.applied) << t.what;
+}

@@ -99,7 +99,7 @@ TEST_F(FullDiskTest, ANewBundleFailsWholeAndTheEarlierOnesStay)
         store(1);
         ADD_FAILURE() << "create succeeded on a full disk";
     } catch (const BundleStoreError& error) {
-        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(FileOps::systemReason(fullError()))) << error.what();
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(FileOps::errorText(fullError()))) << error.what();
     }
     // No half folder, visible or hidden: only the earlier bundle, unchanged.
     EXPECT_EQ(folderEntries(root), QStringList({QFileInfo(earlier.folder).fileName()}));
@@ -139,7 +139,7 @@ TEST_F(FullDiskTest, ExportsLeaveNoPartialFileAndKeepTheOldOne)
             const ExportOutcome outcome = e.run();
             EXPECT_TRUE(outcome.failed()) << e.name;
             EXPECT_EQ(outcome.path, target) << e.name;
-            EXPECT_TRUE(outcome.error.contains(FileOps::systemReason(fullError())))
+            EXPECT_TRUE(outcome.error.contains(FileOps::errorText(fullError())))
                 << e.name << ": " << outcome.error.toStdString();
             EXPECT_EQ(folderEntries(folder), QStringList({QStringLiteral("alt")})) << e.name;
             EXPECT_EQ(readAll(old), QByteArray("old content")) << e.name;
