@@ -1,9 +1,12 @@
 #include "aitext.h"
 
 #include "graphemes.h"
+#include "speakerlabel.h"
 
 #include <QChar>
 #include <QStringView>
+
+#include <optional>
 
 namespace AIText {
 
@@ -53,23 +56,6 @@ QStringView characterAt(const QString& text, const QList<qsizetype>& boundaries,
 bool endsUnit(QStringView character)
 {
     return character == u"." || character == u"!" || character == u"?" || character == u"\n";
-}
-
-// Blanks, tabs and the other space separators; not line breaks.
-bool isBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QStringView trimBlanks(QStringView text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text.at(start)))
-        ++start;
-    while (end > start && isBlank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
 }
 
 qsizetype wordCount(const QString& text)
@@ -130,11 +116,6 @@ QString detectionPrefix(const QStringList& knownLabels)
             "Verwende exakt diese Bezeichnungen weiter, wenn dieselbe Person spricht. Gib nur den gegliederten Text dieses Abschnitts zurück, ohne Kommentar.]"));
 }
 
-qsizetype characterCount(const QString& text)
-{
-    return Graphemes::boundaries(text).size() - 1;
-}
-
 QStringList sentenceUnits(const QString& text, int maxChars)
 {
     const qsizetype limit = qMax(1, maxChars);
@@ -174,13 +155,13 @@ QStringList chunk(const QString& text, int maxChars)
 {
     const qsizetype limit = qMax(1, maxChars);
     const QString trimmed = text.trimmed();
-    if (characterCount(trimmed) <= limit)
+    if (Graphemes::count(trimmed) <= limit)
         return {trimmed};
     QStringList chunks;
     QString current;
     qsizetype currentCount = 0; // the units' characters and the blanks between them
     for (const QString& unit : sentenceUnits(trimmed, maxChars)) {
-        const qsizetype count = characterCount(unit);
+        const qsizetype count = Graphemes::count(unit);
         if (current.isEmpty()) {
             current = unit;
             currentCount = count;
@@ -212,26 +193,11 @@ QStringList speakerLabels(const QString& text)
     lines.append(text.mid(start));
 
     QStringList labels;
-    for (const QString& rawLine : lines) {
-        if (rawLine.isEmpty())
-            continue;
-        const QString line = trimBlanks(rawLine).toString();
-        const QList<qsizetype> positions = Graphemes::boundaries(line);
-        qsizetype colon = -1;
-        for (qsizetype index = 0; index + 1 < positions.size(); ++index) {
-            if (characterAt(line, positions, index) == u":") {
-                colon = positions.at(index);
-                break;
-            }
-        }
-        if (colon < 0)
-            continue;
-        const QString candidate = trimBlanks(QStringView(line).left(colon)).toString();
-        if (candidate.isEmpty() || characterCount(candidate) > kLabelMaxChars
-            || candidate.split(u' ', Qt::SkipEmptyParts).size() > kLabelMaxWords)
-            continue;
-        if (!labels.contains(candidate))
-            labels.append(candidate);
+    for (const QString& line : lines) {
+        // A label without a name tells the next chunk nothing.
+        const std::optional<SpeakerLabel::Label> label = SpeakerLabel::find(line);
+        if (label && !label->name.isEmpty() && !labels.contains(label->name))
+            labels.append(label->name);
     }
     return labels;
 }

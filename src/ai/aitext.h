@@ -5,9 +5,10 @@
 // long text into sentence units and chunks, the speaker labels of an answer and
 // the word-count test of the renaming pass. Pure functions; any thread.
 //
-// Characters are user-perceived characters (extended grapheme clusters): a
-// carriage return followed by a line feed is one character, and it is not a
-// line feed. "Trimmed" means white space and line breaks removed at both ends.
+// Characters are user-perceived characters (Graphemes): a carriage return
+// followed by a line feed is one character, and it is not a line feed.
+// "Trimmed" means white space and line breaks removed at both ends
+// (QString::trimmed).
 
 #include <QString>
 #include <QStringList>
@@ -17,8 +18,6 @@ namespace AIText {
 constexpr int kChunkChars = 9000; // the largest chunk of a chunked request
 constexpr int kRefineTokens = 8192; // "max_tokens" of levels 1 and 2 and of both speaker passes
 constexpr int kRewriteTokens = 16384; // "max_tokens" of the one level-3 request
-constexpr int kLabelMaxChars = 40; // the longest carried speaker label
-constexpr int kLabelMaxWords = 5; // the most words in a carried speaker label
 constexpr double kPlausibleMinRatio = 0.6; // answer words / input words, both bounds included
 constexpr double kPlausibleMaxRatio = 1.4;
 
@@ -34,9 +33,6 @@ QString detectionPrompt();
 QString renamingPrefix(const QStringList& knownLabels);
 QString detectionPrefix(const QStringList& knownLabels);
 
-// The number of characters of the text.
-qsizetype characterCount(const QString& text);
-
 // The text cut into trimmed, non-empty units, each ending after ".", "!", "?"
 // or a line feed (every period ends one, also inside a number). A unit longer
 // than maxChars is cut into pieces of exactly maxChars characters and a rest;
@@ -49,10 +45,9 @@ QStringList sentenceUnits(const QString& text, int maxChars);
 // that needs more than one chunk do not reach the chunks.
 QStringList chunk(const QString& text, int maxChars);
 
-// The distinct speaker labels of the text's lines in order of first
-// appearance: of each line (split at line feeds), trimmed of blanks and tabs,
-// the part before its first colon, trimmed the same way, when that part is not
-// empty, has at most 40 characters and at most five blank-separated words.
+// The distinct speaker labels of the text's lines (split at line feeds) in
+// order of first appearance: the name of each line's label by the one
+// speaker-label rule (SpeakerLabel), when it is not empty.
 QStringList speakerLabels(const QString& text);
 
 // The renaming pass's word-count test: the refined text has from 0.6 to 1.4

@@ -3,6 +3,8 @@
 
 #include "whisperengine.h"
 
+#include "text.h"
+
 #include <whisper.h>
 
 #include <QFile>
@@ -93,18 +95,6 @@ void silenceLibrary()
 {
     static std::once_flag once;
     std::call_once(once, [] { whisper_log_set(discardLog, nullptr); });
-}
-
-// Blanks and tabs only; line breaks stay.
-QString trimBlanksAndTabs(const QString& text)
-{
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && (text[from] == u' ' || text[from] == u'\t'))
-        ++from;
-    while (to > from && (text[to - 1] == u' ' || text[to - 1] == u'\t'))
-        --to;
-    return text.mid(from, to - from);
 }
 
 // True when bytes ends inside a UTF-8 sequence (a token may carry only part of
@@ -506,7 +496,7 @@ TranscriptionResult transcribe(const std::vector<float>& samples, const QString&
     for (int i = 0; i < segmentCount; ++i) {
         const char* raw = whisper_full_get_segment_text(context.get(), i);
         TranscriptSegment segment;
-        segment.text = trimBlanksAndTabs(raw ? QString::fromUtf8(raw) : QString());
+        segment.text = Text::trimBlanks(raw ? QString::fromUtf8(raw) : QString());
         segment.startMs = ticksToMs(whisper_full_get_segment_t0(context.get(), i));
         segment.endMs = ticksToMs(whisper_full_get_segment_t1(context.get(), i));
         segment.words = groupWords(tokenTriples(context.get(), i));

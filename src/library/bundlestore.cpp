@@ -5,6 +5,7 @@
 #include "graphemes.h"
 #include "localized.h"
 #include "prettyjson.h"
+#include "text.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,24 +58,6 @@ QString pathExtension(const QString& path)
 {
     const qsizetype dot = extensionDot(path);
     return dot < 0 ? QString() : path.mid(dot + 1);
-}
-
-bool isBlank(char32_t codePoint)
-{
-    return codePoint == U'\t' || u_charType(static_cast<UChar32>(codePoint)) == U_SPACE_SEPARATOR;
-}
-
-// Removes blanks and tabs (the Unicode space separators and U+0009) at both
-// ends; line breaks stay.
-QString trimBlanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text.at(begin).unicode()))
-        ++begin;
-    while (end > begin && isBlank(text.at(end - 1).unicode()))
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 // ---- reading and writing the document ------------------------------------
@@ -402,7 +385,7 @@ QString cleanedName(const QString& displayName)
             name.append(QStringView(withoutExtension).mid(index, width));
         index += width;
     }
-    name = trimBlanks(Graphemes::left(name, 60));
+    name = Text::trimBlanks(Graphemes::left(name, 60));
     if (name.isEmpty())
         name = QStringLiteral("Parlenta");
     return name;
@@ -420,7 +403,7 @@ QString nameWithin(const QString& name, qsizetype bytes)
     qsizetype count = ends.size() - 1;
     while (count > 0 && QFile::encodeName(name.left(ends.at(count))).size() > bytes)
         --count;
-    const QString cut = trimBlanks(name.left(ends.at(count)));
+    const QString cut = Text::trimBlanks(name.left(ends.at(count)));
     return cut.isEmpty() ? QStringLiteral("Parlenta") : cut;
 }
 

@@ -4,6 +4,7 @@
 #include "diarizationmodels.h"
 #include "localized.h"
 #include "processrunner.h"
+#include "text.h"
 #include "textcodec.h"
 #include "whisperengine.h"
 
@@ -173,11 +174,7 @@ private:
         const QStringList pieces = line->mid(at + marker.size()).split(u'%', Qt::SkipEmptyParts);
         if (pieces.isEmpty())
             return;
-        QStringView number(pieces.first());
-        while (!number.isEmpty() && (number.front() == u' ' || number.front() == u'\t'))
-            number = number.sliced(1);
-        while (!number.isEmpty() && (number.back() == u' ' || number.back() == u'\t'))
-            number.chop(1);
+        const QStringView number = Text::trimBlanks(QStringView(pieces.first()));
         const std::optional<Percent> percent = parsePercent(number);
         if (!percent || percent->whole == lastWhole_)
             return;

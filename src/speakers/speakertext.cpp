@@ -1,5 +1,7 @@
 #include "speakertext.h"
 
+#include "text.h"
+
 #include <QStringList>
 
 #include <map>
@@ -53,34 +55,6 @@ Cluster speakerOf(const TranscriptSegment& segment, const QList<SpeakerSpan>& sp
     return winner;
 }
 
-bool isLineBreak(QChar c)
-{
-    switch (c.unicode()) {
-    case u'\n':
-    case u'\v':
-    case u'\f':
-    case u'\r':
-    case 0x0085:
-    case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Trims white space other than line breaks from both ends.
-QString trimmedKeepingLineBreaks(const QString& text)
-{
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && text.at(from).isSpace() && !isLineBreak(text.at(from)))
-        ++from;
-    while (to > from && text.at(to - 1).isSpace() && !isLineBreak(text.at(to - 1)))
-        --to;
-    return text.mid(from, to - from);
-}
-
 struct Turn {
     Cluster speaker;
     QString text;
@@ -120,7 +94,7 @@ SpeakerText speakerLabeledText(const QList<TranscriptSegment>& segments, const Q
     QStringList lines;
     lines.reserve(turns.size());
     for (const Turn& turn : turns) {
-        const QString text = trimmedKeepingLineBreaks(turn.text);
+        const QString text = Text::trimBlanks(turn.text);
         if (!turn.speaker) {
             lines.append(text);
             continue;

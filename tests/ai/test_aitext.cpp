@@ -4,6 +4,7 @@
 
 #include "aitext.h"
 #include "expectedprompts.h"
+#include "graphemes.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ TEST(AIText, PromptsHaveTheirExactTextsAndLengths)
     };
     for (const Case& c : pieces) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(AIText::characterCount(c.text), c.characters);
+        EXPECT_EQ(Graphemes::count(c.text), c.characters);
     }
     EXPECT_EQ(AIText::renamingPrompt(), kRenaming);
     EXPECT_EQ(AIText::detectionPrompt(), kDetection);
@@ -163,7 +164,7 @@ TEST(AIText, ChunksAtTheLimit)
         ASSERT_EQ(chunks.size(), 1);
         EXPECT_EQ(chunks.first(), c.chunk);
     }
-    ASSERT_EQ(AIText::characterCount(exactlyTrimmed), 9000);
+    ASSERT_EQ(Graphemes::count(exactlyTrimmed), 9000);
 
     // One character more takes two chunks, none over the limit.
     struct Split {
@@ -184,7 +185,7 @@ TEST(AIText, ChunksAtTheLimit)
         const QStringList chunks = AIText::chunk(c.text, 9000);
         EXPECT_EQ(chunks.size(), c.chunks);
         for (const QString& chunk : chunks)
-            EXPECT_LE(AIText::characterCount(chunk), 9000);
+            EXPECT_LE(Graphemes::count(chunk), 9000);
     }
     EXPECT_EQ(AIText::chunk(repeated(thumbs, 9001), 9000), (QStringList{repeated(thumbs, 9000), thumbs}));
 }
@@ -208,7 +209,7 @@ TEST(AIText, ChunksPackUnitsWithSingleBlanks)
     QStringList rejoined;
     for (const QString& chunk : chunks) {
         EXPECT_FALSE(chunk.contains(u'\n'));
-        EXPECT_LE(AIText::characterCount(chunk), 9000);
+        EXPECT_LE(Graphemes::count(chunk), 9000);
         rejoined.append(chunk);
     }
     EXPECT_EQ(rejoined.join(u' '), lines.join(u' '));

@@ -5,6 +5,7 @@
 #include "aitext.h"
 #include "expectedprompts.h"
 #include "fakeaiservice.h"
+#include "graphemes.h"
 #include "smoother.h"
 
 #include <gtest/gtest.h>
@@ -111,7 +112,7 @@ TEST_F(SmootherTest, EachLevelSendsItsPromptAndAnswerBudget)
 TEST_F(SmootherTest, LongTextsOfLevelsOneAndTwoGoInChunks)
 {
     const QString exactly = sentences(450) + u'x'; // 9000 characters
-    ASSERT_EQ(AIText::characterCount(exactly), 9000);
+    ASSERT_EQ(Graphemes::count(exactly), 9000);
     const QString twoHalves = QString(4499, u'a') + QStringLiteral(". ") + QString(4499, u'b') + u'.';
 
     struct Case {
@@ -152,7 +153,7 @@ TEST_F(SmootherTest, LongTextsOfLevelsOneAndTwoGoInChunks)
             EXPECT_EQ(requests.at(i).maxTokens(), c.maxTokens);
             EXPECT_EQ(requests.at(i).system(), AIText::systemPrompt(c.level, c.speakerAware));
             if (c.requests > 1) {
-                EXPECT_LE(AIText::characterCount(requests.at(i).user()), 9000);
+                EXPECT_LE(Graphemes::count(requests.at(i).user()), 9000);
                 // Lines reach the service as running text.
                 EXPECT_FALSE(requests.at(i).user().contains(u'\n'));
             } else {

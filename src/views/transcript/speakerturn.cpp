@@ -1,6 +1,8 @@
 #include "speakerturn.h"
 
-#include <QTextBoundaryFinder>
+#include "graphemes.h"
+#include "speakerlabel.h"
+#include "text.h"
 
 #include <algorithm>
 #include <vector>
@@ -8,11 +10,6 @@
 namespace SpeakerTurns {
 
 namespace {
-
-bool isHorizontalSpace(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
 
 bool isWordCharacter(char32_t codePoint)
 {
@@ -41,15 +38,6 @@ char32_t firstCodePoint(QStringView cluster)
     return cluster.at(0).unicode();
 }
 
-qsizetype characterCount(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
-
 bool firstWordsEqual(const QStringList& a, const QStringList& b, qsizetype n)
 {
     for (qsizetype k = 0; k < n; ++k) {
@@ -61,33 +49,20 @@ bool firstWordsEqual(const QStringList& a, const QStringList& b, qsizetype n)
 
 } // namespace
 
-QString trimHorizontal(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isHorizontalSpace(text.at(begin)))
-        ++begin;
-    while (end > begin && isHorizontalSpace(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 QStringList words(const QString& text)
 {
     const QString lower = text.toLower();
     QStringList out;
     QString current;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, lower);
-    qsizetype start = 0;
-    for (qsizetype next = finder.toNextBoundary(); next != -1; next = finder.toNextBoundary()) {
-        const QStringView cluster = QStringView(lower).mid(start, next - start);
-        if (!cluster.isEmpty() && isWordCharacter(firstCodePoint(cluster))) {
+    const QList<qsizetype> starts = Graphemes::boundaries(lower);
+    for (qsizetype index = 0; index + 1 < starts.size(); ++index) {
+        const QStringView cluster = QStringView(lower).mid(starts.at(index), starts.at(index + 1) - starts.at(index));
+        if (isWordCharacter(firstCodePoint(cluster))) {
             current.append(cluster);
         } else if (!current.isEmpty()) {
             out.append(current);
             current.clear();
         }
-        start = next;
     }
     if (!current.isEmpty())
         out.append(current);
@@ -96,15 +71,11 @@ QStringList words(const QString& text)
 
 LabelSplit splitLabel(const QString& text)
 {
-    const qsizetype colon = text.indexOf(u':');
-    if (colon < 0)
+    const std::optional<SpeakerLabel::Label> label = SpeakerLabel::find(text);
+    if (!label)
         return {std::nullopt, text};
-    const QString prefix = text.left(colon);
-    if (characterCount(prefix) > 40)
-        return {std::nullopt, text};
-    if (prefix.split(u' ', Qt::SkipEmptyParts).size() > 5)
-        return {std::nullopt, text};
-    return {trimHorizontal(text.left(colon + 1)), trimHorizontal(text.mid(colon + 1))};
+    const qsizetype colon = label->colonIndex;
+    return {Text::trimBlanks(text.left(colon + 1)), Text::trimBlanks(text.mid(colon + 1))};
 }
 
 QList<SpeakerTurn> build(const QString& text, const QList<TranscriptSegment>& segments)
@@ -132,7 +103,7 @@ QList<SpeakerTurn> build(const QString& text, const QList<TranscriptSegment>& se
     const qsizetype segmentCount = segments.size();
     qsizetype cursor = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString line = trimHorizontal(lines.at(i));
+        QString line = Text::trimBlanks(lines.at(i));
         if (line.isEmpty())
             continue;
         const QStringList lineWords = words(splitLabel(line).content);

@@ -39,9 +39,10 @@ struct LabelSplit {
 // next matched line's start. Lines that match nothing hold no segments.
 QList<SpeakerTurn> build(const QString& text, const QList<TranscriptSegment>& segments);
 
-// A label is the text before the first colon when it has at most 40
-// characters and at most 5 blank-separated pieces. Without a label the text
-// comes back unchanged (not trimmed).
+// The label (up to and including the colon, trimmed of blanks) and the
+// content (after the colon, trimmed of blanks) when the speaker-label rule
+// (SpeakerLabel) finds a label. Without a label the text comes back unchanged
+// (not trimmed).
 LabelSplit splitLabel(const QString& text);
 
 // Lower-cased words: runs of letters, marks and numbers of any script; every
@@ -52,9 +53,5 @@ QStringList words(const QString& text);
 // turn's segments with their own times and words; a turn without segments
 // shows its own wording (after the label) without a time.
 QList<TranscriptLine> displayLines(const QList<SpeakerTurn>& turns);
-
-// Removes blanks, tabs and other horizontal white space at both ends; line
-// breaks stay.
-QString trimHorizontal(const QString& text);
 
 } // namespace SpeakerTurns

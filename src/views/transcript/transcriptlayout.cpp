@@ -1,8 +1,7 @@
 #include "transcriptlayout.h"
 
 #include "format.h"
-
-#include <QTextBoundaryFinder>
+#include "graphemes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,13 +41,12 @@ class CanonicalText {
 public:
     explicit CanonicalText(const QString& text)
     {
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-        qsizetype start = 0;
-        for (qsizetype next = finder.toNextBoundary(); next != -1; next = finder.toNextBoundary()) {
-            original_.push_back(int(start));
+        const QList<qsizetype> starts = Graphemes::boundaries(text);
+        for (qsizetype index = 0; index + 1 < starts.size(); ++index) {
+            original_.push_back(int(starts.at(index)));
             normalized_.push_back(int(text_.size()));
-            text_.append(text.mid(start, next - start).normalized(QString::NormalizationForm_D));
-            start = next;
+            text_.append(text.mid(starts.at(index), starts.at(index + 1) - starts.at(index))
+                             .normalized(QString::NormalizationForm_D));
         }
         original_.push_back(int(text.size()));
         normalized_.push_back(int(text_.size()));

@@ -57,6 +57,15 @@ qsizetype endOfFirst(const QString& text, qsizetype count)
 
 namespace Graphemes {
 
+qsizetype count(const QString& text)
+{
+    const BreakIterator iterator = characterIterator(text);
+    qsizetype characters = 0;
+    for (qsizetype position = 0; position < text.size(); position = nextBoundary(text, iterator.get(), position))
+        ++characters;
+    return characters;
+}
+
 QList<qsizetype> boundaries(const QString& text)
 {
     QList<qsizetype> result;

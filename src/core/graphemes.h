@@ -1,11 +1,15 @@
 #pragma once
 // User-perceived characters (extended grapheme clusters, through ICU's
-// character break iterator) of a QString. Pure functions; any thread.
+// character break iterator) of a QString: the one way every room counts, cuts
+// and steps through characters. Pure functions; any thread.
 
 #include <QList>
 #include <QString>
 
 namespace Graphemes {
+
+// The number of characters of the text.
+qsizetype count(const QString& text);
 
 // The UTF-16 position where each character starts, followed by the text's
 // length: a text of n characters gives n + 1 positions (an empty text gives {0}).
