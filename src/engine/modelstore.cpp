@@ -8,8 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTimer>
@@ -167,15 +165,8 @@ ModelStore::ModelStore(const QString& modelsDir, const QString& devModelSource, 
     importBundledOrDevModel();
 }
 
-ModelStore::~ModelStore()
-{
-    // Running downloads end here; each one removes its temporary file.
-    const QList<QNetworkReply*> replies = network_.findChildren<QNetworkReply*>();
-    for (QNetworkReply* reply : replies) {
-        reply->disconnect();
-        delete reply;
-    }
-}
+// Running downloads end with the client; each one removes its temporary file.
+ModelStore::~ModelStore() = default;
 
 QString ModelStore::defaultModelsDir()
 {
@@ -240,11 +231,17 @@ void ModelStore::download(const WhisperModel& model)
     setProgress(downloading_, model.id, 0.0, false);
     QDir().mkpath(modelsDir_);
     const QString partial = newPartialPath(QStringLiteral("part"));
-    Download::start(
-        network_, model.url, partial, model.installedThresholdBytes(),
-        [this, id = model.id](double fraction) { setProgress(downloading_, id, fraction, false); },
-        [this, model, partial](Download::Outcome outcome) {
-            std::optional<DownloadFailure> failure = outcome.failure;
+    Download::Options options;
+    options.minimumBytes = model.installedThresholdBytes();
+    options.maximumBytes = kMaximumDownloadBytes;
+    http_.start(
+        Download::request(model.url, partial, options),
+        [this, id = model.id](qint64 received, qint64 total) {
+            if (total >= 1)
+                setProgress(downloading_, id, qBound(0.0, double(received) / double(total), 1.0), false);
+        },
+        [this, model, partial, options](HttpOutcome outcome) {
+            std::optional<DownloadFailure> failure = Download::failureOf(outcome, options);
             if (!failure)
                 failure = finishModelDownload(model, partial);
             setFailure(downloadFailures_, model.id, failure);
@@ -272,12 +269,17 @@ void ModelStore::downloadCoreML(const WhisperModel& model)
     setProgress(coreMLDownloading_, model.id, 0.0, true);
     QDir().mkpath(modelsDir_);
     const QString archive = newPartialPath(QStringLiteral("zip"));
-    Download::start(
-        network_, model.coreMLURL, archive, 0,
-        [this, id = model.id](double fraction) { setProgress(coreMLDownloading_, id, fraction, true); },
-        [this, model, archive](Download::Outcome outcome) {
-            if (outcome.failure) {
-                setFailure(coreMLDownloadFailures_, model.id, outcome.failure);
+    Download::Options options;
+    options.maximumBytes = kMaximumDownloadBytes;
+    http_.start(
+        Download::request(model.coreMLURL, archive, options),
+        [this, id = model.id](qint64 received, qint64 total) {
+            if (total >= 1)
+                setProgress(coreMLDownloading_, id, qBound(0.0, double(received) / double(total), 1.0), true);
+        },
+        [this, model, archive, options](HttpOutcome outcome) {
+            if (const std::optional<DownloadFailure> failure = Download::failureOf(outcome, options)) {
+                setFailure(coreMLDownloadFailures_, model.id, failure);
                 endProgress(coreMLDownloading_, model.id, true);
                 return;
             }

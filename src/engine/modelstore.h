@@ -31,10 +31,10 @@
 #include "backgroundtask.h"
 #include "download.h"
 #include "fileops.h"
+#include "httpclient.h"
 #include "whispermodels.h"
 
 #include <QMap>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -50,6 +50,10 @@ class ModelStore : public QObject {
     Q_PROPERTY(QString modelsDir READ modelsDir CONSTANT)
 
 public:
+    // The cap of one model file or encoder archive, and of what an archive
+    // unpacks to: well above the largest model of the catalog.
+    static constexpr qint64 kMaximumDownloadBytes = 16LL * 1024 * 1024 * 1024;
+
     // The real models folder and development copy source.
     explicit ModelStore(QObject* parent = nullptr);
     // Another models folder and development copy source (tests). An empty
@@ -124,6 +128,6 @@ private:
     QMap<QString, double> coreMLDownloading_;
     QMap<QString, DownloadFailure> downloadFailures_;
     QMap<QString, DownloadFailure> coreMLDownloadFailures_;
-    QNetworkAccessManager network_;
+    HttpClient http_;
     TaskRunner unpacking_{2}; // last: it goes first, ending its jobs
 };

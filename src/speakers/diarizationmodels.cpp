@@ -2,16 +2,14 @@
 
 #include "engineerror.h"
 #include "fileops.h"
+#include "httpclient.h"
 #include "localized.h"
 #include "modelstore.h"
 #include "processrunner.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTimer>
@@ -84,43 +82,35 @@ private:
 };
 
 // Downloads url into a new held file in folder and returns it still held, or
-// the failure. Runs its own event loop; a cancelled control aborts the reply,
+// the failure. Runs its own event loop; a cancelled control aborts the call,
 // which removes the file.
-std::optional<Failure> fetch(const QUrl& url, const QString& path, qint64 minimumBytes,
+std::optional<Failure> fetch(const QUrl& url, const QString& path, const Config& config,
                              const TranscribeControlPtr& control, FileOps::UniqueFd& held)
 {
-    QNetworkAccessManager network;
-    QEventLoop loop;
-    std::optional<Download::Outcome> outcome;
-    Download::start(
-        network, url, path, minimumBytes, [](double) {},
-        [&outcome, &loop](Download::Outcome ended) {
-            outcome = std::move(ended);
-            loop.quit();
-        });
+    HttpClient http;
+    Download::Options options;
+    options.minimumBytes = config.minimumBytes;
+    options.maximumBytes = config.maximumBytes;
     QTimer watch;
-    bool aborted = false;
-    QObject::connect(&watch, &QTimer::timeout, &network, [&] {
-        if (aborted || !isCancelled(control))
+    QObject::connect(&watch, &QTimer::timeout, [&http, &watch, &control] {
+        if (!isCancelled(control))
             return;
-        aborted = true;
-        const QList<QNetworkReply*> replies = network.findChildren<QNetworkReply*>();
-        for (QNetworkReply* reply : replies)
-            reply->abort();
+        watch.stop();
+        http.abortAll();
     });
     if (control)
         watch.start(kCancelPoll);
-    if (!outcome)
-        loop.exec();
+    HttpOutcome outcome = http.run(Download::request(url, path, options));
     watch.stop();
+    const std::optional<DownloadFailure> failure = Download::failureOf(outcome, options);
     if (isCancelled(control)) {
-        if (!outcome->failure)
+        if (!failure)
             QFile::remove(path); // complete, but no longer wanted
         return cancelled();
     }
-    if (outcome->failure)
-        return Failure{Failure::Kind::Download, *outcome->failure, {}};
-    held = std::move(outcome->held);
+    if (failure)
+        return Failure{Failure::Kind::Download, *failure, {}};
+    held = std::move(outcome.held);
     return std::nullopt;
 }
 
@@ -251,7 +241,7 @@ std::optional<Failure> installSegmentation(const Config& config, const Transcrib
 {
     const QString archive = Download::newPartialPath(config.dir, QStringLiteral("tar.bz2"));
     FileOps::UniqueFd heldArchive;
-    if (const auto failed = fetch(segArchiveURL(config.host), archive, config.minimumBytes, control, heldArchive))
+    if (const auto failed = fetch(segArchiveURL(config.host), archive, config, control, heldArchive))
         return failed;
     const auto removeArchive = qScopeGuard([&archive, &heldArchive] {
         QFile::remove(archive);
@@ -296,7 +286,7 @@ std::optional<Failure> installEmbedding(const Config& config, const TranscribeCo
 {
     const QString partial = Download::newPartialPath(config.dir, QStringLiteral("onnx"));
     FileOps::UniqueFd held;
-    if (const auto failed = fetch(embURL(config.host), partial, config.minimumBytes, control, held))
+    if (const auto failed = fetch(embURL(config.host), partial, config, control, held))
         return failed;
     // The partial file is still held while it is renamed, so no clean-up takes it.
     if (const FileOps::Result moved = FileOps::renameEntry(partial, files(config.dir).emb); !moved.ok()) {
@@ -344,6 +334,11 @@ QString Config::minimumBytesKey()
     return QStringLiteral("diarizationModelMinimumBytes");
 }
 
+QString Config::maximumBytesKey()
+{
+    return QStringLiteral("diarizationModelMaxBytes");
+}
+
 QUrl Config::defaultHost()
 {
     return QUrl(QStringLiteral("https://github.com"));
@@ -359,6 +354,8 @@ Config Config::fromSettings()
     bool ok = false;
     const qint64 minimum = settings.value(minimumBytesKey()).toLongLong(&ok);
     config.minimumBytes = ok && minimum >= 0 ? minimum : kDefaultMinimumBytes;
+    const qint64 maximum = settings.value(maximumBytesKey()).toLongLong(&ok);
+    config.maximumBytes = ok && maximum > 0 ? maximum : kDefaultMaximumBytes;
     return config;
 }
 

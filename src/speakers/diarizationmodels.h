@@ -9,7 +9,10 @@
 // Settings (QSettings, organization "Quendel", application "Parlenta"):
 // "diarizationModelHost" is the host the fixed release paths are appended to
 // (default "https://github.com"); "diarizationModelMinimumBytes" is the size a
-// download, and the unpacked segmentation model, must exceed (tests lower it).
+// download, and the unpacked segmentation model, must exceed (tests lower it);
+// "diarizationModelMaxBytes" (default 1 GiB, far above the real models of
+// about 6 and 28 MB) is the most a download, one unpacked member and all of
+// them together may hold.
 //
 // Downloads follow the model store's rules (Download): 2xx only, complete,
 // streamed into the models folder under a unique held name, then renamed into
@@ -78,16 +81,20 @@ struct Outcome {
 // What ensure() works with; fromSettings() reads it from the settings.
 struct Config {
     static constexpr qint64 kDefaultMinimumBytes = 1000000;
+    static constexpr qint64 kDefaultMaximumBytes = 1LL << 30;
 
     QString dir; // the models folder
     QUrl host; // scheme and host (and an optional path) the fixed paths are appended to
     qint64 minimumBytes = kDefaultMinimumBytes;
+    qint64 maximumBytes = kDefaultMaximumBytes;
 
     static QString hostKey(); // "diarizationModelHost"
     static QString minimumBytesKey(); // "diarizationModelMinimumBytes"
+    static QString maximumBytesKey(); // "diarizationModelMaxBytes"
     static QUrl defaultHost(); // "https://github.com"
     // dir(), the host setting (or the default) and the minimum size setting
-    // (or the default, also for a value that is not a whole number ≥ 0).
+    // (or the default, also for a value that is not a whole number ≥ 0), the
+    // maximum size setting (or the default, also for one that is not > 0).
     static Config fromSettings();
 };
 

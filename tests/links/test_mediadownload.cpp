@@ -192,8 +192,17 @@ TEST(MediaExtension, FromASafeNameElseFromTheType)
         {"", "https://m.example/x.ünï", "audio/x-m4a", "m4a"},
         {"", "https://m.example/folge", "Audio/MPEG; charset=binary", "mp3"},
         {"", "https://m.example/folge", "audio/x-mpeg", "mp3"},
-        {"", "https://m.example/folge", "text/html", "mp3"},
-        {"", "https://m.example/folge", "", "mp3"},
+        // Only what the decoder reads keeps an extension; otherwise none.
+        {"", "https://m.example/folge", "text/html", ""},
+        {"", "https://m.example/folge", "", ""},
+        {"attachment; filename=\"x.mp3.sh\"", "https://m.example/x", "application/x-sh", ""},
+        {"attachment; filename=\"x.desktop\"", "https://m.example/x", "", ""},
+        {"", "https://m.example/x.mp3.sh", "audio/mpeg", "mp3"},
+        {"", "https://m.example/x.desktop", "application/octet-stream", ""},
+        // Letters of other scripts, and look-alikes of the ASCII ones, are no extension.
+        {"attachment; filename*=UTF-8''Folge.%C3%BCn%C3%AF", "https://m.example/x", "audio/x-m4a", "m4a"},
+        {"attachment; filename*=UTF-8''Folge.%EF%BD%8D%EF%BD%90%EF%BC%93", "https://m.example/x", "", ""},
+        {"attachment; filename*=UTF-8''Folge.%D0%BC%D1%803", "https://m.example/x", "audio/aac", "aac"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.disposition) + " " + c.url + " " + c.type);

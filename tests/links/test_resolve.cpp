@@ -242,6 +242,6 @@ TEST(LinkHops, OnlyAbsoluteWebLinksAndNeverFromHttpsToHttp)
         SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
         const QUrl from(QString::fromUtf8(c.from));
         const QUrl to = from.resolved(QUrl(QString::fromUtf8(c.to)));
-        EXPECT_EQ(Download::redirectAllowed(from, to) && LinkSession::isWebLink(to), c.followed);
+        EXPECT_EQ(HttpClient::redirectAllowed(from, to) && LinkSession::isWebLink(to), c.followed);
     }
 }

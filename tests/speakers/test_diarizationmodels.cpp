@@ -324,7 +324,7 @@ TEST(DownloadRedirects, StayOnTheWebAndNeverLeaveHttps)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
-        EXPECT_EQ(Download::redirectAllowed(QUrl(QString::fromUtf8(c.from)), QUrl(QString::fromUtf8(c.to))), c.allowed);
+        EXPECT_EQ(HttpClient::redirectAllowed(QUrl(QString::fromUtf8(c.from)), QUrl(QString::fromUtf8(c.to))), c.allowed);
     }
 }
 
