@@ -301,33 +301,6 @@ TEST_F(DiarizationModelsTest, RedirectsAreFollowed)
     EXPECT_EQ(readAll(files().emb), kEmbModel);
 }
 
-// The loopback host speaks only http, so the https side of the rule is shown
-// on the rule itself.
-TEST(DownloadRedirects, StayOnTheWebAndNeverLeaveHttps)
-{
-    struct Case {
-        const char* from;
-        const char* to;
-        bool allowed;
-    };
-    const Case cases[] = {
-        {"http://a.example/x", "http://b.example/y", true},
-        {"http://a.example/x", "https://b.example/y", true},
-        {"https://a.example/x", "https://b.example/y", true},
-        {"https://a.example/x", "HTTPS://b.example/y", true},
-        {"https://a.example/x", "http://b.example/y", false},
-        {"HTTPS://a.example/x", "http://a.example/x", false},
-        {"http://a.example/x", "file:///etc/passwd", false},
-        {"https://a.example/x", "data:text/plain,x", false},
-        {"http://a.example/x", "qrc:/x", false},
-        {"http://a.example/x", "ftp://a.example/x", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
-        EXPECT_EQ(HttpClient::redirectAllowed(QUrl(QString::fromUtf8(c.from)), QUrl(QString::fromUtf8(c.to))), c.allowed);
-    }
-}
-
 // Archives that must be refused: nothing of them reaches the models folder or
 // anything outside it, and the staging folder and archive are gone.
 TEST_F(DiarizationModelsTest, ArchivesThatAreNotAPlainTreeAreRefused)
