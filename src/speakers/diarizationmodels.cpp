@@ -1,11 +1,10 @@
 #include "diarizationmodels.h"
 
-#include "engineerror.h"
+#include "archiveinstaller.h"
 #include "fileops.h"
 #include "httpclient.h"
 #include "localized.h"
 #include "modelstore.h"
-#include "processrunner.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +16,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <sys/stat.h>
 
 namespace DiarizationModels {
 namespace {
@@ -25,7 +23,6 @@ namespace {
 const QString kSegFolder = QStringLiteral("sherpa-onnx-pyannote-segmentation-3-0");
 const QString kSegFile = QStringLiteral("model.onnx");
 const QString kEmbFile = QStringLiteral("3dspeaker_speech_campplus_sv_en_voxceleb_16k.onnx");
-const QString kTar = QStringLiteral("/usr/bin/tar");
 
 // How often a blocked step looks at the control.
 constexpr std::chrono::milliseconds kCancelPoll{50};
@@ -119,124 +116,8 @@ Failure diskFailure(int errorNumber)
     return {Failure::Kind::Download, {DownloadFailure::Reason::Disk, 0, FileOps::systemReason(errorNumber)}, {}};
 }
 
-// Runs tar with arguments; its standard output goes to /dev/null. None on
-// success, else why it failed.
-std::optional<Failure> runTar(const QStringList& arguments, const TranscribeControlPtr& control)
-{
-    QString message;
-    try {
-        Engine::runProcess(kTar, arguments, control, [&message](const QString& text) {
-            message = text;
-            return EngineError::convertFailed(text);
-        });
-    } catch (const EngineError& error) {
-        if (error.isCancelled() || isCancelled(control))
-            return cancelled();
-        return Failure{Failure::Kind::Unpack, {}, message};
-    }
-    return std::nullopt;
-}
-
-// A listed member name that unpacks inside the segmentation folder: relative,
-// no "..", "." or empty part, no backslash (tar escapes unusual characters
-// with one), first part the folder.
-bool memberNameIsSafe(const QByteArray& name)
-{
-    if (name.isEmpty() || name.startsWith('/') || name.contains('\\'))
-        return false;
-    QList<QByteArray> parts = name.split('/');
-    if (name.endsWith('/'))
-        parts.removeLast();
-    if (parts.isEmpty() || parts.first() != kSegFolder.toUtf8())
-        return false;
-    for (const QByteArray& part : parts) {
-        if (part.isEmpty() || part == "." || part == "..")
-            return false;
-    }
-    return true;
-}
-
-QList<QByteArray> listedLines(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QList<QByteArray> lines = file.readAll().split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-// Lists the archive twice (names, then the long form whose first character is
-// the member's type) and checks every member.
-std::optional<Failure> checkListing(const QString& archive, const QString& staging, const TranscribeControlPtr& control)
-{
-    const QString names = staging + QStringLiteral("/names");
-    const QString types = staging + QStringLiteral("/types");
-    const QStringList common{QStringLiteral("-j"), QStringLiteral("-f"), archive,
-                             QStringLiteral("--quoting-style=escape")};
-    if (const auto failed = runTar(
-            QStringList{QStringLiteral("-t")} + common + QStringList{QStringLiteral("--index-file=") + names}, control))
-        return failed;
-    if (const auto failed = runTar(QStringList{QStringLiteral("-t"), QStringLiteral("-v")} + common
-                                       + QStringList{QStringLiteral("--index-file=") + types},
-                                   control))
-        return failed;
-    const QList<QByteArray> nameLines = listedLines(names);
-    const QList<QByteArray> typeLines = listedLines(types);
-    const Failure refused{Failure::Kind::Archive, {}, {}};
-    if (nameLines.isEmpty() || nameLines.size() != typeLines.size())
-        return refused;
-    for (const QByteArray& name : nameLines) {
-        if (!memberNameIsSafe(name))
-            return refused;
-    }
-    for (const QByteArray& line : typeLines) {
-        if (!line.startsWith('-') && !line.startsWith('d'))
-            return refused; // a link, device or pipe
-    }
-    return std::nullopt;
-}
-
-// Only plain folders and regular files with one link below path; links are
-// never followed.
-bool treeIsPlain(const QString& path)
-{
-    const QStringList names
-        = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : names) {
-        const QString entry = path + u'/' + name;
-        struct stat info {};
-        if (::lstat(QFile::encodeName(entry).constData(), &info) != 0)
-            return false;
-        if (S_ISDIR(info.st_mode)) {
-            if (!treeIsPlain(entry))
-                return false;
-        } else if (!S_ISREG(info.st_mode) || info.st_nlink != 1) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// What tar left in tree is exactly the segmentation folder, a plain tree
-// holding a regular model file larger than the minimum.
-bool unpackedIsSafe(const QString& tree, qint64 minimumBytes)
-{
-    const QStringList entries
-        = QDir(tree).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    if (entries != QStringList{kSegFolder})
-        return false;
-    const QString folder = tree + u'/' + kSegFolder;
-    const QFileInfo folderInfo(folder);
-    if (folderInfo.isSymLink() || !folderInfo.isDir() || !treeIsPlain(folder))
-        return false;
-    const QFileInfo model(folder + u'/' + kSegFile);
-    return !model.isSymLink() && model.isFile() && model.size() > minimumBytes;
-}
-
-// Downloads, checks and unpacks the archive; moves only the model file into
-// place. The archive and the staging folder always go.
+// Downloads the archive and installs only its model file through the one
+// archive installer; the archive always goes.
 std::optional<Failure> installSegmentation(const Config& config, const TranscribeControlPtr& control)
 {
     const QString archive = Download::newPartialPath(config.dir, QStringLiteral("tar.bz2"));
@@ -248,38 +129,29 @@ std::optional<Failure> installSegmentation(const Config& config, const Transcrib
         heldArchive.reset();
     });
 
-    const QString staging = Download::newStagingPath(config.dir);
-    FileOps::UniqueFd heldStaging;
-    if (const FileOps::Result created = FileOps::createHeld(staging, true, heldStaging); !created.ok())
-        return Failure{Failure::Kind::Download, {DownloadFailure::Reason::Disk, 0, created.error}, {}};
-    const auto removeStaging = qScopeGuard([&staging] { FileOps::removeTree(staging); });
-
-    if (const auto failed = checkListing(archive, staging, control))
-        return failed;
-    const QString tree = staging + QStringLiteral("/tree");
-    if (!QDir().mkdir(tree))
-        return diskFailure(errno);
-    if (const auto failed
-        = runTar({QStringLiteral("-x"), QStringLiteral("-j"), QStringLiteral("-f"), archive, QStringLiteral("-C"), tree,
-                  QStringLiteral("--no-same-owner"), QStringLiteral("--no-same-permissions")},
-                 control))
-        return failed;
-    if (!unpackedIsSafe(tree, config.minimumBytes))
-        return Failure{Failure::Kind::Archive, {}, {}};
-    if (isCancelled(control))
+    ArchiveInstaller::Request request;
+    request.archive = archive;
+    request.format = ArchiveInstaller::Format::TarBzip2;
+    request.folder = config.dir;
+    request.root = kSegFolder;
+    request.member = kSegFile;
+    request.memberMinimumBytes = config.minimumBytes;
+    request.maxMemberBytes = config.maximumBytes;
+    request.maxTotalBytes = config.maximumBytes;
+    const std::optional<ArchiveInstaller::Failure> failed = ArchiveInstaller::install(request, control);
+    if (!failed)
+        return std::nullopt;
+    switch (failed->kind) {
+    case ArchiveInstaller::Failure::Kind::Cancelled:
         return cancelled();
-
-    const Files target = files(config.dir);
-    const QString targetFolder = config.dir + u'/' + kSegFolder;
-    // A folder left by hand or an earlier run is reused; anything else there is
-    // not ours to replace.
-    if (!QFileInfo(targetFolder).isDir() && !QDir().mkdir(targetFolder))
-        return diskFailure(errno);
-    if (const FileOps::Result moved = FileOps::renameEntry(tree + u'/' + kSegFolder + u'/' + kSegFile, target.seg);
-        !moved.ok())
-        return diskFailure(moved.errorNumber);
-    FileOps::syncFolder(targetFolder);
-    return std::nullopt;
+    case ArchiveInstaller::Failure::Kind::Refused:
+        return Failure{Failure::Kind::Archive, {}, {}};
+    case ArchiveInstaller::Failure::Kind::Unpack:
+        return Failure{Failure::Kind::Unpack, {}, failed->detail};
+    case ArchiveInstaller::Failure::Kind::Disk:
+        break;
+    }
+    return Failure{Failure::Kind::Download, {DownloadFailure::Reason::Disk, 0, failed->detail}, {}};
 }
 
 std::optional<Failure> installEmbedding(const Config& config, const TranscribeControlPtr& control)

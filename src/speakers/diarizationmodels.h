@@ -19,14 +19,14 @@
 // place, so an existing file is only ever replaced by a complete new one;
 // redirects only to http and https, never from https to http.
 //
-// The archive is checked twice and unpacked by "/usr/bin/tar" into a fresh
-// held staging folder inside the models folder: first tar lists it (into files,
-// its standard output goes to /dev/null) and every member must be a plain file
-// or folder with a relative name inside "sherpa-onnx-pyannote-segmentation-3-0"
-// and no ".." part; after unpacking, the tree is walked without following links
-// and must hold only that folder, plain folders and regular files with a single
-// link. Only "sherpa-onnx-pyannote-segmentation-3-0/model.onnx" is moved into
-// place; the staging folder and the archive always go.
+// The archive is installed by the one archive installer (ArchiveInstaller):
+// listed by "/usr/bin/tar" and checked (plain files and folders inside
+// "sherpa-onnx-pyannote-segmentation-3-0" only, hard links refused, each and
+// all members within the maximum size), unpacked into a fresh held staging
+// folder inside the models folder, the tree walked again, and only
+// "sherpa-onnx-pyannote-segmentation-3-0/model.onnx" moved into place; the
+// staging folder and the archive always go. Tar's text of a failure is folded
+// to one line of at most 500 characters.
 //
 // Threads: ensure() blocks its calling thread, a worker that may run an event
 // loop (a TaskRunner job; never the GUI thread). One ensure() runs at a time
