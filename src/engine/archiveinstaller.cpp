@@ -142,11 +142,12 @@ std::optional<Failure> checkTar(const Request& request, const QString& staging, 
     const QString types = staging + QStringLiteral("/types");
     const QStringList common{QStringLiteral("-j"), QStringLiteral("-f"), request.archive,
                              QStringLiteral("--quoting-style=escape"), QStringLiteral("--numeric-owner")};
+    const QString tar = request.program.isEmpty() ? kTar : request.program;
     if (const auto failed = runProgram(
-            kTar, QStringList{QStringLiteral("-t")} + common + QStringList{QStringLiteral("--index-file=") + names},
+            tar, QStringList{QStringLiteral("-t")} + common + QStringList{QStringLiteral("--index-file=") + names},
             control))
         return failed;
-    if (const auto failed = runProgram(kTar,
+    if (const auto failed = runProgram(tar,
                                        QStringList{QStringLiteral("-t"), QStringLiteral("-v")} + common
                                            + QStringList{QStringLiteral("--index-file=") + types},
                                        control))
@@ -278,10 +279,12 @@ std::optional<Failure> install(const Request& request, const TranscribeControlPt
     const QString tree = staging + QStringLiteral("/tree");
     if (!QDir().mkdir(tree))
         return diskFailure(errno);
-    const auto unpacked = request.format == Format::Zip
-        ? runProgram(kUnzip, {QStringLiteral("-o"), QStringLiteral("-q"), request.archive, QStringLiteral("-d"), tree},
+    const bool zip = request.format == Format::Zip;
+    const QString program = !request.program.isEmpty() ? request.program : zip ? kUnzip : kTar;
+    const auto unpacked = zip
+        ? runProgram(program, {QStringLiteral("-o"), QStringLiteral("-q"), request.archive, QStringLiteral("-d"), tree},
                      control)
-        : runProgram(kTar,
+        : runProgram(program,
                      {QStringLiteral("-x"), QStringLiteral("-j"), QStringLiteral("-f"), request.archive,
                       QStringLiteral("-C"), tree, QStringLiteral("--no-same-owner"),
                       QStringLiteral("--no-same-permissions")},

@@ -42,6 +42,7 @@ struct Request {
     qint64 memberMinimumBytes = 0; // with a member: it must be larger
     qint64 maxMemberBytes = -1; // negative: no cap
     qint64 maxTotalBytes = -1; // negative: no cap
+    QString program; // empty: "/usr/bin/unzip" or "/usr/bin/tar"; tests put a stand-in here
 };
 
 struct Failure {

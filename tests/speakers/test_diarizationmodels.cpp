@@ -357,7 +357,51 @@ TEST_F(DiarizationModelsTest, ATruncatedArchiveFailsInTar)
     ASSERT_TRUE(outcome.failure);
     EXPECT_EQ(outcome.failure->kind, Failure::Kind::Unpack);
     EXPECT_FALSE(outcome.failure->text().isEmpty()); // tar's own words
+    // Folded to one line an alert can show.
+    EXPECT_FALSE(outcome.failure->text().contains(u'\n')) << outcome.failure->text().toStdString();
+    EXPECT_LE(outcome.failure->text().size(), 500);
     expectFolderHolds({kEmbName});
+}
+
+// A small archive may unpack to a huge member, and a server may send a huge
+// body: both stop at the maximum size.
+TEST_F(DiarizationModelsTest, DownloadsAndUnpackedMembersHaveAnUpperSize)
+{
+    config_.maximumBytes = 1000;
+    const QByteArray model = kFolder + "/model.onnx";
+    struct Case {
+        const char* name;
+        QList<Member> members;
+        QByteArray emb;
+        std::optional<Failure::Kind> kind; // none: installed
+    };
+    const QList<Case> cases{
+        {"a member past the maximum", {{model, QByteArray(1001, 's')}}, kEmbModel, Failure::Kind::Archive},
+        {"members together past it",
+         {{model, QByteArray(600, 's')}, {kFolder + "/LICENSE", QByteArray(401, 'l')}},
+         kEmbModel,
+         Failure::Kind::Archive},
+        {"an embedding body past it", {{model, QByteArray(1000, 's')}}, QByteArray(1001, 'e'), Failure::Kind::Download},
+        {"everything at the maximum", {{model, QByteArray(1000, 's')}}, QByteArray(1000, 'e'), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(config_.dir).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(config_.dir));
+        server_.route(segPath(), FakeHttpResponse::ok(makeArchive(c.members)));
+        server_.route(embPath(), FakeHttpResponse::ok(c.emb).framed(FakeHttpResponse::Framing::Chunked));
+        const Outcome outcome = ensure();
+        if (!c.kind) {
+            ASSERT_TRUE(outcome.files) << outcome.failure->text().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(outcome.failure);
+        EXPECT_EQ(outcome.failure->kind, *c.kind) << outcome.failure->text().toStdString();
+        if (*c.kind == Failure::Kind::Download) {
+            EXPECT_EQ(outcome.failure->download.reason, Reason::TooLarge);
+        }
+        EXPECT_FALSE(outcome.files);
+    }
 }
 
 TEST_F(DiarizationModelsTest, AnEmptyFolderInPlaceIsFilled)
@@ -453,7 +497,7 @@ TEST_F(DiarizationModelsTest, ACancelledCallerFetchesNothing)
     expectFolderHolds({});
 }
 
-TEST_F(DiarizationModelsTest, TheSettingsGiveHostAndMinimum)
+TEST_F(DiarizationModelsTest, TheSettingsGiveHostMinimumAndMaximum)
 {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root_.filePath(QStringLiteral("config")));
     const auto restore = qScopeGuard([] {
@@ -464,15 +508,18 @@ TEST_F(DiarizationModelsTest, TheSettingsGiveHostAndMinimum)
         const DiarizationModels::Config config = DiarizationModels::Config::fromSettings();
         EXPECT_EQ(config.host, DiarizationModels::Config::defaultHost());
         EXPECT_EQ(config.minimumBytes, DiarizationModels::Config::kDefaultMinimumBytes);
+        EXPECT_EQ(config.maximumBytes, 1LL << 30);
         EXPECT_TRUE(QFileInfo(config.dir).isDir());
     }
     QSettings settings(QStringLiteral("Quendel"), QStringLiteral("Parlenta"));
     settings.setValue(DiarizationModels::Config::hostKey(), server_.url(QStringLiteral("/gh")).toString());
     settings.setValue(DiarizationModels::Config::minimumBytesKey(), 10);
+    settings.setValue(DiarizationModels::Config::maximumBytesKey(), 5000);
     settings.sync();
     const DiarizationModels::Config config = DiarizationModels::Config::fromSettings();
     EXPECT_EQ(config.host, server_.url(QStringLiteral("/gh")));
     EXPECT_EQ(config.minimumBytes, 10);
+    EXPECT_EQ(config.maximumBytes, 5000);
 }
 
 } // namespace
