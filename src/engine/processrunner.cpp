@@ -132,15 +132,31 @@ QByteArray readToEnd(int fd, pid_t pid)
     return kept;
 }
 
+// The running child, registered with the run's cancellation token: a
+// cancellation sends it SIGTERM under the token's lock (at once when the token
+// was cancelled already). detach() takes the same lock, so after it no signal
+// can reach the pid.
+class ChildRegistration {
+public:
+    ChildRegistration(const TranscribeControlPtr& control, pid_t pid)
+    {
+        if (control)
+            hook_.emplace(control->onCancel([pid] { ::kill(pid, SIGTERM); }));
+    }
+    void detach() { hook_.reset(); }
+
+private:
+    std::optional<TaskControl::Hook> hook_;
+};
+
 // Waits for the exit without reaping, so that the pid stays ours while the
-// control can still signal it; detaches, then reaps. Returns the wait status.
-int detachAndReap(pid_t pid, const TranscribeControlPtr& control)
+// token can still signal it; detaches, then reaps. Returns the wait status.
+int detachAndReap(pid_t pid, ChildRegistration& registration)
 {
     siginfo_t info{};
     while (::waitid(P_PID, pid, &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
     }
-    if (control)
-        control->attach(std::nullopt);
+    registration.detach();
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -179,12 +195,11 @@ void runProcess(const QString& program, const QStringList& arguments, const Tran
         throw failure(QString::fromLocal8Bit(std::strerror(rc)));
     writeEnd.reset();
 
-    if (control)
-        control->attach(pid);
+    ChildRegistration registration(control, pid);
 
     const QByteArray errorBytes = readToEnd(readEnd.get(), pid);
 
-    const int status = detachAndReap(pid, control);
+    const int status = detachAndReap(pid, registration);
 
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
         return;
@@ -238,8 +253,7 @@ CaptureOutcome runCapturing(const QString& program, const QStringList& arguments
     outputWrite.reset();
     errorWrite.reset();
 
-    if (control)
-        control->attach(pid);
+    ChildRegistration registration(control, pid);
 
     // The child is not reaped before detachAndReap, so signalling pid below
     // always reaches our own child (or its zombie).
@@ -269,7 +283,7 @@ CaptureOutcome runCapturing(const QString& program, const QStringList& arguments
         // limit passed), a descendant that still holds a pipe is not waited for.
         if (exited && (!outputOpen || outcome.end != CaptureOutcome::End::Exited))
             break;
-        if (!killAt && control && control->isCancelled()) // the control has sent SIGTERM itself
+        if (!killAt && control && control->isCancelled()) // the token has sent SIGTERM itself
             killAt = now + limits.killGrace;
         if (killAt && !killed && now >= *killAt && !exited) {
             ::kill(pid, SIGKILL);
@@ -338,7 +352,7 @@ CaptureOutcome runCapturing(const QString& program, const QStringList& arguments
     outputRead.reset();
     errorRead.reset();
 
-    const int status = detachAndReap(pid, control);
+    const int status = detachAndReap(pid, registration);
     outcome.signalled = WIFSIGNALED(status);
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? WTERMSIG(status) : -1;
     if (outcome.end != CaptureOutcome::End::Exited)

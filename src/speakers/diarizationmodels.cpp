@@ -11,9 +11,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSettings>
-#include <QTimer>
 
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -23,9 +21,6 @@ namespace {
 const QString kSegFolder = QStringLiteral("sherpa-onnx-pyannote-segmentation-3-0");
 const QString kSegFile = QStringLiteral("model.onnx");
 const QString kEmbFile = QStringLiteral("3dspeaker_speech_campplus_sv_en_voxceleb_16k.onnx");
-
-// How often a blocked step looks at the control.
-constexpr std::chrono::milliseconds kCancelPoll{50};
 
 // One ensure() at a time in the process.
 std::mutex gateLock;
@@ -48,12 +43,19 @@ class Gate {
 public:
     static std::optional<Gate> enter(const TranscribeControlPtr& control)
     {
-        std::unique_lock lock(gateLock);
-        while (gateBusy) {
-            if (isCancelled(control))
-                return std::nullopt;
-            gateFree.wait_for(lock, kCancelPoll);
+        // A cancellation wakes the waiters; taking the gate's lock first means
+        // no waiter is between its look at the control and its wait.
+        std::optional<TaskControl::Hook> wake;
+        if (control) {
+            wake.emplace(control->onCancel([] {
+                { const std::lock_guard lock(gateLock); }
+                gateFree.notify_all();
+            }));
         }
+        std::unique_lock lock(gateLock);
+        gateFree.wait(lock, [&control] { return !gateBusy || isCancelled(control); });
+        if (gateBusy)
+            return std::nullopt;
         gateBusy = true;
         return Gate();
     }
@@ -79,8 +81,8 @@ private:
 };
 
 // Downloads url into a new held file in folder and returns it still held, or
-// the failure. Runs its own event loop; a cancelled control aborts the call,
-// which removes the file.
+// the failure. Runs its own event loop; a cancellation of the control ends
+// the call, which removes the file.
 std::optional<Failure> fetch(const QUrl& url, const QString& path, const Config& config,
                              const TranscribeControlPtr& control, FileOps::UniqueFd& held)
 {
@@ -88,17 +90,7 @@ std::optional<Failure> fetch(const QUrl& url, const QString& path, const Config&
     Download::Options options;
     options.minimumBytes = config.minimumBytes;
     options.maximumBytes = config.maximumBytes;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&http, &watch, &control] {
-        if (!isCancelled(control))
-            return;
-        watch.stop();
-        http.abortAll();
-    });
-    if (control)
-        watch.start(kCancelPoll);
-    HttpOutcome outcome = http.run(Download::request(url, path, options));
-    watch.stop();
+    HttpOutcome outcome = http.run(Download::request(url, path, options), {}, control.get());
     const std::optional<DownloadFailure> failure = Download::failureOf(outcome, options);
     if (isCancelled(control)) {
         if (!failure)
