@@ -59,6 +59,13 @@ std::optional<DownloadFailure> failureOf(HttpOutcome& outcome, const Options& op
     return DownloadFailure{};
 }
 
+std::optional<double> fractionDone(qint64 received, qint64 total)
+{
+    if (total < 1)
+        return std::nullopt;
+    return qBound(0.0, double(received) / double(total), 1.0);
+}
+
 QString partialPrefix()
 {
     return QStringLiteral(".download-");

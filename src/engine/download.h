@@ -70,6 +70,10 @@ HttpRequest request(const QUrl& url, const QString& path, const Options& options
 // file no larger than the minimum is removed here (TooSmall).
 std::optional<DownloadFailure> failureOf(HttpOutcome& outcome, const Options& options);
 
+// The fraction done of a body of which received bytes arrived, in 0..1; none
+// while the server announced no length (total < 1).
+std::optional<double> fractionDone(qint64 received, qint64 total);
+
 // Name prefixes of the partial files and of unpacking folders in the models
 // folder; the store removes unheld ones at its start.
 QString partialPrefix(); // ".download-"

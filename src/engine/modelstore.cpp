@@ -121,8 +121,8 @@ void ModelStore::download(const WhisperModel& model)
     http_.start(
         Download::request(model.url, partial, options),
         [this, id = model.id](qint64 received, qint64 total) {
-            if (total >= 1)
-                setProgress(downloading_, id, qBound(0.0, double(received) / double(total), 1.0), false);
+            if (const std::optional<double> fraction = Download::fractionDone(received, total))
+                setProgress(downloading_, id, *fraction, false);
         },
         [this, model, partial, options](HttpOutcome outcome) {
             std::optional<DownloadFailure> failure = Download::failureOf(outcome, options);
@@ -158,8 +158,8 @@ void ModelStore::downloadCoreML(const WhisperModel& model)
     http_.start(
         Download::request(model.coreMLURL, archive, options),
         [this, id = model.id](qint64 received, qint64 total) {
-            if (total >= 1)
-                setProgress(coreMLDownloading_, id, qBound(0.0, double(received) / double(total), 1.0), true);
+            if (const std::optional<double> fraction = Download::fractionDone(received, total))
+                setProgress(coreMLDownloading_, id, *fraction, true);
         },
         [this, model, archive, options](HttpOutcome outcome) {
             if (const std::optional<DownloadFailure> failure = Download::failureOf(outcome, options)) {

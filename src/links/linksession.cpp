@@ -108,16 +108,17 @@ Download::Options LinkSession::downloadOptions() const
 
 HttpOutcome LinkSession::download(const QUrl& url, const QString& path, const Progress& progress)
 {
-    const HttpClient::Progress fraction = [&progress](qint64 received, qint64 total) {
-        if (progress && total >= 1)
-            progress(qBound(0.0, double(received) / double(total), 1.0));
+    const HttpClient::Progress onBody = [&progress](qint64 received, qint64 total) {
+        const std::optional<double> fraction = Download::fractionDone(received, total);
+        if (progress && fraction)
+            progress(*fraction);
     };
     if (stopped_.load()) {
         HttpOutcome stopped;
         stopped.failure = HttpOutcome::Failure::Cancelled;
         return stopped;
     }
-    HttpOutcome outcome = http_.run(Download::request(url, path, downloadOptions()), fraction);
+    HttpOutcome outcome = http_.run(Download::request(url, path, downloadOptions()), onBody);
     if (stopped_.load() && !outcome.ok())
         outcome.failure = HttpOutcome::Failure::Cancelled;
     return outcome;
