@@ -207,7 +207,8 @@ private:
         }
         if (failure_ || headDone_)
             return;
-        if (request_.statuses == HttpRequest::Statuses::SuccessOnly && !isSuccess(statusOf(reply))) {
+        const int status = statusOf(reply);
+        if (request_.statuses == HttpRequest::Statuses::SuccessOnly && status != 0 && !isSuccess(status)) {
             fail(HttpOutcome::Failure::Status);
             return;
         }
@@ -243,16 +244,17 @@ private:
         reply->deleteLater();
         if (ended_ || reply != reply_)
             return;
-        reply_ = nullptr;
         if (!failure_ && redirect_) {
+            reply_ = nullptr;
             follow(reply);
             return;
         }
         if (!failure_ && !headDone_) {
-            take(reply);
+            take(reply); // what is still buffered
             if (!failure_ && !headDone_)
                 judge(reply);
         }
+        reply_ = nullptr;
         end(reply);
     }
 
