@@ -118,19 +118,26 @@ void ModelStore::download(const WhisperModel& model)
     Download::Options options;
     options.minimumBytes = model.installedThresholdBytes();
     options.maximumBytes = kMaximumDownloadBytes;
-    http_.start(
-        Download::request(model.url, partial, options),
-        [this, id = model.id](qint64 received, qint64 total) {
-            if (const std::optional<double> fraction = Download::fractionDone(received, total))
-                setProgress(downloading_, id, *fraction, false);
-        },
-        [this, model, partial, options](HttpOutcome outcome) {
+    startDownload(
+        model.url, partial, options, model.id, false, [this, model, partial, options](HttpOutcome outcome) {
             std::optional<DownloadFailure> failure = Download::failureOf(outcome, options);
             if (!failure)
                 failure = finishModelDownload(model, partial);
             setFailure(downloadFailures_, model.id, failure);
             endProgress(downloading_, model.id, false);
         });
+}
+
+void ModelStore::startDownload(const QUrl& url, const QString& path, const Download::Options& options,
+                               const QString& id, bool coreML, HttpClient::Done done)
+{
+    http_.start(
+        Download::request(url, path, options),
+        [this, id, coreML](qint64 received, qint64 total) {
+            if (const std::optional<double> fraction = Download::fractionDone(received, total))
+                setProgress(coreML ? coreMLDownloading_ : downloading_, id, *fraction, coreML);
+        },
+        std::move(done));
 }
 
 std::optional<DownloadFailure> ModelStore::finishModelDownload(const WhisperModel& model, const QString& partialPath)
@@ -155,13 +162,8 @@ void ModelStore::downloadCoreML(const WhisperModel& model)
     const QString archive = newPartialPath(QStringLiteral("zip"));
     Download::Options options;
     options.maximumBytes = kMaximumDownloadBytes;
-    http_.start(
-        Download::request(model.coreMLURL, archive, options),
-        [this, id = model.id](qint64 received, qint64 total) {
-            if (const std::optional<double> fraction = Download::fractionDone(received, total))
-                setProgress(coreMLDownloading_, id, *fraction, true);
-        },
-        [this, model, archive, options](HttpOutcome outcome) {
+    startDownload(
+        model.coreMLURL, archive, options, model.id, true, [this, model, archive, options](HttpOutcome outcome) {
             if (const std::optional<DownloadFailure> failure = Download::failureOf(outcome, options)) {
                 setFailure(coreMLDownloadFailures_, model.id, failure);
                 endProgress(coreMLDownloading_, model.id, true);

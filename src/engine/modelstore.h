@@ -123,6 +123,10 @@ private:
     QString newPartialPath(const QString& extension) const;
     void setFailure(QMap<QString, DownloadFailure>& map, const QString& id,
                     const std::optional<DownloadFailure>& failure);
+    // Starts a download whose progress goes to the model's entry of
+    // downloading (or coreMLDownloading).
+    void startDownload(const QUrl& url, const QString& path, const Download::Options& options, const QString& id,
+                       bool coreML, HttpClient::Done done);
     std::optional<DownloadFailure> finishModelDownload(const WhisperModel& model, const QString& partialPath);
     void finishCoreMLDownload(const WhisperModel& model, const QString& archivePath, FileOps::UniqueFd held);
 
