@@ -968,6 +968,10 @@
         <translation>Timed out</translation>
     </message>
     <message>
+        <source>Übertragung zu langsam</source>
+        <translation>Transfer too slow</translation>
+    </message>
+    <message>
         <source>Audio aufnehmen</source>
         <translation>Record audio</translation>
     </message>

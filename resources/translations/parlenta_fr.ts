@@ -968,6 +968,10 @@
         <translation>Délai dépassé</translation>
     </message>
     <message>
+        <source>Übertragung zu langsam</source>
+        <translation>Transfert trop lent</translation>
+    </message>
+    <message>
         <source>Audio aufnehmen</source>
         <translation>Enregistrer de l’audio</translation>
     </message>

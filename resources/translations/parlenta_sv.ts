@@ -968,6 +968,10 @@
         <translation>Tidsgränsen överskreds</translation>
     </message>
     <message>
+        <source>Übertragung zu langsam</source>
+        <translation>Överföringen är för långsam</translation>
+    </message>
+    <message>
         <source>Audio aufnehmen</source>
         <translation>Spela in ljud</translation>
     </message>

@@ -8,9 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSettings>
 #include <QTimer>
 
@@ -119,8 +116,7 @@ std::optional<QUrl> AIEndpoints::endpoint(AIApi api) const
 
 // ---------------------------------------------------------------- request
 
-AIRequest::AIRequest(QNetworkAccessManager& network, const AIEndpoints& endpoints, const Call& call, Done done,
-                     QObject* parent)
+AIRequest::AIRequest(HttpClient& http, const AIEndpoints& endpoints, const Call& call, Done done, QObject* parent)
     : QObject(parent)
     , call_(call)
     , done_(std::move(done))
@@ -136,42 +132,40 @@ AIRequest::AIRequest(QNetworkAccessManager& network, const AIEndpoints& endpoint
         return;
     }
 
-    QNetworkRequest request(*url);
-    // A redirect would carry the key to another host; it ends the request.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setTransferTimeout(endpoints.idleTimeoutMs);
+    HttpRequest request;
+    request.method = QByteArrayLiteral("POST");
+    request.url = *url;
+    // A redirect would carry the key to another host: a 3xx is a status.
+    request.redirects = HttpRequest::Redirects::None;
+    request.idleTimeoutMs = endpoints.idleTimeoutMs;
+    request.maxBytes = kMaxReplyBytes;
     if (call.api == AIApi::openaiChatCompletions) {
-        request.setRawHeader("Authorization", "Bearer " + call.apiKey.toUtf8());
+        request.headers.append({QByteArrayLiteral("Authorization"), "Bearer " + call.apiKey.toUtf8()});
     } else {
-        request.setRawHeader("x-api-key", call.apiKey.toUtf8());
-        request.setRawHeader("anthropic-version", "2023-06-01");
+        request.headers.append({QByteArrayLiteral("x-api-key"), call.apiKey.toUtf8()});
+        request.headers.append({QByteArrayLiteral("anthropic-version"), QByteArrayLiteral("2023-06-01")});
     }
-    request.setRawHeader("content-type", "application/json");
+    request.headers.append({QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json")});
+    request.body = requestBody(call);
 
-    reply_ = network.post(request, requestBody(call));
-    connect(reply_, &QNetworkReply::metaDataChanged, this, &AIRequest::checkAnnouncedLength);
-    connect(reply_, &QNetworkReply::readyRead, this, &AIRequest::receive);
-    connect(reply_, &QNetworkReply::finished, this, &AIRequest::complete);
+    QPointer<AIRequest> self(this);
+    running_ = http.start(request, {}, [self](HttpOutcome outcome) {
+        if (self)
+            self->end(self->evaluate(outcome));
+    });
 }
 
 AIRequest::~AIRequest()
 {
-    if (reply_) {
-        reply_->disconnect(this);
-        reply_->abort();
-        delete reply_;
-    }
+    HttpClient::discard(running_);
 }
 
 void AIRequest::abort()
 {
-    if (ended_ || !reply_ || abortedByCaller_)
+    if (ended_)
         return;
-    abortedByCaller_ = true;
-    // The report follows from the reply's end, on a later turn of the event loop.
-    QMetaObject::invokeMethod(reply_, &QNetworkReply::abort, Qt::QueuedConnection);
+    // The report follows from the call's end, on a later turn of the event loop.
+    HttpClient::abort(running_);
 }
 
 std::optional<QString> AIRequest::extractErrorMessage(const QByteArray& body)
@@ -189,67 +183,34 @@ std::optional<QString> AIRequest::extractErrorMessage(const QByteArray& body)
     return message.toString();
 }
 
-void AIRequest::checkAnnouncedLength()
+SmoothingResult AIRequest::evaluate(const HttpOutcome& outcome) const
 {
-    const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() > kMaxReplyBytes)
-        fail(SmoothingError::badResponse());
-}
-
-void AIRequest::receive()
-{
-    if (!reply_->isOpen())
-        return;
-    const QByteArray data = reply_->readAll();
-    if (failure_)
-        return; // dropped until the abort takes effect
-    body_ += data;
-    if (body_.size() > kMaxReplyBytes) {
-        body_.clear();
-        fail(SmoothingError::badResponse());
+    using Failure = HttpOutcome::Failure;
+    switch (outcome.failure) {
+    case Failure::None:
+        break;
+    case Failure::TooLarge:
+    case Failure::Refused:
+    case Failure::RefusedRedirect:
+    case Failure::Status:
+    case Failure::Disk:
+        return SmoothingResult::failure(SmoothingError::badResponse());
+    case Failure::IdleTimeout:
+    case Failure::Deadline:
+    case Failure::TooSlow:
+        return SmoothingResult::failure(
+            SmoothingError::network(loc::tr("Der Dienst hat zu lange nichts gesendet (Zeitüberschreitung).")));
+    case Failure::Cancelled:
+        return SmoothingResult::failure(SmoothingError::network(QStringLiteral("Operation canceled")));
+    case Failure::NoConnection:
+    case Failure::BrokenOff:
+        return SmoothingResult::failure(SmoothingError::network(shownMessage(outcome.detail, call_.apiKey)));
     }
-}
-
-void AIRequest::fail(const SmoothingError& error)
-{
-    if (failure_)
-        return;
-    failure_ = error;
-    // Aborting from inside the network layer's own signal confuses it; the
-    // transfer stops on the next turn of the event loop.
-    QMetaObject::invokeMethod(reply_, &QNetworkReply::abort, Qt::QueuedConnection);
-}
-
-void AIRequest::complete()
-{
-    if (!failure_ && reply_->isOpen())
-        receive();
-    const SmoothingResult result = evaluate();
-    reply_->deleteLater();
-    reply_ = nullptr;
-    end(result);
-}
-
-SmoothingResult AIRequest::evaluate() const
-{
-    if (failure_)
-        return SmoothingResult::failure(*failure_);
-    const QVariant statusValue = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int status = statusValue.toInt();
-    // A status outside 2xx decides, whatever error Qt derived from it; a 2xx
-    // reply that then failed, or no reply at all, is a transport failure.
-    if (!statusValue.isValid() || (status >= 200 && status <= 299)) {
-        if (reply_->error() == QNetworkReply::OperationCanceledError && !abortedByCaller_)
-            return SmoothingResult::failure(
-                SmoothingError::network(loc::tr("Der Dienst hat zu lange nichts gesendet (Zeitüberschreitung).")));
-        if (reply_->error() != QNetworkReply::NoError)
-            return SmoothingResult::failure(SmoothingError::network(shownMessage(reply_->errorString(), call_.apiKey)));
-        if (!statusValue.isValid())
-            return SmoothingResult::failure(SmoothingError::badResponse());
-        return answerOf(body_);
-    }
-    const QString message = extractErrorMessage(body_).value_or(QStringLiteral("unbekannt"));
-    return SmoothingResult::failure(SmoothingError::http(status, shownMessage(message, call_.apiKey)));
+    // A status outside 2xx decides, whatever error Qt derived from it.
+    if (outcome.status >= 200 && outcome.status <= 299)
+        return answerOf(outcome.body);
+    const QString message = extractErrorMessage(outcome.body).value_or(QStringLiteral("unbekannt"));
+    return SmoothingResult::failure(SmoothingError::http(outcome.status, shownMessage(message, call_.apiKey)));
 }
 
 SmoothingResult AIRequest::answerOf(const QByteArray& body) const

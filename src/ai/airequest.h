@@ -22,15 +22,17 @@
 // - a key that ApiKey::isSendable refuses (a control or format character
 //   could break the header apart) is refused before anything is sent (NoKey).
 // A reply body is capped at kMaxReplyBytes decoded bytes: an announced or
-// received body past it aborts the request (BadResponse). The request fails
-// (Network) when the service sends nothing for idleTimeoutMs. A service
+// received body past it, a compressed one too, ends the request while it is
+// read (BadResponse). The request fails (Network) when the service sends
+// nothing for idleTimeoutMs. It goes through the one HTTP client (HttpClient). A service
 // message shown in an Http error has the key removed, is folded to one line
 // and is at most kMaxMessageChars characters long.
 //
-// Lives on the thread of the network manager it is given and reports there;
+// Lives on the thread of the HTTP client it is given and reports there;
 // the callback runs exactly once, always later than the constructor returns,
 // unless the request is destroyed first (then it never runs).
 
+#include "httpclient.h"
 #include "smoothingerror.h"
 
 #include <QByteArray>
@@ -42,8 +44,6 @@
 #include <functional>
 #include <optional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QSettings;
 
 // Which web API serves a model.
@@ -98,7 +98,7 @@ public:
 
     // Sends the call at once (or, when refused, reports that on the next turn
     // of the event loop).
-    AIRequest(QNetworkAccessManager& network, const AIEndpoints& endpoints, const Call& call, Done done,
+    AIRequest(HttpClient& http, const AIEndpoints& endpoints, const Call& call, Done done,
               QObject* parent = nullptr);
     // A request still running is aborted without a report.
     ~AIRequest() override;
@@ -111,19 +111,12 @@ public:
     static std::optional<QString> extractErrorMessage(const QByteArray& body);
 
 private:
-    void receive();
-    void checkAnnouncedLength();
-    void fail(const SmoothingError& error);
-    void complete();
-    SmoothingResult evaluate() const;
+    SmoothingResult evaluate(const HttpOutcome& outcome) const;
     SmoothingResult answerOf(const QByteArray& body) const;
     void end(const SmoothingResult& result);
 
     Call call_;
     Done done_;
-    QPointer<QNetworkReply> reply_;
-    QByteArray body_;
-    std::optional<SmoothingError> failure_; // decided here before the reply ended
-    bool abortedByCaller_ = false;
+    HttpClient::Handle running_;
     bool ended_ = false;
 };

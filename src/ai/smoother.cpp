@@ -122,7 +122,7 @@ void Smoother::sendNext(const std::shared_ptr<Pass>& pass)
     }
     std::weak_ptr<Pass> weak = pass;
     pass->request = new AIRequest(
-        network_, endpoints_, call,
+        http_, endpoints_, call,
         [this, weak](const SmoothingResult& result) {
             if (const std::shared_ptr<Pass> alive = weak.lock())
                 answered(alive, result);

@@ -31,9 +31,9 @@
 // request is aborted and it never calls back.
 
 #include "airequest.h"
+#include "httpclient.h"
 #include "smoothingerror.h"
 
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -99,6 +99,6 @@ private:
     void finish(const std::shared_ptr<Pass>& pass, const SmoothingResult& result);
 
     AIEndpoints endpoints_;
-    QNetworkAccessManager network_;
-    std::list<std::shared_ptr<Pass>> passes_; // after network_: they go first, with their requests
+    HttpClient http_;
+    std::list<std::shared_ptr<Pass>> passes_; // after http_: they go first, with their requests
 };

@@ -2,6 +2,7 @@
 
 #include "aimodels.h"
 #include "bundlestore.h"
+#include "decoder.h"
 #include "keychainstore.h"
 #include "languagemanager.h"
 #include "libraryindex.h"
@@ -60,15 +61,7 @@ bool holds(const QList<HistoryItem>& history, const QString& id)
 
 const QStringList& AppModel::openPanelExtensions()
 {
-    static const QStringList extensions = {
-        QStringLiteral("m4a"),  QStringLiteral("mp3"),  QStringLiteral("wav"),  QStringLiteral("aac"),
-        QStringLiteral("aiff"), QStringLiteral("flac"), QStringLiteral("ogg"),  QStringLiteral("opus"),
-        QStringLiteral("amr"),  QStringLiteral("caf"),  QStringLiteral("mp4"),  QStringLiteral("m4v"),
-        QStringLiteral("mov"),  QStringLiteral("mkv"),  QStringLiteral("webm"), QStringLiteral("avi"),
-        QStringLiteral("wmv"),  QStringLiteral("flv"),  QStringLiteral("mpg"),  QStringLiteral("mpeg"),
-        QStringLiteral("3gp"),
-    };
-    return extensions;
+    return Engine::mediaFileExtensions();
 }
 
 const QList<AppModel::LanguageChoice>& AppModel::languages()

@@ -292,6 +292,19 @@ QByteArray wavHeader(qint64 dataBytes, int sampleRate, int channels, int bitsPer
     return header;
 }
 
+const QStringList& mediaFileExtensions()
+{
+    static const QStringList extensions = {
+        QStringLiteral("m4a"),  QStringLiteral("mp3"),  QStringLiteral("wav"),  QStringLiteral("aac"),
+        QStringLiteral("aiff"), QStringLiteral("flac"), QStringLiteral("ogg"),  QStringLiteral("opus"),
+        QStringLiteral("amr"),  QStringLiteral("caf"),  QStringLiteral("mp4"),  QStringLiteral("m4v"),
+        QStringLiteral("mov"),  QStringLiteral("mkv"),  QStringLiteral("webm"), QStringLiteral("avi"),
+        QStringLiteral("wmv"),  QStringLiteral("flv"),  QStringLiteral("mpg"),  QStringLiteral("mpeg"),
+        QStringLiteral("3gp"),
+    };
+    return extensions;
+}
+
 QString ffmpegURL()
 {
     QStringList candidates;

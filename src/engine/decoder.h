@@ -64,6 +64,11 @@ std::vector<float> pcm16ToFloats(const QByteArray& pcm);
 // The 44-byte RIFF/WAVE header for dataBytes of integer PCM.
 QByteArray wavHeader(qint64 dataBytes, int sampleRate, int channels, int bitsPerSample);
 
+// The file name extensions (lowercase, without dot) of the audio and video
+// formats the decoder reads: what the open panel offers and what a downloaded
+// file may keep.
+const QStringList& mediaFileExtensions();
+
 // The first executable ffmpeg: the resources folder, then the fixed install
 // folders ("/usr/local/bin", "/usr/bin"; on macOS "/opt/homebrew/bin" first).
 // Empty when there is none. Looked up anew on every call.

@@ -1,152 +1,34 @@
 #include "modelstore.h"
 
 #include "apppaths.h"
+#include "archiveinstaller.h"
 #include "fileops.h"
 #include "localized.h"
-#include "processrunner.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QScopeGuard>
 #include <QStandardPaths>
-#include <QTimer>
 
-#include <zip.h>
-
-#include <functional>
 #include <memory>
-#include <sys/stat.h>
 
 namespace {
-
-// A member name that unpacks inside the package folder: relative, no "..",
-// "." or empty component, no backslash, first component the package name.
-bool memberNameIsSafe(const QByteArray& name, const QByteArray& packageName)
-{
-    if (name.isEmpty() || name.startsWith('/') || name.contains('\\') || name.contains('\0'))
-        return false;
-    QList<QByteArray> parts = name.split('/');
-    if (name.endsWith('/'))
-        parts.removeLast();
-    if (parts.isEmpty() || parts.first() != packageName)
-        return false;
-    for (const QByteArray& part : parts) {
-        if (part.isEmpty() || part == "." || part == "..")
-            return false;
-    }
-    return true;
-}
-
-// Reads the archive's directory before anything is unpacked: every entry a
-// plain file or folder inside the package folder, none encrypted.
-bool archiveIsSafe(const QString& archivePath, const QString& packageName)
-{
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    if (!archive)
-        return false;
-    const auto closeArchive = qScopeGuard([archive] { zip_discard(archive); });
-    const QByteArray package = packageName.toUtf8();
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    if (count <= 0)
-        return false;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const auto index = zip_uint64_t(i);
-        // The stored name and the one a Unicode path field gives; unzip may use either.
-        for (const zip_flags_t flags : {zip_flags_t(ZIP_FL_ENC_RAW), zip_flags_t(ZIP_FL_ENC_GUESS)}) {
-            const char* name = zip_get_name(archive, index, flags);
-            if (!name || !memberNameIsSafe(QByteArray(name), package))
-                return false;
-        }
-        zip_uint8_t system = 0;
-        zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
-            return false;
-        const mode_t type = mode_t(attributes >> 16) & S_IFMT;
-        if (type != 0 && type != S_IFREG && type != S_IFDIR)
-            return false; // a link, device or pipe
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(archive, index, 0, &stat) != 0)
-            return false;
-        if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
-            return false; // unzip would ask for a password
-    }
-    return true;
-}
-
-// Only plain folders and files below path, no links.
-bool treeIsPlain(const QString& path)
-{
-    const QFileInfoList entries
-        = QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isSymLink())
-            return false;
-        if (entry.isDir()) {
-            if (!treeIsPlain(entry.filePath()))
-                return false;
-        } else if (!entry.isFile()) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// What unzip left in the staging folder is exactly the package folder.
-bool stagingIsSafe(const QString& staging, const QString& packageName)
-{
-    const QFileInfoList entries
-        = QDir(staging).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    if (entries.size() != 1 || entries.first().fileName() != packageName)
-        return false;
-    const QFileInfo& package = entries.first();
-    return package.isDir() && !package.isSymLink() && treeIsPlain(package.filePath());
-}
-
-// Replaces modelsDir/package by the unpacked one; an existing package moves
-// into the staging folder and goes with it.
-bool moveIntoPlace(const QString& staging, const QString& modelsDir, const QString& packageName)
-{
-    const QString target = modelsDir + u'/' + packageName;
-    const QString fresh = staging + u'/' + packageName;
-    const QString previous = staging + QStringLiteral("/.previous");
-    const bool hadPrevious = FileOps::entryExists(target);
-    if (hadPrevious && !FileOps::renameEntry(target, previous).ok())
-        return false;
-    if (!FileOps::renameEntry(fresh, target).ok()) {
-        if (hadPrevious)
-            FileOps::renameEntry(previous, target);
-        return false;
-    }
-    return true;
-}
 
 // Runs on a worker thread; a cancellation terminates unzip. The archive
 // stays; the caller removes it.
 bool unpackEncoder(const QString& archivePath, const QString& modelsDir, const QString& packageName,
                    TaskContext<double>& task)
 {
-    if (!archiveIsSafe(archivePath, packageName))
-        return false;
-    const QString staging = Download::newStagingPath(modelsDir);
-    FileOps::UniqueFd held;
-    if (!FileOps::createHeld(staging, true, held).ok())
-        return false;
-    const auto removeStaging = qScopeGuard([&staging] { FileOps::removeTree(staging); });
     auto control = std::make_shared<TranscribeControl>();
     const TaskControl::Hook stop = task.onCancel([control] { control->cancel(); });
-    try {
-        Engine::runProcess(QStringLiteral("/usr/bin/unzip"),
-                           {QStringLiteral("-o"), QStringLiteral("-q"), archivePath, QStringLiteral("-d"), staging},
-                           control, &EngineError::convertFailed);
-    } catch (const EngineError&) {
-        return false;
-    }
-    return stagingIsSafe(staging, packageName) && moveIntoPlace(staging, modelsDir, packageName);
+    ArchiveInstaller::Request request;
+    request.archive = archivePath;
+    request.format = ArchiveInstaller::Format::Zip;
+    request.folder = modelsDir;
+    request.root = packageName;
+    request.maxMemberBytes = ModelStore::kMaximumDownloadBytes;
+    request.maxTotalBytes = ModelStore::kMaximumDownloadBytes;
+    return !ArchiveInstaller::install(request, control);
 }
 
 } // namespace
@@ -167,15 +49,8 @@ ModelStore::ModelStore(const QString& modelsDir, const QString& devModelSource, 
     importBundledOrDevModel();
 }
 
-ModelStore::~ModelStore()
-{
-    // Running downloads end here; each one removes its temporary file.
-    const QList<QNetworkReply*> replies = network_.findChildren<QNetworkReply*>();
-    for (QNetworkReply* reply : replies) {
-        reply->disconnect();
-        delete reply;
-    }
-}
+// Running downloads end with the client; each one removes its temporary file.
+ModelStore::~ModelStore() = default;
 
 QString ModelStore::defaultModelsDir()
 {
@@ -240,16 +115,29 @@ void ModelStore::download(const WhisperModel& model)
     setProgress(downloading_, model.id, 0.0, false);
     QDir().mkpath(modelsDir_);
     const QString partial = newPartialPath(QStringLiteral("part"));
-    Download::start(
-        network_, model.url, partial, model.installedThresholdBytes(),
-        [this, id = model.id](double fraction) { setProgress(downloading_, id, fraction, false); },
-        [this, model, partial](Download::Outcome outcome) {
-            std::optional<DownloadFailure> failure = outcome.failure;
+    Download::Options options;
+    options.minimumBytes = model.installedThresholdBytes();
+    options.maximumBytes = kMaximumDownloadBytes;
+    startDownload(
+        model.url, partial, options, model.id, false, [this, model, partial, options](HttpOutcome outcome) {
+            std::optional<DownloadFailure> failure = Download::failureOf(outcome, options);
             if (!failure)
                 failure = finishModelDownload(model, partial);
             setFailure(downloadFailures_, model.id, failure);
             endProgress(downloading_, model.id, false);
         });
+}
+
+void ModelStore::startDownload(const QUrl& url, const QString& path, const Download::Options& options,
+                               const QString& id, bool coreML, HttpClient::Done done)
+{
+    http_.start(
+        Download::request(url, path, options),
+        [this, id, coreML](qint64 received, qint64 total) {
+            if (const std::optional<double> fraction = Download::fractionDone(received, total))
+                setProgress(coreML ? coreMLDownloading_ : downloading_, id, *fraction, coreML);
+        },
+        std::move(done));
 }
 
 std::optional<DownloadFailure> ModelStore::finishModelDownload(const WhisperModel& model, const QString& partialPath)
@@ -272,12 +160,12 @@ void ModelStore::downloadCoreML(const WhisperModel& model)
     setProgress(coreMLDownloading_, model.id, 0.0, true);
     QDir().mkpath(modelsDir_);
     const QString archive = newPartialPath(QStringLiteral("zip"));
-    Download::start(
-        network_, model.coreMLURL, archive, 0,
-        [this, id = model.id](double fraction) { setProgress(coreMLDownloading_, id, fraction, true); },
-        [this, model, archive](Download::Outcome outcome) {
-            if (outcome.failure) {
-                setFailure(coreMLDownloadFailures_, model.id, outcome.failure);
+    Download::Options options;
+    options.maximumBytes = kMaximumDownloadBytes;
+    startDownload(
+        model.coreMLURL, archive, options, model.id, true, [this, model, archive, options](HttpOutcome outcome) {
+            if (const std::optional<DownloadFailure> failure = Download::failureOf(outcome, options)) {
+                setFailure(coreMLDownloadFailures_, model.id, failure);
                 endProgress(coreMLDownloading_, model.id, true);
                 return;
             }

@@ -8,33 +8,39 @@
 // when its file is larger than approxSizeMB * 900000 bytes; an encoder is
 // installed when something exists under its package name.
 //
-// Downloads stream into a hidden temporary file inside the models folder
+// Downloads go through the one HTTP client (HttpClient, see download.h) and
+// stream into a hidden temporary file inside the models folder
 // (".download-<uuid>.part"), so a finished file is renamed into place on the
 // same file system. A download that is not 2xx, breaks off, delivers less than
-// its Content-Length, or (for a model) does not reach the installed size fails:
-// its temporary file is deleted and an existing file stays untouched. Redirects
-// are followed only to http and https. The model returns to "not installed",
-// and the store keeps why its last download failed until the next one starts.
+// its Content-Length, stalls, arrives slower than 64 KiB in any 60 s, grows
+// past kMaximumDownloadBytes, or (for a model) does not reach the installed
+// size fails: its temporary file is deleted and an existing file stays
+// untouched. Redirects are followed only to http and https with a host. The
+// model returns to "not installed", and the store keeps why its last download
+// failed until the next one starts.
 //
 // A download's temporary file and an unpacking folder are held (FileOps'
 // createHeld) for as long as the work runs, so another running copy of the
 // program, which clears leftovers of crashed downloads at its start, leaves
 // them alone.
 //
-// An encoder archive is checked before it is unpacked (no absolute paths, no
-// "..", no links or special files, everything inside the one expected package
-// folder), unpacked by "/usr/bin/unzip" into a fresh staging folder inside the
-// models folder on a worker thread, checked again on disk, and only then moved
-// into place. The entry in coreMLDownloading stays until that has ended. A
-// store that goes while it unpacks terminates unzip and waits for the worker.
+// An encoder archive is installed by the one archive installer
+// (ArchiveInstaller): listed and checked before it is unpacked (no absolute
+// paths, no "..", no links or special files, everything inside the one
+// expected package folder, each member and all of them within
+// kMaximumDownloadBytes), unpacked by "/usr/bin/unzip" into a fresh staging
+// folder inside the models folder on a worker thread, checked again on disk,
+// and only then moved into place. The entry in coreMLDownloading stays until
+// that has ended. A store that goes while it unpacks terminates unzip and
+// waits for the worker.
 
 #include "backgroundtask.h"
 #include "download.h"
 #include "fileops.h"
+#include "httpclient.h"
 #include "whispermodels.h"
 
 #include <QMap>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -50,6 +56,10 @@ class ModelStore : public QObject {
     Q_PROPERTY(QString modelsDir READ modelsDir CONSTANT)
 
 public:
+    // The cap of one model file or encoder archive, and of what an archive
+    // unpacks to: well above the largest model of the catalog.
+    static constexpr qint64 kMaximumDownloadBytes = 16LL * 1024 * 1024 * 1024;
+
     // The real models folder and development copy source.
     explicit ModelStore(QObject* parent = nullptr);
     // Another models folder and development copy source (tests). An empty
@@ -113,6 +123,10 @@ private:
     QString newPartialPath(const QString& extension) const;
     void setFailure(QMap<QString, DownloadFailure>& map, const QString& id,
                     const std::optional<DownloadFailure>& failure);
+    // Starts a download whose progress goes to the model's entry of
+    // downloading (or coreMLDownloading).
+    void startDownload(const QUrl& url, const QString& path, const Download::Options& options, const QString& id,
+                       bool coreML, HttpClient::Done done);
     std::optional<DownloadFailure> finishModelDownload(const WhisperModel& model, const QString& partialPath);
     void finishCoreMLDownload(const WhisperModel& model, const QString& archivePath, FileOps::UniqueFd held);
 
@@ -124,6 +138,6 @@ private:
     QMap<QString, double> coreMLDownloading_;
     QMap<QString, DownloadFailure> downloadFailures_;
     QMap<QString, DownloadFailure> coreMLDownloadFailures_;
-    QNetworkAccessManager network_;
+    HttpClient http_;
     TaskRunner unpacking_{2}; // last: it goes first, ending its jobs
 };

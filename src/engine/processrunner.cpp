@@ -154,15 +154,31 @@ QByteArray readToEnd(int fd, pid_t pid)
     return kept;
 }
 
+// The running child, registered with the run's cancellation token: a
+// cancellation sends it SIGTERM under the token's lock (at once when the token
+// was cancelled already). detach() takes the same lock, so after it no signal
+// can reach the pid.
+class ChildRegistration {
+public:
+    ChildRegistration(const TranscribeControlPtr& control, pid_t pid)
+    {
+        if (control)
+            hook_.emplace(control->onCancel([pid] { ::kill(pid, SIGTERM); }));
+    }
+    void detach() { hook_.reset(); }
+
+private:
+    std::optional<TaskControl::Hook> hook_;
+};
+
 // Waits for the exit without reaping, so that the pid stays ours while the
-// control can still signal it; detaches, then reaps. Returns the wait status.
-int detachAndReap(pid_t pid, const TranscribeControlPtr& control)
+// token can still signal it; detaches, then reaps. Returns the wait status.
+int detachAndReap(pid_t pid, ChildRegistration& registration)
 {
     siginfo_t info{};
     while (::waitid(P_PID, pid, &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
     }
-    if (control)
-        control->attach(std::nullopt);
+    registration.detach();
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -201,12 +217,11 @@ void runProcess(const QString& program, const QStringList& arguments, const Tran
         throw failure(QString::fromLocal8Bit(std::strerror(rc)));
     writeEnd.reset();
 
-    if (control)
-        control->attach(pid);
+    ChildRegistration registration(control, pid);
 
     const QByteArray errorBytes = readToEnd(readEnd.get(), pid);
 
-    const int status = detachAndReap(pid, control);
+    const int status = detachAndReap(pid, registration);
 
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
         return;
@@ -260,8 +275,7 @@ CaptureOutcome runCapturing(const QString& program, const QStringList& arguments
     outputWrite.reset();
     errorWrite.reset();
 
-    if (control)
-        control->attach(pid);
+    ChildRegistration registration(control, pid);
 
     // The child is not reaped before detachAndReap, so signalling pid below
     // always reaches our own child (or its zombie).
@@ -300,7 +314,7 @@ CaptureOutcome runCapturing(const QString& program, const QStringList& arguments
         const Clock::time_point now = Clock::now();
         if (now >= deadline)
             terminate(CaptureOutcome::End::TimedOut);
-        if (!killAt && control && control->isCancelled()) // the control has sent SIGTERM itself
+        if (!killAt && control && control->isCancelled()) // the token has sent SIGTERM itself
             killAt = now + limits.killGrace;
         if (killAt && !killed && now >= *killAt) {
             ::kill(pid, SIGKILL);
@@ -351,7 +365,7 @@ CaptureOutcome runCapturing(const QString& program, const QStringList& arguments
     outputRead.reset();
     errorRead.reset();
 
-    const int status = detachAndReap(pid, control);
+    const int status = detachAndReap(pid, registration);
     outcome.signalled = WIFSIGNALED(status);
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? WTERMSIG(status) : -1;
     if (outcome.end != CaptureOutcome::End::Exited)

@@ -1,8 +1,8 @@
 #pragma once
 // The one way child processes run: posix_spawn with pipes, the child's pid
-// registered with the run's TranscribeControl so that a cancellation from the
-// GUI thread terminates it, and reaped only after it was detached, so that a
-// reused pid is never signalled. Any thread.
+// registered with the run's cancellation token (TaskControl::onCancel) so that
+// a cancellation from the GUI thread terminates it, and reaped only after it
+// was detached, so that a reused pid is never signalled. Any thread.
 
 #include "engineerror.h"
 #include "transcribecontrol.h"

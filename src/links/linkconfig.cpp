@@ -38,13 +38,7 @@ qint64 readPositive(const QSettings& settings, const QString& key, qint64 fallba
 
 QByteArray LinkConfig::userAgent()
 {
-#if defined(Q_OS_MACOS)
-    return QByteArrayLiteral("Parlenta/1.0 (macOS)");
-#elif defined(Q_OS_WIN)
-    return QByteArrayLiteral("Parlenta/1.0 (Windows)");
-#else
-    return QByteArrayLiteral("Parlenta/1.0 (Linux)");
-#endif
+    return HttpClient::userAgent();
 }
 
 QString LinkConfig::spotifyDomainKey()
@@ -72,6 +66,11 @@ QString LinkConfig::requestTimeoutKey()
     return QStringLiteral("linkRequestTimeoutMs");
 }
 
+QString LinkConfig::requestDeadlineKey()
+{
+    return QStringLiteral("linkRequestDeadlineMs");
+}
+
 QString LinkConfig::downloadTimeoutKey()
 {
     return QStringLiteral("linkDownloadTimeoutMs");
@@ -96,6 +95,7 @@ LinkConfig LinkConfig::fromSettings(const QSettings& settings)
     config.itunesHost = readText(settings, itunesHostKey(), config.itunesHost);
     config.lookupHost = readText(settings, lookupHostKey(), config.lookupHost);
     config.requestTimeoutMs = int(readPositive(settings, requestTimeoutKey(), config.requestTimeoutMs, kMaxInt));
+    config.requestDeadlineMs = int(readPositive(settings, requestDeadlineKey(), config.requestDeadlineMs, kMaxInt));
     config.downloadTimeoutMs = int(readPositive(settings, downloadTimeoutKey(), config.downloadTimeoutMs, kMaxInt));
     config.bodyMaxBytes = readPositive(settings, bodyMaxBytesKey(), config.bodyMaxBytes, kBodyMaxBytes * 100);
     config.downloadMaxBytes

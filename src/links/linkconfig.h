@@ -9,8 +9,11 @@
 // "linkSpotifyDomain" (default "spotify.com"), "linkApplePodcastsHost"
 // ("podcasts.apple.com"), "linkItunesHost" ("itunes.apple.com"),
 // "linkLookupHost" ("https://itunes.apple.com"), "linkRequestTimeoutMs"
-// (30000), "linkDownloadTimeoutMs" (60000), "linkBodyMaxBytes" (10 MiB),
-// "linkDownloadMaxBytes" (4 GiB).
+// (30000), "linkRequestDeadlineMs" (60000), "linkDownloadTimeoutMs" (60000),
+// "linkBodyMaxBytes" (10 MiB), "linkDownloadMaxBytes" (4 GiB). The media
+// download's minimum pace (64 KiB in any 60 s) is no setting; tests lower it.
+
+#include "download.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,6 +22,7 @@ class QSettings;
 
 struct LinkConfig {
     static constexpr int kRequestTimeoutMs = 30000;
+    static constexpr int kRequestDeadlineMs = 60000;
     static constexpr int kDownloadTimeoutMs = 60000;
     static constexpr qint64 kBodyMaxBytes = 10LL * 1024 * 1024;
     static constexpr qint64 kDownloadMaxBytes = 4LL * 1024 * 1024 * 1024;
@@ -30,11 +34,14 @@ struct LinkConfig {
     QString itunesHost = QStringLiteral("itunes.apple.com");
     QString lookupHost = QStringLiteral("https://itunes.apple.com"); // scheme, host, optional port and path
     int requestTimeoutMs = kRequestTimeoutMs; // a lookup, feed, page or probe waiting for data
+    int requestDeadlineMs = kRequestDeadlineMs; // a whole lookup, feed, page or probe, redirects included
     int downloadTimeoutMs = kDownloadTimeoutMs; // the media download waiting for data
+    qint64 downloadPaceBytes = Download::kPaceBytes; // the media download fails with fewer bytes ...
+    int downloadPaceWindowMs = Download::kPaceWindowMs; // ... in any window this long
     qint64 bodyMaxBytes = kBodyMaxBytes; // a lookup reply, feed or page, decoded
     qint64 downloadMaxBytes = kDownloadMaxBytes; // a media file
 
-    // "Parlenta/1.0 (Linux)", or the platform's name in place of Linux.
+    // The program's one User-Agent (HttpClient::userAgent).
     static QByteArray userAgent();
 
     static QString spotifyDomainKey(); // "linkSpotifyDomain"
@@ -42,6 +49,7 @@ struct LinkConfig {
     static QString itunesHostKey(); // "linkItunesHost"
     static QString lookupHostKey(); // "linkLookupHost"
     static QString requestTimeoutKey(); // "linkRequestTimeoutMs"
+    static QString requestDeadlineKey(); // "linkRequestDeadlineMs"
     static QString downloadTimeoutKey(); // "linkDownloadTimeoutMs"
     static QString bodyMaxBytesKey(); // "linkBodyMaxBytes"
     static QString downloadMaxBytesKey(); // "linkDownloadMaxBytes"

@@ -1,28 +1,32 @@
 #pragma once
 // The requests of one link import, made on the thread that owns the session: a
 // worker thread, which each request blocks in an event loop of its own until
-// its reply has ended. The session has its own network manager, so there is
-// one per thread.
+// its reply has ended. The session has its own HTTP client (HttpClient), so
+// there is one per thread.
 //
-// Rules every request keeps:
+// Rules every request keeps (the client's, see httpclient.h):
 // - every address, each redirect hop included, is an absolute http or https
 //   URL with a host (isWebLink), and no hop goes from https to http; anything
 //   else is never requested (a refused hop ends the request with
 //   "Weiterleitung abgelehnt");
-// - every request, and every hop, sends the User-Agent of LinkConfig;
-// - a request fails when no data comes for its time-out ("Zeitüberschreitung").
+// - every request, and every hop, sends the program's User-Agent;
+// - a request fails when no data comes for its time-out, and a probe, lookup,
+//   feed or page also when it takes longer than its deadline
+//   ("Zeitüberschreitung").
 //
 // get() reads a whole body of a 2xx reply into memory, at most
-// config.bodyMaxBytes decoded bytes ("Datei zu groß" beyond). probe() asks
-// for the first 4096 bytes, reads at most those whatever the server sends, and
-// then ends the reply itself, so a server that ignores the range or sends an
-// endless body costs nothing. download() streams a media file to disk
-// (Download, with the download time-out and size cap).
+// config.bodyMaxBytes decoded bytes ("Datei zu groß" beyond, also for a
+// compressed body that inflates past it). probe() asks for the first 4096
+// bytes, reads at most those whatever the server sends, and then ends the
+// reply itself, so a server that ignores the range or sends an endless body
+// costs nothing. download() streams a media file to disk (with the download
+// time-out, the minimum pace and the size cap).
 //
 // stop() may be called from any thread: it ends the request under way and
 // every later one fails at once (for shutting down; nobody shows that error).
 
 #include "download.h"
+#include "httpclient.h"
 #include "linkconfig.h"
 
 #include <QByteArray>
@@ -30,20 +34,18 @@
 #include <QUrl>
 
 #include <atomic>
+#include <functional>
 #include <memory>
-#include <optional>
-
-class QNetworkAccessManager;
 
 class LinkSession {
 public:
     static constexpr qint64 kProbeBytes = 4096;
-    static constexpr int kMaxRedirects = 10;
 
     struct Probe {
         QString mime; // the media type of Content-Type, lowercased, without parameters; empty when none
         QByteArray head; // at most the first kProbeBytes bytes of the body
     };
+    using Progress = std::function<void(double)>;
 
     explicit LinkSession(const LinkConfig& config);
     ~LinkSession();
@@ -58,9 +60,12 @@ public:
     // The reply's media type and first bytes, whatever its status. Throws
     // PodcastError for a transport failure.
     Probe probe(const QUrl& url);
-    // Streams url into the new file path; see Download::start. Progress runs on
-    // this thread.
-    Download::Outcome download(const QUrl& url, const QString& path, const Download::Progress& progress);
+    // Streams url into the new file path (see Download); progress, a fraction
+    // while the server announced a length, runs on this thread. The outcome
+    // holds the complete file, or failed and its file is gone.
+    HttpOutcome download(const QUrl& url, const QString& path, const Progress& progress);
+    // The download options of this session's configuration.
+    Download::Options downloadOptions() const;
 
     void stop();
 
@@ -68,18 +73,9 @@ public:
     static bool isWebLink(const QUrl& url);
 
 private:
-    enum class Read { Whole, Head };
-    // What one request of a hop brings: a redirect's target, or the body.
-    struct Hop {
-        std::optional<QUrl> location; // a redirect to follow
-        QString mime;
-        QByteArray body;
-    };
-    QByteArray fetch(const QUrl& url, Read read, QString* mime);
-    Hop request(const QUrl& url, Read read);
-    void throwIfStopped() const;
+    HttpOutcome fetch(HttpRequest request);
 
     LinkConfig config_;
-    std::unique_ptr<QNetworkAccessManager> network_;
+    HttpClient http_;
     std::atomic<bool> stopped_{false};
 };

@@ -1,6 +1,7 @@
 #include "mediadownloader.h"
 
 #include "apppaths.h"
+#include "decoder.h"
 #include "fileops.h"
 #include "linktext.h"
 #include "localized.h"
@@ -13,13 +14,7 @@
 
 namespace {
 
-constexpr qsizetype kMaxExtension = 10;
-
-bool isAsciiAlphanumeric(QChar c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-}
-
+// The lowercased extension of a name when the decoder reads files of it, else empty.
 QString extensionOfName(const QString& name)
 {
     if (name.contains(u'/') || name.contains(u'\\') || name.contains(u"..")
@@ -28,34 +23,32 @@ QString extensionOfName(const QString& name)
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot < 0)
         return {};
-    const QString extension = name.mid(dot + 1);
-    if (extension.isEmpty() || extension.size() > kMaxExtension)
-        return {};
-    for (const QChar c : extension) {
-        if (!isAsciiAlphanumeric(c))
-            return {};
-    }
-    return extension.toLower();
+    const QString extension = name.mid(dot + 1).toLower();
+    return Engine::mediaFileExtensions().contains(extension) ? extension : QString();
 }
 
 QString extensionOfType(const QString& contentType)
 {
     const QString type = contentType.section(u';', 0, 0).trimmed().toLower();
-    if (type == u"audio/mpeg" || type == u"audio/mp3")
+    if (type == u"audio/mpeg" || type == u"audio/mp3" || type == u"audio/x-mpeg" || type == u"audio/mpeg3")
         return QStringLiteral("mp3");
     if (type == u"audio/mp4" || type == u"audio/x-m4a" || type == u"audio/m4a")
         return QStringLiteral("m4a");
-    if (type == u"audio/aac")
+    if (type == u"audio/aac" || type == u"audio/x-aac")
         return QStringLiteral("aac");
     if (type == u"audio/ogg" || type == u"audio/opus")
         return QStringLiteral("ogg");
-    if (type == u"audio/wav" || type == u"audio/x-wav")
+    if (type == u"audio/wav" || type == u"audio/x-wav" || type == u"audio/wave")
         return QStringLiteral("wav");
+    if (type == u"audio/flac" || type == u"audio/x-flac")
+        return QStringLiteral("flac");
     if (type == u"video/mp4")
         return QStringLiteral("mp4");
     if (type == u"video/quicktime")
         return QStringLiteral("mov");
-    return QStringLiteral("mp3");
+    if (type == u"video/webm" || type == u"audio/webm")
+        return QStringLiteral("webm");
+    return {};
 }
 
 // One parameter value of a header: a quoted string (backslash escapes) or a
@@ -106,22 +99,24 @@ qsizetype parameterStart(const QByteArray& header, const QByteArray& name)
     }
 }
 
-PodcastError failureOf(const Download::Outcome& outcome)
+PodcastError failureOf(const DownloadFailure& failure)
 {
-    const DownloadFailure& failure = *outcome.failure;
     switch (failure.reason) {
     case DownloadFailure::Reason::Status:
         return PodcastError::httpStatus(failure.status);
     case DownloadFailure::Reason::NoConnection:
     case DownloadFailure::Reason::BrokenOff:
-        return PodcastError::network(outcome.transportError.isEmpty() ? loc::tr("Übertragung abgebrochen")
-                                                                      : outcome.transportError);
+        return PodcastError::network(failure.detail.isEmpty() ? failure.reasonText() : failure.detail);
     case DownloadFailure::Reason::RefusedAddress:
         return PodcastError::refusedRedirect();
     case DownloadFailure::Reason::TooLarge:
         return PodcastError::tooLarge();
+    case DownloadFailure::Reason::Cancelled:
+        return PodcastError::network(QStringLiteral("Operation canceled"));
     case DownloadFailure::Reason::TooSmall:
-        return PodcastError::network(loc::tr("Datei unvollständig"));
+    case DownloadFailure::Reason::TimedOut:
+    case DownloadFailure::Reason::TooSlow:
+        return PodcastError::network(failure.reasonText());
     case DownloadFailure::Reason::Disk:
     case DownloadFailure::Reason::Unpack:
         break;
@@ -151,16 +146,13 @@ QString MediaDownloader::download(const QUrl& url, LinkSession& session)
     removeLeftovers(folder);
 
     const QString partial = Download::newPartialPath(folder, QStringLiteral("part"));
-    const Progress progress = onProgress_;
-    Download::Outcome outcome = session.download(url, partial, [progress](double fraction) {
-        if (progress)
-            progress(fraction);
-    });
-    if (outcome.failure)
-        throw failureOf(outcome);
+    HttpOutcome outcome = session.download(url, partial, onProgress_);
+    if (const std::optional<DownloadFailure> failure = Download::failureOf(outcome, session.downloadOptions()))
+        throw failureOf(*failure);
 
     const QString extension = fileExtension(outcome.contentDisposition, outcome.url, outcome.contentType);
-    const QString destination = folder + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces) + u'.' + extension;
+    const QString destination = folder + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces)
+        + (extension.isEmpty() ? QString() : u'.' + extension);
     if (const FileOps::Result moved = FileOps::renameEntry(partial, destination); !moved.ok()) {
         QFile::remove(partial);
         throw PodcastError::file(DownloadFailure{DownloadFailure::Reason::Disk, 0, moved.error}.text());

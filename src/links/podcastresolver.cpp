@@ -5,6 +5,8 @@
 #include "podcasterror.h"
 #include "textcodec.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 constexpr qsizetype kHeadBytes = 400;
@@ -35,8 +37,10 @@ ResolvedMedia resolve(const QString& text, LinkSession& session)
     if (link.isEmpty())
         throw PodcastError::invalidURL();
     if (!link.toLower().startsWith(u"http")) {
-        // A link with another scheme (file://, ftp://) is no web link.
-        if (link.contains(u"://"))
+        // A link that begins with another scheme (file://, ftp://) is no web
+        // link; "://" later on (in a query) says nothing of its scheme.
+        static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+        if (scheme.match(link).hasMatch())
             throw PodcastError::invalidURL();
         link.prepend(QStringLiteral("https://"));
     }

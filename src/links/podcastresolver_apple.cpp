@@ -12,7 +12,6 @@
 #include <QJsonObject>
 #include <QUrlQuery>
 
-#include <cmath>
 
 namespace {
 
@@ -36,13 +35,13 @@ bool readInteger(const QJsonObject& object, const QString& key, std::optional<qi
         return true;
     if (!value.isDouble())
         return false;
-    // 2^63 is the first double past the range; every whole double below it fits.
-    constexpr double kLimit = 9223372036854775808.0;
-    const double number = value.toDouble();
-    if (!std::isfinite(number) || std::trunc(number) != number || number >= kLimit || number < -kLimit)
+    // Read as an integer, never through a double, so that every digit up to
+    // 2^63 - 1 stays; a number that is no whole qint64 (1.5, 1e300) gives
+    // each default back.
+    const qint64 whole = value.toInteger(0);
+    if (whole != value.toInteger(1))
         return false;
-    // Integers stored as such keep all their digits.
-    member = value.toInteger(static_cast<qint64>(number));
+    member = whole;
     return true;
 }
 

@@ -9,21 +9,24 @@
 // Settings (QSettings, organization "Quendel", application "Parlenta"):
 // "diarizationModelHost" is the host the fixed release paths are appended to
 // (default "https://github.com"); "diarizationModelMinimumBytes" is the size a
-// download, and the unpacked segmentation model, must exceed (tests lower it).
+// download, and the unpacked segmentation model, must exceed (tests lower it);
+// "diarizationModelMaxBytes" (default 1 GiB, far above the real models of
+// about 6 and 28 MB) is the most a download, one unpacked member and all of
+// them together may hold.
 //
 // Downloads follow the model store's rules (Download): 2xx only, complete,
 // streamed into the models folder under a unique held name, then renamed into
 // place, so an existing file is only ever replaced by a complete new one;
 // redirects only to http and https, never from https to http.
 //
-// The archive is checked twice and unpacked by "/usr/bin/tar" into a fresh
-// held staging folder inside the models folder: first tar lists it (into files,
-// its standard output goes to /dev/null) and every member must be a plain file
-// or folder with a relative name inside "sherpa-onnx-pyannote-segmentation-3-0"
-// and no ".." part; after unpacking, the tree is walked without following links
-// and must hold only that folder, plain folders and regular files with a single
-// link. Only "sherpa-onnx-pyannote-segmentation-3-0/model.onnx" is moved into
-// place; the staging folder and the archive always go.
+// The archive is installed by the one archive installer (ArchiveInstaller):
+// listed by "/usr/bin/tar" and checked (plain files and folders inside
+// "sherpa-onnx-pyannote-segmentation-3-0" only, hard links refused, each and
+// all members within the maximum size), unpacked into a fresh held staging
+// folder inside the models folder, the tree walked again, and only
+// "sherpa-onnx-pyannote-segmentation-3-0/model.onnx" moved into place; the
+// staging folder and the archive always go. Tar's text of a failure is folded
+// to one line of at most 500 characters.
 //
 // Threads: ensure() blocks its calling thread, a worker that may run an event
 // loop (a TaskRunner job; never the GUI thread). One ensure() runs at a time
@@ -78,16 +81,20 @@ struct Outcome {
 // What ensure() works with; fromSettings() reads it from the settings.
 struct Config {
     static constexpr qint64 kDefaultMinimumBytes = 1000000;
+    static constexpr qint64 kDefaultMaximumBytes = 1LL << 30;
 
     QString dir; // the models folder
     QUrl host; // scheme and host (and an optional path) the fixed paths are appended to
     qint64 minimumBytes = kDefaultMinimumBytes;
+    qint64 maximumBytes = kDefaultMaximumBytes;
 
     static QString hostKey(); // "diarizationModelHost"
     static QString minimumBytesKey(); // "diarizationModelMinimumBytes"
+    static QString maximumBytesKey(); // "diarizationModelMaxBytes"
     static QUrl defaultHost(); // "https://github.com"
     // dir(), the host setting (or the default) and the minimum size setting
-    // (or the default, also for a value that is not a whole number ≥ 0).
+    // (or the default, also for a value that is not a whole number ≥ 0), the
+    // maximum size setting (or the default, also for one that is not > 0).
     static Config fromSettings();
 };
 

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QTcpServer>
+#include <QTest>
 
 namespace {
 
@@ -377,7 +378,8 @@ TEST(AIRequest, HostsOtherThanHttpsOrLoopbackAreRefusedBeforeSending)
 TEST(AIRequest, RepliesPastTheCapAreRefused)
 {
     FakeAIService service;
-    const qint64 cap = AIRequest::kMaxReplyBytes;
+    const qint64 cap = 32LL * 1024 * 1024; // the documented cap, not whatever the constant says
+    ASSERT_EQ(AIRequest::kMaxReplyBytes, cap);
     // A valid answer padded to exactly the cap still counts.
     QByteArray whole = FakeAIService::anthropicReply(QStringLiteral("Anfang"));
     whole.insert(whole.indexOf("Anfang") + 6, QByteArray(cap - whole.size(), ' '));
@@ -410,6 +412,59 @@ TEST(AIRequest, RepliesPastTheCapAreRefused)
             EXPECT_TRUE(result.text.startsWith(QStringLiteral("Anfang")));
         }
     }
+}
+
+// A reply that the server compresses is capped by what it inflates to, and
+// an endless one is read no further than near the cap.
+TEST(AIRequest, CompressedAndEndlessRepliesStopNearTheCap)
+{
+    FakeAIService service;
+    const qint64 cap = AIRequest::kMaxReplyBytes;
+    QByteArray padded = FakeAIService::anthropicReply(QStringLiteral("Anfang"));
+    padded.insert(padded.indexOf("Anfang") + 6, QByteArray(cap + 1024 - padded.size(), ' '));
+    struct Case {
+        const char* name;
+        FakeHttpResponse response;
+    };
+    const Case cases[] = {
+        {"gzip past the cap", FakeAIService::json(padded).gzipped()},
+        {"endless", FakeAIService::json(QByteArray(64 * 1024, ' ')).repeatedEndlessly()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 sentBefore = service.server().bodyBytesSent();
+        service.answer([&c](const SeenRequest&, int) { return c.response; });
+        const SmoothingResult result = runRequest(service.endpoints(), callFor(AIApi::anthropicMessages));
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error->kind(), Kind::BadResponse) << result.error->description().toStdString();
+        EXPECT_LT(service.server().bodyBytesSent() - sentBefore, 2 * cap);
+    }
+    // A small compressed reply is read as usual.
+    service.answer([](const SeenRequest&, int) {
+        return FakeAIService::json(FakeAIService::anthropicReply(QStringLiteral("Gepackt"))).gzipped();
+    });
+    const SmoothingResult small = runRequest(service.endpoints(), callFor(AIApi::anthropicMessages));
+    ASSERT_TRUE(small.ok()) << small.error->description().toStdString();
+    EXPECT_EQ(small.text, QStringLiteral("Gepackt"));
+}
+
+// The caller's abort is its own end, never taken for the service's silence.
+TEST(AIRequest, AnAbortIsNoTimeOut)
+{
+    FakeAIService service;
+    service.answer([](const SeenRequest&, int) { return FakeHttpResponse::noAnswer(); });
+    HttpClient http;
+    ResultCatcher catcher;
+    AIRequest request(http, service.endpoints(), callFor(AIApi::anthropicMessages), catcher.callback());
+    ASSERT_TRUE(QTest::qWaitFor([&service] { return !service.requests().isEmpty(); }, 30000));
+    request.abort();
+    const std::optional<SmoothingResult> result = catcher.wait();
+    ASSERT_TRUE(result);
+    ASSERT_FALSE(result->ok());
+    EXPECT_EQ(result->error->kind(), Kind::Network);
+    EXPECT_NE(result->error->description(),
+              QStringLiteral("Netzwerkfehler: Der Dienst hat zu lange nichts gesendet (Zeitüberschreitung)."));
+    EXPECT_EQ(catcher.calls(), 1);
 }
 
 TEST(AIRequest, SilenceAndNoConnectionAreNetworkErrors)

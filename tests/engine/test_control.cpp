@@ -1,57 +1,69 @@
 #include "engineerror.h"
 #include "localized.h"
+#include "processrunner.h"
 #include "transcribecontrol.h"
 #include "transcript.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
-// A child that sleeps until it is signalled; returns its pid.
-pid_t spawnSleeper()
+// Runs "started > marker; sleep 30" through the runner; returns whether it
+// ended as cancelled, and how long it took.
+bool runsCancelled(const TranscribeControlPtr& control, const QString& marker, qint64* elapsedMs)
 {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
-        ::_exit(127);
+    QElapsedTimer clock;
+    clock.start();
+    bool cancelled = false;
+    try {
+        Engine::runProcess(QStringLiteral("/bin/sh"),
+                           {QStringLiteral("-c"), QStringLiteral("echo started > \"$1\"; exec sleep 30"),
+                            QStringLiteral("sh"), marker},
+                           control, &EngineError::convertFailed);
+    } catch (const EngineError& error) {
+        cancelled = error.isCancelled();
     }
-    return pid;
-}
-
-int waitForSignal(pid_t pid)
-{
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    *elapsedMs = clock.elapsed();
+    return cancelled;
 }
 
 } // namespace
 
-TEST(TranscribeControl, CancelTerminatesAttachedChildAndStaysCancelled)
+TEST(ChildCancellation, ACancellationTerminatesTheRunningChildAndStays)
 {
-    TranscribeControl control;
-    EXPECT_FALSE(control.isCancelled());
-    const pid_t child = spawnSleeper();
-    control.attach(child);
-    control.cancel();
-    EXPECT_EQ(waitForSignal(child), SIGTERM);
-    control.attach(std::nullopt);
-    control.cancel(); // no process registered: only the flag, again
-    EXPECT_TRUE(control.isCancelled());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString marker = dir.filePath(QStringLiteral("started"));
+    const auto control = std::make_shared<TaskControl>();
+    std::atomic<bool> cancelled{false};
+    qint64 elapsed = 0;
+    std::thread worker([&] { cancelled = runsCancelled(control, marker, &elapsed); });
+    ASSERT_TRUE(QTest::qWaitFor([&marker] { return QFileInfo::exists(marker); }, 30000));
+    control->cancel();
+    worker.join();
+    EXPECT_TRUE(cancelled);
+    EXPECT_LT(elapsed, 30000); // terminated, not slept out
+    control->cancel(); // again: only the flag
+    EXPECT_TRUE(control->isCancelled());
 }
 
-TEST(TranscribeControl, AttachAfterCancelTerminatesAtOnce)
+TEST(ChildCancellation, AChildStartedOnACancelledTokenIsTerminatedAtOnce)
 {
-    TranscribeControl control;
-    control.cancel();
-    control.attach(std::nullopt); // nothing to terminate
-    const pid_t child = spawnSleeper();
-    control.attach(child);
-    EXPECT_EQ(waitForSignal(child), SIGTERM);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto control = std::make_shared<TaskControl>();
+    control->cancel();
+    qint64 elapsed = 0;
+    EXPECT_TRUE(runsCancelled(control, dir.filePath(QStringLiteral("started")), &elapsed));
+    EXPECT_LT(elapsed, 30000);
 }
 
 TEST(TranscriptRecords, SegmentsMadeApartDifferByIdCopiesAreEqual)

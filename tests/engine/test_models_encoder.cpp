@@ -3,63 +3,14 @@
 
 #include "test_models_fixture.h"
 
-#include <zip.h>
-
-#include <cstdlib>
-#include <cstring>
-#include <sys/stat.h>
+#include "testarchives.h"
 
 namespace {
 
+using Member = ZipMember;
+
 const QString kBase = QStringLiteral("base-q5_1");
 const QString kPackage = QStringLiteral("ggml-base-encoder.mlmodelc");
-
-struct Member {
-    enum Kind { File, Folder, Link };
-    QByteArray name;
-    QByteArray content; // a link's target
-    Kind kind = File;
-};
-
-// The archive's bytes. Files are stored uncompressed so that a test can find
-// and damage their data.
-QByteArray makeZip(const QList<Member>& members)
-{
-    QTemporaryDir dir;
-    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("a.zip")));
-    int error = 0;
-    zip_t* archive = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!archive)
-        return {};
-    for (const Member& member : members) {
-        zip_int64_t index = -1;
-        if (member.kind == Member::Folder) {
-            index = zip_dir_add(archive, member.name.constData(), ZIP_FL_ENC_UTF_8);
-        } else {
-            // libzip keeps the source until zip_close, so the bytes are copied.
-            void* bytes = std::malloc(size_t(qMax<qsizetype>(member.content.size(), 1)));
-            std::memcpy(bytes, member.content.constData(), size_t(member.content.size()));
-            zip_source_t* source = zip_source_buffer(archive, bytes, zip_uint64_t(member.content.size()), 1);
-            index = zip_file_add(archive, member.name.constData(), source, ZIP_FL_ENC_UTF_8);
-            if (index >= 0)
-                zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
-        }
-        if (index < 0) {
-            zip_discard(archive);
-            return {};
-        }
-        const mode_t mode = member.kind == Member::Link ? (S_IFLNK | 0777)
-            : member.kind == Member::Folder             ? (S_IFDIR | 0755)
-                                                        : (S_IFREG | 0644);
-        zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(mode) << 16);
-    }
-    if (zip_close(archive) != 0) {
-        zip_discard(archive);
-        return {};
-    }
-    QFile file(dir.filePath(QStringLiteral("a.zip")));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray packageMember(const char* rest)
 {

@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <limits>
+
 namespace {
 
 const QByteArray kFeed = "<rss><channel><item><title>Aus dem Feed</title>"
@@ -200,4 +202,29 @@ TEST(AppleIds, PathAndQueryIntegers)
     EXPECT_FALSE(PodcastResolver::lookupURL(QStringLiteral("file:///tmp"), 1));
     EXPECT_EQ(PodcastResolver::lookupURL(QStringLiteral("https://itunes.apple.com/"), 7)->toString(),
               QStringLiteral("https://itunes.apple.com/lookup?id=7&media=podcast&entity=podcastEpisode&limit=200"));
+}
+
+// A pasted link without a scheme may carry another address in its query, and
+// the largest id a lookup can name is found exactly.
+TEST_F(Apple, ASchemelessLinkWithAnAddressInItsQueryAndTheLargestTrackId)
+{
+    config.applePodcastsHost = QStringLiteral("127.0.0.1");
+    const qint64 largest = std::numeric_limits<qint64>::max();
+    answer(reply({episode(largest - 1, QStringLiteral("Vorletzte"), QStringLiteral("https://media.example/a.mp3")),
+                  episode(largest, QStringLiteral("Letzte"), QStringLiteral("https://media.example/b.mp3"))}));
+    const ResolvedMedia media
+        = resolve(QStringLiteral("127.0.0.1:8080/podcast/id42?i=") + QString::number(largest)
+                  + QStringLiteral("&u=http://x"));
+    EXPECT_EQ(media.title, QStringLiteral("Letzte"));
+    EXPECT_EQ(media.url, QUrl(QStringLiteral("https://media.example/b.mp3")));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().at(0).target, "/lookup?id=42&media=podcast&entity=podcastEpisode&limit=200");
+
+    const std::optional<AppleLookup> decoded = AppleLookup::decode(
+        R"({"results":[{"trackId":9223372036854775807},{"trackId":-9223372036854775808},{"trackId":7.0}]})");
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->results.at(0).trackId, largest);
+    EXPECT_EQ(decoded->results.at(1).trackId, std::numeric_limits<qint64>::min());
+    EXPECT_EQ(decoded->results.at(2).trackId, 7);
+    EXPECT_FALSE(AppleLookup::decode(R"({"results":[{"trackId":9223372036854775808}]})"));
 }

@@ -129,6 +129,72 @@ TEST_F(MediaDownload, FailedTransfersLeaveNothingBehind)
     }
 }
 
+TEST_F(MediaDownload, TheCapHoldsAtItsByteAndATrickleIsTooSlow)
+{
+    config.downloadMaxBytes = 300 * 1024;
+    const QByteArray atCap = pattern(config.downloadMaxBytes);
+    server.route("/at-cap.mp3", FakeHttpResponse::ok(atCap, "audio/mpeg").framed(FakeHttpResponse::Framing::Chunked));
+    // Unannounced and past the cap, yet short of twice the cap.
+    server.route("/past-cap.mp3", FakeHttpResponse::ok(pattern(config.downloadMaxBytes * 3 / 2), "audio/mpeg")
+                                      .framed(FakeHttpResponse::Framing::Chunked));
+    const std::optional<QString> whole = download(url("/at-cap.mp3"));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(readAll(*whole), atCap);
+    QFile::remove(*whole);
+
+    std::optional<PodcastError> error;
+    EXPECT_FALSE(download(url("/past-cap.mp3"), &error));
+    EXPECT_EQ(error, PodcastError::tooLarge());
+    EXPECT_TRUE(files().isEmpty()) << files().join(u' ').toStdString();
+
+    // Less than the pace in a window, though never silent for the time-out.
+    config.downloadPaceBytes = 64 * 1024;
+    config.downloadPaceWindowMs = 400;
+    server.route("/trickle.mp3", FakeHttpResponse::ok(pattern(200 * 1024), "audio/mpeg").inPieces(1024, 50));
+    EXPECT_FALSE(download(url("/trickle.mp3"), &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->description(), QStringLiteral("Netzwerkfehler: Übertragung zu langsam"));
+    EXPECT_TRUE(files().isEmpty()) << files().join(u' ').toStdString();
+}
+
+TEST_F(MediaDownload, ARedirectToAnAddressWithoutHostIsRefusedBeforeItIsSent)
+{
+    server.route("/media", FakeHttpResponse::redirect("http:///etc/passwd"));
+    std::optional<PodcastError> error;
+    EXPECT_FALSE(download(url("/media"), &error));
+    EXPECT_EQ(error, PodcastError::refusedRedirect());
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(files().isEmpty());
+}
+
+TEST_F(MediaDownload, TheServerNeverChoosesAnExtensionTheDecoderDoesNotRead)
+{
+    struct Case {
+        const char* path;
+        FakeHttpResponse response;
+        const char* suffix; // of the stored file's name
+    };
+    const Case cases[] = {
+        {"/x.mp3.sh", FakeHttpResponse::ok("#!/bin/sh", "application/x-sh"), ""},
+        {"/named", FakeHttpResponse::ok("[Desktop Entry]", "application/x-desktop")
+                       .header("Content-Disposition", "attachment; filename=\"x.desktop\""), ""},
+        {"/folge.sh", FakeHttpResponse::ok("ID3", "audio/mpeg"), ".mp3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        server.route(c.path, c.response);
+        std::optional<PodcastError> error;
+        const std::optional<QString> path = download(url(c.path), &error);
+        ASSERT_TRUE(path) << error->description().toStdString();
+        const QString name = QFileInfo(*path).fileName();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f-]{36}") + QRegularExpression::escape(QString::fromUtf8(c.suffix)) + u'$')
+                        .match(name)
+                        .hasMatch())
+            << name.toStdString();
+        QFile::remove(*path);
+    }
+}
+
 TEST_F(MediaDownload, RedirectsAreFollowedWithTheUserAgentAndNameTheFileByTheLastReply)
 {
     server.route("/a", FakeHttpResponse::redirect(link("/b")));
@@ -192,8 +258,17 @@ TEST(MediaExtension, FromASafeNameElseFromTheType)
         {"", "https://m.example/x.ünï", "audio/x-m4a", "m4a"},
         {"", "https://m.example/folge", "Audio/MPEG; charset=binary", "mp3"},
         {"", "https://m.example/folge", "audio/x-mpeg", "mp3"},
-        {"", "https://m.example/folge", "text/html", "mp3"},
-        {"", "https://m.example/folge", "", "mp3"},
+        // Only what the decoder reads keeps an extension; otherwise none.
+        {"", "https://m.example/folge", "text/html", ""},
+        {"", "https://m.example/folge", "", ""},
+        {"attachment; filename=\"x.mp3.sh\"", "https://m.example/x", "application/x-sh", ""},
+        {"attachment; filename=\"x.desktop\"", "https://m.example/x", "", ""},
+        {"", "https://m.example/x.mp3.sh", "audio/mpeg", "mp3"},
+        {"", "https://m.example/x.desktop", "application/octet-stream", ""},
+        // Letters of other scripts, and look-alikes of the ASCII ones, are no extension.
+        {"attachment; filename*=UTF-8''Folge.%C3%BCn%C3%AF", "https://m.example/x", "audio/x-m4a", "m4a"},
+        {"attachment; filename*=UTF-8''Folge.%EF%BD%8D%EF%BD%90%EF%BC%93", "https://m.example/x", "", ""},
+        {"attachment; filename*=UTF-8''Folge.%D0%BC%D1%803", "https://m.example/x", "audio/aac", "aac"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.disposition) + " " + c.url + " " + c.type);

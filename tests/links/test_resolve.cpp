@@ -7,6 +7,8 @@
 #include "podcastresolver.h"
 
 #include <QElapsedTimer>
+#include <QSettings>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -121,6 +123,10 @@ TEST_F(Resolve, TextsThatAreNoWebLinkAndSpotifyAreRefusedBeforeAnyRequest)
         {"http://", PodcastError::invalidURL()},
         {"https://open.spotify.com/episode/4rOoJ6Egrf8K2IrywzwOMk", PodcastError::spotify()},
         {"open.spotify.com/episode/4rOoJ6Egrf8K2IrywzwOMk", PodcastError::spotify()}, // gets https:// first
+        // "://" in the query says nothing of the scheme: the link gets https:// too.
+        {"open.spotify.com/episode/4rOo?u=http://example.org", PodcastError::spotify()},
+        {"File://etc/passwd", PodcastError::invalidURL()},
+        {"svn+ssh://example.org/x", PodcastError::invalidURL()},
         {"HTTPS://PODCASTERS.SPOTIFY.COM/pod/show/x", PodcastError::spotify()},
     };
     for (const Case& c : cases) {
@@ -197,6 +203,34 @@ TEST_F(Resolve, ASilentServerAndOneThatIsGoneAreNetworkErrors)
         << refused->description().toStdString();
 }
 
+// A server that sends a byte now and then is never silent for the idle
+// time-out; the deadline from the settings ends every request of a link.
+TEST_F(Resolve, ATrickleEndsAtTheRequestDeadlineOfTheSettings)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QSettings settings(dir.filePath(QStringLiteral("links.ini")), QSettings::IniFormat);
+    settings.setValue(LinkConfig::requestDeadlineKey(), 500);
+    settings.sync();
+    LinkConfig limited = LinkConfig::fromSettings(settings);
+    limited.lookupHost = config.lookupHost;
+    ASSERT_EQ(limited.requestDeadlineMs, 500);
+    ASSERT_GT(limited.requestTimeoutMs, 500);
+    server.route("/trickle", FakeHttpResponse::ok(kFeed, "application/rss+xml").inPieces(1, 50));
+    server.route("/trickle.mp3", FakeHttpResponse::ok(QByteArray(6000, 'a'), "audio/mpeg").inPieces(1, 50));
+
+    for (const char* path : {"/trickle", "/trickle.mp3"}) {
+        SCOPED_TRACE(path);
+        LinkSession session(limited);
+        QElapsedTimer clock;
+        clock.start();
+        const std::optional<PodcastError> error
+            = errorOf([&] { PodcastResolver::resolve(url(path).toString(), session); });
+        EXPECT_EQ(error, PodcastError::network(QStringLiteral("Zeitüberschreitung")));
+        EXPECT_LT(clock.elapsed(), limited.requestTimeoutMs); // not the length of the trickle (5 min)
+    }
+}
+
 TEST(NiceName, TheFileNameWithoutExtensionElseTheHost)
 {
     struct Case {
@@ -242,6 +276,6 @@ TEST(LinkHops, OnlyAbsoluteWebLinksAndNeverFromHttpsToHttp)
         SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
         const QUrl from(QString::fromUtf8(c.from));
         const QUrl to = from.resolved(QUrl(QString::fromUtf8(c.to)));
-        EXPECT_EQ(Download::redirectAllowed(from, to) && LinkSession::isWebLink(to), c.followed);
+        EXPECT_EQ(HttpClient::redirectAllowed(from, to) && LinkSession::isWebLink(to), c.followed);
     }
 }

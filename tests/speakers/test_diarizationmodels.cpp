@@ -301,33 +301,6 @@ TEST_F(DiarizationModelsTest, RedirectsAreFollowed)
     EXPECT_EQ(readAll(files().emb), kEmbModel);
 }
 
-// The loopback host speaks only http, so the https side of the rule is shown
-// on the rule itself.
-TEST(DownloadRedirects, StayOnTheWebAndNeverLeaveHttps)
-{
-    struct Case {
-        const char* from;
-        const char* to;
-        bool allowed;
-    };
-    const Case cases[] = {
-        {"http://a.example/x", "http://b.example/y", true},
-        {"http://a.example/x", "https://b.example/y", true},
-        {"https://a.example/x", "https://b.example/y", true},
-        {"https://a.example/x", "HTTPS://b.example/y", true},
-        {"https://a.example/x", "http://b.example/y", false},
-        {"HTTPS://a.example/x", "http://a.example/x", false},
-        {"http://a.example/x", "file:///etc/passwd", false},
-        {"https://a.example/x", "data:text/plain,x", false},
-        {"http://a.example/x", "qrc:/x", false},
-        {"http://a.example/x", "ftp://a.example/x", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
-        EXPECT_EQ(Download::redirectAllowed(QUrl(QString::fromUtf8(c.from)), QUrl(QString::fromUtf8(c.to))), c.allowed);
-    }
-}
-
 // Archives that must be refused: nothing of them reaches the models folder or
 // anything outside it, and the staging folder and archive are gone.
 TEST_F(DiarizationModelsTest, ArchivesThatAreNotAPlainTreeAreRefused)
@@ -384,7 +357,51 @@ TEST_F(DiarizationModelsTest, ATruncatedArchiveFailsInTar)
     ASSERT_TRUE(outcome.failure);
     EXPECT_EQ(outcome.failure->kind, Failure::Kind::Unpack);
     EXPECT_FALSE(outcome.failure->text().isEmpty()); // tar's own words
+    // Folded to one line an alert can show.
+    EXPECT_FALSE(outcome.failure->text().contains(u'\n')) << outcome.failure->text().toStdString();
+    EXPECT_LE(outcome.failure->text().size(), 500);
     expectFolderHolds({kEmbName});
+}
+
+// A small archive may unpack to a huge member, and a server may send a huge
+// body: both stop at the maximum size.
+TEST_F(DiarizationModelsTest, DownloadsAndUnpackedMembersHaveAnUpperSize)
+{
+    config_.maximumBytes = 1000;
+    const QByteArray model = kFolder + "/model.onnx";
+    struct Case {
+        const char* name;
+        QList<Member> members;
+        QByteArray emb;
+        std::optional<Failure::Kind> kind; // none: installed
+    };
+    const QList<Case> cases{
+        {"a member past the maximum", {{model, QByteArray(1001, 's')}}, kEmbModel, Failure::Kind::Archive},
+        {"members together past it",
+         {{model, QByteArray(600, 's')}, {kFolder + "/LICENSE", QByteArray(401, 'l')}},
+         kEmbModel,
+         Failure::Kind::Archive},
+        {"an embedding body past it", {{model, QByteArray(1000, 's')}}, QByteArray(1001, 'e'), Failure::Kind::Download},
+        {"everything at the maximum", {{model, QByteArray(1000, 's')}}, QByteArray(1000, 'e'), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(config_.dir).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(config_.dir));
+        server_.route(segPath(), FakeHttpResponse::ok(makeArchive(c.members)));
+        server_.route(embPath(), FakeHttpResponse::ok(c.emb).framed(FakeHttpResponse::Framing::Chunked));
+        const Outcome outcome = ensure();
+        if (!c.kind) {
+            ASSERT_TRUE(outcome.files) << outcome.failure->text().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(outcome.failure);
+        EXPECT_EQ(outcome.failure->kind, *c.kind) << outcome.failure->text().toStdString();
+        if (*c.kind == Failure::Kind::Download) {
+            EXPECT_EQ(outcome.failure->download.reason, Reason::TooLarge);
+        }
+        EXPECT_FALSE(outcome.files);
+    }
 }
 
 TEST_F(DiarizationModelsTest, AnEmptyFolderInPlaceIsFilled)
@@ -480,7 +497,7 @@ TEST_F(DiarizationModelsTest, ACancelledCallerFetchesNothing)
     expectFolderHolds({});
 }
 
-TEST_F(DiarizationModelsTest, TheSettingsGiveHostAndMinimum)
+TEST_F(DiarizationModelsTest, TheSettingsGiveHostMinimumAndMaximum)
 {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root_.filePath(QStringLiteral("config")));
     const auto restore = qScopeGuard([] {
@@ -491,15 +508,18 @@ TEST_F(DiarizationModelsTest, TheSettingsGiveHostAndMinimum)
         const DiarizationModels::Config config = DiarizationModels::Config::fromSettings();
         EXPECT_EQ(config.host, DiarizationModels::Config::defaultHost());
         EXPECT_EQ(config.minimumBytes, DiarizationModels::Config::kDefaultMinimumBytes);
+        EXPECT_EQ(config.maximumBytes, 1LL << 30);
         EXPECT_TRUE(QFileInfo(config.dir).isDir());
     }
     QSettings settings(QStringLiteral("Quendel"), QStringLiteral("Parlenta"));
     settings.setValue(DiarizationModels::Config::hostKey(), server_.url(QStringLiteral("/gh")).toString());
     settings.setValue(DiarizationModels::Config::minimumBytesKey(), 10);
+    settings.setValue(DiarizationModels::Config::maximumBytesKey(), 5000);
     settings.sync();
     const DiarizationModels::Config config = DiarizationModels::Config::fromSettings();
     EXPECT_EQ(config.host, server_.url(QStringLiteral("/gh")));
     EXPECT_EQ(config.minimumBytes, 10);
+    EXPECT_EQ(config.maximumBytes, 5000);
 }
 
 } // namespace

@@ -10,6 +10,9 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+
+#include <zlib.h>
 
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -98,12 +101,34 @@ FakeHttpResponse& FakeHttpResponse::repeatedEndlessly()
     return *this;
 }
 
+FakeHttpResponse& FakeHttpResponse::gzipped()
+{
+    z_stream stream{};
+    // 15 window bits + 16: a gzip header and trailer around the deflate data.
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        return *this;
+    QByteArray compressed(qsizetype(deflateBound(&stream, uLong(body.size()))), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(body.data());
+    stream.avail_in = uInt(body.size());
+    stream.next_out = reinterpret_cast<Bytef*>(compressed.data());
+    stream.avail_out = uInt(compressed.size());
+    const int result = deflate(&stream, Z_FINISH);
+    compressed.truncate(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END)
+        return *this;
+    body = compressed;
+    headers.emplaceBack(QByteArray("Content-Encoding"), QByteArray("gzip"));
+    return *this;
+}
+
 // ---------------------------------------------------------------- shared state
 
 struct FakeHttpServer::Shared {
     mutable QMutex lock;
     QHash<QByteArray, Handler> routes; // guarded by lock
     QList<FakeHttpRequest> requests; // guarded by lock
+    std::atomic<qint64> bodyBytesSent{0};
     FakeHttpServer* owner = nullptr; // outlives every connection
 
     Handler handlerFor(const QByteArray& path) const
@@ -307,6 +332,7 @@ private:
     {
         if (data.isEmpty())
             return;
+        shared_->bodyBytesSent += data.size();
         if (response_.framing == FakeHttpResponse::Framing::Chunked)
             socket_->write(QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n");
         else
@@ -482,6 +508,11 @@ int FakeHttpServer::requestCount(const QByteArray& path) const
     QMutexLocker guard(&shared_->lock);
     return int(std::count_if(shared_->requests.cbegin(), shared_->requests.cend(),
                              [&path](const FakeHttpRequest& request) { return request.path == path; }));
+}
+
+qint64 FakeHttpServer::bodyBytesSent() const
+{
+    return shared_->bodyBytesSent.load();
 }
 
 void FakeHttpServer::clearRequests()

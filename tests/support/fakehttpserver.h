@@ -8,7 +8,8 @@
 // a timer, and cut off after a number of body bytes by a connection reset, a
 // clean close or a stall; or nothing is sent at all, not even the head; or the
 // body is sent again and again without end, as fast as the client reads it,
-// until the client goes. A resource handler serves a file and honours or
+// until the client goes; or it goes out gzip-compressed. The bytes of bodies
+// handed to the sockets are counted. A resource handler serves a file and honours or
 // ignores a Range request, as servers do. Every
 // request is recorded (method, target, headers, body) once it has arrived in
 // full. Request bodies must carry Content-Length; keep-alive and pipelined
@@ -83,6 +84,8 @@ struct FakeHttpResponse {
     FakeHttpResponse& cutAfter(qint64 bodyBytes, Cut how);
     FakeHttpResponse& inPieces(qint64 bytes, int intervalMs);
     FakeHttpResponse& repeatedEndlessly();
+    // Replaces the body by its gzip compression and says so (Content-Encoding: gzip).
+    FakeHttpResponse& gzipped();
 };
 
 class FakeHttpServer : public QObject {
@@ -111,6 +114,8 @@ public:
     void removeRoute(const QByteArray& path);
 
     QList<FakeHttpRequest> requests() const;
+    // Body bytes handed to the sockets so far, over every connection.
+    qint64 bodyBytesSent() const;
     int requestCount(const QByteArray& path) const;
     void clearRequests();
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
+#include "httpclient.h"
 #include <QTest>
 
 #include <memory>
@@ -152,9 +152,9 @@ std::optional<SmoothingResult> ResultCatcher::wait(int timeoutMs)
 
 SmoothingResult runRequest(const AIEndpoints& endpoints, const AIRequest::Call& call)
 {
-    QNetworkAccessManager network;
+    HttpClient http;
     ResultCatcher catcher;
-    AIRequest request(network, endpoints, call, catcher.callback());
+    AIRequest request(http, endpoints, call, catcher.callback());
     const std::optional<SmoothingResult> result = catcher.wait();
     EXPECT_EQ(catcher.calls(), 1);
     return result.value_or(SmoothingResult::failure(SmoothingError::network(QStringLiteral("no result"))));

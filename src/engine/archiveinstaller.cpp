@@ -1,0 +1,319 @@
+#include "archiveinstaller.h"
+
+#include "download.h"
+#include "fileops.h"
+#include "processrunner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+
+#include <zip.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace ArchiveInstaller {
+namespace {
+
+const QString kUnzip = QStringLiteral("/usr/bin/unzip");
+const QString kTar = QStringLiteral("/usr/bin/tar");
+
+Failure refused()
+{
+    return {Failure::Kind::Refused, {}};
+}
+
+Failure diskFailure(int errorNumber)
+{
+    return {Failure::Kind::Disk, FileOps::systemReason(errorNumber)};
+}
+
+bool isCancelled(const TranscribeControlPtr& control)
+{
+    return control && control->isCancelled();
+}
+
+// A member name that unpacks inside the root folder: relative, no "..", "."
+// or empty part, no backslash (tar escapes unusual characters with one), no
+// NUL, first part the root.
+bool memberNameIsSafe(const QByteArray& name, const QByteArray& root)
+{
+    if (name.isEmpty() || name.startsWith('/') || name.contains('\\') || name.contains('\0'))
+        return false;
+    QList<QByteArray> parts = name.split('/');
+    if (name.endsWith('/'))
+        parts.removeLast();
+    if (parts.isEmpty() || parts.first() != root)
+        return false;
+    for (const QByteArray& part : parts) {
+        if (part.isEmpty() || part == "." || part == "..")
+            return false;
+    }
+    return true;
+}
+
+// Adds one member's size to the total within the caps.
+bool withinCaps(qint64 size, qint64& total, const Request& request)
+{
+    if (size < 0 || (request.maxMemberBytes >= 0 && size > request.maxMemberBytes))
+        return false;
+    total += size;
+    return request.maxTotalBytes < 0 || total <= request.maxTotalBytes;
+}
+
+// Reads the zip directory: every entry a plain file or folder with a safe
+// name, none encrypted, within the caps.
+std::optional<Failure> checkZip(const Request& request)
+{
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(request.archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!archive)
+        return refused();
+    const auto closeArchive = qScopeGuard([archive] { zip_discard(archive); });
+    const QByteArray root = request.root.toUtf8();
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count <= 0)
+        return refused();
+    qint64 total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = zip_uint64_t(i);
+        // The stored name and the one a Unicode path field gives; unzip may use either.
+        for (const zip_flags_t flags : {zip_flags_t(ZIP_FL_ENC_RAW), zip_flags_t(ZIP_FL_ENC_GUESS)}) {
+            const char* name = zip_get_name(archive, index, flags);
+            if (!name || !memberNameIsSafe(QByteArray(name), root))
+                return refused();
+        }
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
+            return refused();
+        const mode_t type = mode_t(attributes >> 16) & S_IFMT;
+        if (type != 0 && type != S_IFREG && type != S_IFDIR)
+            return refused(); // a link, device or pipe
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive, index, 0, &stat) != 0)
+            return refused();
+        if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
+            return refused(); // unzip would ask for a password
+        if (!(stat.valid & ZIP_STAT_SIZE) || !withinCaps(qint64(stat.size), total, request))
+            return refused();
+    }
+    return std::nullopt;
+}
+
+// Runs the program; its standard output goes to /dev/null. None on success,
+// else why it failed (its text folded to one line).
+std::optional<Failure> runProgram(const QString& program, const QStringList& arguments,
+                                  const TranscribeControlPtr& control)
+{
+    QString message;
+    try {
+        Engine::runProcess(program, arguments, control, [&message](const QString& text) {
+            message = text;
+            return EngineError::convertFailed(text);
+        });
+    } catch (const EngineError& error) {
+        if (error.isCancelled() || isCancelled(control))
+            return Failure{Failure::Kind::Cancelled, {}};
+        return Failure{Failure::Kind::Unpack, oneLine(message)};
+    }
+    return std::nullopt;
+}
+
+QList<QByteArray> listedLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> lines = file.readAll().split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// Lists the tar archive twice (names, then the long form whose first
+// character is the member's type and whose third field is its size) and
+// checks every member.
+std::optional<Failure> checkTar(const Request& request, const QString& staging, const TranscribeControlPtr& control)
+{
+    const QString names = staging + QStringLiteral("/names");
+    const QString types = staging + QStringLiteral("/types");
+    const QStringList common{QStringLiteral("-j"), QStringLiteral("-f"), request.archive,
+                             QStringLiteral("--quoting-style=escape"), QStringLiteral("--numeric-owner")};
+    const QString tar = request.program.isEmpty() ? kTar : request.program;
+    if (const auto failed = runProgram(
+            tar, QStringList{QStringLiteral("-t")} + common + QStringList{QStringLiteral("--index-file=") + names},
+            control))
+        return failed;
+    if (const auto failed = runProgram(tar,
+                                       QStringList{QStringLiteral("-t"), QStringLiteral("-v")} + common
+                                           + QStringList{QStringLiteral("--index-file=") + types},
+                                       control))
+        return failed;
+    const QList<QByteArray> nameLines = listedLines(names);
+    const QList<QByteArray> typeLines = listedLines(types);
+    if (nameLines.isEmpty() || nameLines.size() != typeLines.size())
+        return refused();
+    const QByteArray root = request.root.toUtf8();
+    for (const QByteArray& name : nameLines) {
+        if (!memberNameIsSafe(name, root))
+            return refused();
+    }
+    qint64 total = 0;
+    for (const QByteArray& line : typeLines) {
+        if (!line.startsWith('-') && !line.startsWith('d'))
+            return refused(); // a symbolic or hard link, device or pipe
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        bool ok = false;
+        const qint64 size = fields.value(2).toLongLong(&ok);
+        if (!ok || !withinCaps(size, total, request))
+            return refused();
+    }
+    return std::nullopt;
+}
+
+// Only folders and regular files with one link below path, within the caps;
+// links are never followed.
+bool treeIsPlain(const QString& path, qint64& total, const Request& request)
+{
+    const QStringList names
+        = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        const QString entry = path + u'/' + name;
+        struct stat info {};
+        if (::lstat(QFile::encodeName(entry).constData(), &info) != 0)
+            return false;
+        if (S_ISDIR(info.st_mode)) {
+            if (!treeIsPlain(entry, total, request))
+                return false;
+        } else if (!S_ISREG(info.st_mode) || info.st_nlink != 1 || !withinCaps(qint64(info.st_size), total, request)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// What the program left in tree is exactly the root folder, a plain tree.
+bool unpackedIsSafe(const QString& tree, const Request& request)
+{
+    const QStringList entries
+        = QDir(tree).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (entries != QStringList{request.root})
+        return false;
+    const QString folder = tree + u'/' + request.root;
+    struct stat info {};
+    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    qint64 total = 0;
+    if (!treeIsPlain(folder, total, request))
+        return false;
+    if (request.member.isEmpty())
+        return true;
+    struct stat member {};
+    return ::lstat(QFile::encodeName(folder + u'/' + request.member).constData(), &member) == 0
+        && S_ISREG(member.st_mode) && qint64(member.st_size) > request.memberMinimumBytes;
+}
+
+// Replaces folder/root by the unpacked one; an existing one moves into the
+// staging folder and goes with it.
+std::optional<Failure> moveFolderIntoPlace(const QString& tree, const QString& staging, const Request& request)
+{
+    const QString target = request.folder + u'/' + request.root;
+    const QString fresh = tree + u'/' + request.root;
+    const QString previous = staging + QStringLiteral("/.previous");
+    const bool hadPrevious = FileOps::entryExists(target);
+    if (hadPrevious) {
+        if (const FileOps::Result moved = FileOps::renameEntry(target, previous); !moved.ok())
+            return diskFailure(moved.errorNumber);
+    }
+    if (const FileOps::Result moved = FileOps::renameEntry(fresh, target); !moved.ok()) {
+        if (hadPrevious)
+            FileOps::renameEntry(previous, target);
+        return diskFailure(moved.errorNumber);
+    }
+    FileOps::syncFolder(request.folder);
+    return std::nullopt;
+}
+
+// Moves the one member into folder/root, which is made when missing; a folder
+// there (left by hand or an earlier run) is reused, anything else is not ours
+// to replace.
+std::optional<Failure> moveMemberIntoPlace(const QString& tree, const Request& request)
+{
+    const QString targetFolder = request.folder + u'/' + request.root;
+    struct stat info {};
+    if (::lstat(QFile::encodeName(targetFolder).constData(), &info) == 0) {
+        if (!S_ISDIR(info.st_mode))
+            return diskFailure(EEXIST);
+    } else if (!QDir().mkdir(targetFolder)) {
+        return diskFailure(errno);
+    }
+    const QString target = targetFolder + u'/' + request.member;
+    if (const FileOps::Result moved = FileOps::renameEntry(tree + u'/' + request.root + u'/' + request.member, target);
+        !moved.ok())
+        return diskFailure(moved.errorNumber);
+    FileOps::syncFolder(targetFolder);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Failure> install(const Request& request, const TranscribeControlPtr& control)
+{
+    if (request.format == Format::Zip) {
+        if (const auto failed = checkZip(request))
+            return failed;
+    }
+    const QString staging = Download::newStagingPath(request.folder);
+    FileOps::UniqueFd held;
+    if (const FileOps::Result created = FileOps::createHeld(staging, true, held); !created.ok())
+        return Failure{Failure::Kind::Disk, created.error};
+    const auto removeStaging = qScopeGuard([&staging] { FileOps::removeTree(staging); });
+
+    if (request.format == Format::TarBzip2) {
+        if (const auto failed = checkTar(request, staging, control))
+            return failed;
+    }
+    const QString tree = staging + QStringLiteral("/tree");
+    if (!QDir().mkdir(tree))
+        return diskFailure(errno);
+    const bool zip = request.format == Format::Zip;
+    const QString program = !request.program.isEmpty() ? request.program : zip ? kUnzip : kTar;
+    const auto unpacked = zip
+        ? runProgram(program, {QStringLiteral("-o"), QStringLiteral("-q"), request.archive, QStringLiteral("-d"), tree},
+                     control)
+        : runProgram(program,
+                     {QStringLiteral("-x"), QStringLiteral("-j"), QStringLiteral("-f"), request.archive,
+                      QStringLiteral("-C"), tree, QStringLiteral("--no-same-owner"),
+                      QStringLiteral("--no-same-permissions")},
+                     control);
+    if (unpacked)
+        return unpacked;
+    if (!unpackedIsSafe(tree, request))
+        return refused();
+    if (isCancelled(control))
+        return Failure{Failure::Kind::Cancelled, {}};
+    return request.member.isEmpty() ? moveFolderIntoPlace(tree, staging, request)
+                                    : moveMemberIntoPlace(tree, request);
+}
+
+QString oneLine(const QString& text)
+{
+    QString line = text;
+    for (QChar& c : line) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format
+            || c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph)
+            c = u' ';
+    }
+    line = line.simplified();
+    if (line.size() <= kMaxTextChars)
+        return line;
+    qsizetype cut = kMaxTextChars - 1;
+    if (line.at(cut - 1).isHighSurrogate())
+        --cut; // never half a character
+    return line.left(cut) + QStringLiteral("…");
+}
+
+} // namespace ArchiveInstaller

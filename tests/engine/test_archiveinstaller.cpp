@@ -1,0 +1,194 @@
+// The one archive installer on zip archives written here: what goes into
+// place, the caps per member and in total, and the walk of the unpacked tree,
+// shown with a stand-in for unzip that leaves behind what the listing did not
+// promise.
+
+#include "archiveinstaller.h"
+#include "fileops.h"
+#include "testarchives.h"
+#include "testfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+using Kind = ArchiveInstaller::Failure::Kind;
+
+const QString kRoot = QStringLiteral("paket");
+
+QByteArray member(const char* rest)
+{
+    return kRoot.toUtf8() + '/' + rest;
+}
+
+class ArchiveInstallerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root_.isValid());
+        folder_ = root_.filePath(QStringLiteral("models"));
+        ASSERT_TRUE(QDir().mkpath(folder_));
+    }
+
+    // Writes the archive outside the target folder and returns the request for it.
+    ArchiveInstaller::Request request(const QList<ZipMember>& members)
+    {
+        const QString archive = root_.filePath(QStringLiteral("archiv.zip"));
+        QFile file(archive);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(makeZip(members));
+        file.close();
+        ArchiveInstaller::Request made;
+        made.archive = archive;
+        made.format = ArchiveInstaller::Format::Zip;
+        made.folder = folder_;
+        made.root = kRoot;
+        return made;
+    }
+
+    // A stand-in for unzip: the real one, then `then` in the shell with $dir
+    // the folder it unpacked into.
+    QString unzipThen(const QString& then) const
+    {
+        const QString path = root_.filePath(QStringLiteral("unzip-then"));
+        QFile script(path);
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write("#!/bin/sh\n/usr/bin/unzip \"$@\" || exit $?\n"
+                     "while [ $# -gt 0 ]; do if [ \"$1\" = -d ]; then dir=$2; fi; shift; done\n"
+                     + then.toUtf8() + "\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+
+    QTemporaryDir root_;
+    QString folder_;
+};
+
+QList<ZipMember> goodPackage()
+{
+    return {
+        {member(""), {}, ZipMember::Folder},
+        {member("model.mil"), "program(1.0)\n"},
+        {member("weights/"), {}, ZipMember::Folder},
+        {member("weights/weight.bin"), QByteArray(4096, 'A')},
+    };
+}
+
+} // namespace
+
+TEST_F(ArchiveInstallerTest, TheWholeFolderOrOneMemberGoesIntoPlaceAndStagingGoes)
+{
+    ASSERT_TRUE(QDir().mkpath(folder_ + u'/' + kRoot + QStringLiteral("/old")));
+    ArchiveInstaller::Request whole = request(goodPackage());
+    EXPECT_EQ(ArchiveInstaller::install(whole, {}), std::nullopt);
+    EXPECT_EQ(readAll(folder_ + QStringLiteral("/paket/weights/weight.bin")), QByteArray(4096, 'A'));
+    EXPECT_FALSE(FileOps::entryExists(folder_ + QStringLiteral("/paket/old"))); // the previous one went
+    EXPECT_EQ(folderEntries(folder_), QStringList{kRoot});
+    EXPECT_TRUE(QFileInfo::exists(whole.archive)); // the caller's
+
+    QDir(folder_).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder_));
+    ArchiveInstaller::Request one = request(goodPackage());
+    one.member = QStringLiteral("model.mil");
+    one.memberMinimumBytes = 5;
+    EXPECT_EQ(ArchiveInstaller::install(one, {}), std::nullopt);
+    EXPECT_EQ(folderEntries(folder_ + u'/' + kRoot), QStringList{QStringLiteral("model.mil")});
+    EXPECT_EQ(folderEntries(folder_), QStringList{kRoot});
+
+    // A member missing or not above its minimum is refused.
+    QDir(folder_).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder_));
+    one.memberMinimumBytes = 100;
+    EXPECT_EQ(ArchiveInstaller::install(one, {}), (ArchiveInstaller::Failure{Kind::Refused, {}}));
+    one.member = QStringLiteral("missing.mil");
+    one.memberMinimumBytes = 0;
+    EXPECT_EQ(ArchiveInstaller::install(one, {}), (ArchiveInstaller::Failure{Kind::Refused, {}}));
+    EXPECT_TRUE(folderEntries(folder_).isEmpty());
+}
+
+TEST_F(ArchiveInstallerTest, MembersAreCappedEachAndTogether)
+{
+    const QList<ZipMember> members{
+        {member("a.bin"), QByteArray(600, 'a')},
+        {member("b.bin"), QByteArray(400, 'b')},
+    };
+    struct Case {
+        const char* name;
+        qint64 maxMember;
+        qint64 maxTotal;
+        bool installed;
+    };
+    const Case cases[] = {
+        {"both at their caps", 600, 1000, true},
+        {"no caps", -1, -1, true},
+        {"one member past its cap", 599, 1000, false},
+        {"all together past the cap", 600, 999, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder_).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder_));
+        ArchiveInstaller::Request capped = request(members);
+        capped.maxMemberBytes = c.maxMember;
+        capped.maxTotalBytes = c.maxTotal;
+        const std::optional<ArchiveInstaller::Failure> failure = ArchiveInstaller::install(capped, {});
+        if (c.installed) {
+            EXPECT_EQ(failure, std::nullopt);
+            EXPECT_EQ(folderEntries(folder_), QStringList{kRoot});
+        } else {
+            EXPECT_EQ(failure, (ArchiveInstaller::Failure{Kind::Refused, {}}));
+            EXPECT_TRUE(folderEntries(folder_).isEmpty()) << folderEntries(folder_).join(u' ').toStdString();
+        }
+    }
+}
+
+// What the listing promised is checked again on disk: a program that leaves
+// more behind (a link, a pipe, another folder, a grown file) installs nothing.
+TEST_F(ArchiveInstallerTest, TheUnpackedTreeIsWalkedBeforeAnythingMoves)
+{
+    struct Case {
+        const char* name;
+        const char* then;
+    };
+    const Case cases[] = {
+        {"hard link", "ln \"$dir/paket/model.mil\" \"$dir/paket/zweiter-name\""},
+        {"symbolic link", "ln -s /etc \"$dir/paket/etc\""},
+        {"pipe", "mkfifo \"$dir/paket/rohr\""},
+        {"another folder", "mkdir \"$dir/anderes\""},
+        {"a file past the cap", "head -c 10000 /dev/zero > \"$dir/paket/model.mil\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArchiveInstaller::Request walked = request(goodPackage());
+        walked.maxMemberBytes = 8192;
+        walked.program = unzipThen(QString::fromUtf8(c.then));
+        EXPECT_EQ(ArchiveInstaller::install(walked, {}), (ArchiveInstaller::Failure{Kind::Refused, {}}));
+        EXPECT_TRUE(folderEntries(folder_).isEmpty()) << folderEntries(folder_).join(u' ').toStdString();
+    }
+    // The stand-in itself installs what it was given.
+    ArchiveInstaller::Request plain = request(goodPackage());
+    plain.program = unzipThen(QStringLiteral("true"));
+    EXPECT_EQ(ArchiveInstaller::install(plain, {}), std::nullopt);
+}
+
+TEST(ArchiveInstallerText, AProgramsTextIsOneLineOfAtMost500Characters)
+{
+    EXPECT_EQ(ArchiveInstaller::oneLine(QStringLiteral("bzip2: Daten kaputt\ntar: Child returned status 2\r\n"
+                                                       "tar: Error is not recoverable: exiting now\n")),
+              QStringLiteral("bzip2: Daten kaputt tar: Child returned status 2 tar: Error is not recoverable: exiting now"));
+    const QString exact(500, u'x');
+    EXPECT_EQ(ArchiveInstaller::oneLine(exact), exact);
+    const QString longer = ArchiveInstaller::oneLine(QString(499, u'x') + QStringLiteral("\n") + QString(100, u'y'));
+    EXPECT_EQ(longer.size(), 500);
+    EXPECT_TRUE(longer.endsWith(QStringLiteral("…")));
+    // A character outside the basic plane is never cut in half.
+    const QString emoji = ArchiveInstaller::oneLine(QString(498, u'x') + QStringLiteral("😀😀"));
+    EXPECT_LE(emoji.size(), 500);
+    EXPECT_FALSE(emoji.at(emoji.size() - 2).isHighSurrogate());
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Zip archives written at test time with libzip, member by member, so that
+// links and unsafe names can be served.
+
+#include <QByteArray>
+#include <QList>
+
+struct ZipMember {
+    enum Kind { File, Folder, Link };
+    QByteArray name;
+    QByteArray content; // a link's target
+    Kind kind = File;
+};
+
+// The archive's bytes. Files are stored uncompressed so that a test can find
+// and damage their data.
+QByteArray makeZip(const QList<ZipMember>& members);
