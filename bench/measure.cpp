@@ -1,12 +1,15 @@
-// parlenta-bench-measure: runs one command and prints its wall time and the
-// peak resident memory of that process, as bench/run compares them:
+// parlenta-bench-measure: runs one command and prints its wall time, the
+// peak resident memory of that process and the processor time it used, as
+// bench/run compares them:
 //
 //   parlenta-bench-measure [--stdout FILE] -- COMMAND [ARGUMENT...]
 //
-// prints "SECONDS PEAK_KB" on standard output. The command's standard output
-// goes to FILE (else nowhere); its standard error is passed through. The exit
-// status is the command's (127 when it could not be started, 128 + the signal
-// when a signal ended it).
+// prints "SECONDS PEAK_KB CPU_SECONDS" on standard output; CPU_SECONDS is the
+// user and system time of the command and of the children it waited for
+// (from wait4), so that a run on a busy machine still shows the work done.
+// The command's standard output goes to FILE (else nowhere); its standard
+// error is passed through. The exit status is the command's (127 when it could
+// not be started, 128 + the signal when a signal ended it).
 
 #include <sys/resource.h>
 #include <sys/types.h>
@@ -84,7 +87,9 @@ int main(int argc, char** argv)
 #else
     const long peakKb = long(usage.ru_maxrss); // kilobytes
 #endif
-    std::printf("%.4f %ld\n", finished - started, peakKb);
+    const auto seconds = [](const timeval& tv) { return double(tv.tv_sec) + double(tv.tv_usec) / 1e6; };
+    const double cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    std::printf("%.4f %ld %.4f\n", finished - started, peakKb, cpuSeconds);
     if (WIFSIGNALED(status))
         return 128 + WTERMSIG(status);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;

@@ -1,9 +1,12 @@
 // parlenta-bench: the engine's decoding as a program, so that bench/run can
 // time it against the ffmpeg program.
 //
-//   parlenta-bench decode MEDIA            decodes a file to 16 kHz mono samples
+//   parlenta-bench decode MEDIA [PCM]      decodes a file to 16 kHz mono samples
 //
-// It prints one line about what it did (the sample count) to standard output.
+// It prints one line about what it did (the sample count) to standard output;
+// with PCM it also writes the samples there as signed 16-bit little-endian
+// numbers (each float times 32768), so that they can be compared byte for
+// byte with what the ffmpeg program makes.
 
 #include "decoder.h"
 #include "engine.h"
@@ -13,6 +16,8 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -22,8 +27,21 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: parlenta-bench decode MEDIA\n");
+    std::fprintf(stderr, "usage: parlenta-bench decode MEDIA [PCM]\n");
     return 2;
+}
+
+// The samples as 16-bit little-endian PCM.
+bool writePcm(const QString& path, const std::vector<float>& samples)
+{
+    QByteArray bytes(qsizetype(samples.size()) * 2, Qt::Uninitialized);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const auto value = uint16_t(int16_t(std::lround(samples[i] * 32768.0f)));
+        bytes[qsizetype(2 * i)] = char(value & 0xff);
+        bytes[qsizetype(2 * i + 1)] = char(value >> 8);
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
 }
 
 } // namespace
@@ -33,9 +51,13 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     try {
-        if (args.size() == 3 && args[1] == QStringLiteral("decode")) {
+        if ((args.size() == 3 || args.size() == 4) && args[1] == QStringLiteral("decode")) {
             const std::vector<float> samples = Engine::decodeTo16kMonoFloats(args[2], nullptr);
             std::printf("samples %zu\n", samples.size());
+            if (args.size() == 4 && !writePcm(args[3], samples)) {
+                std::fprintf(stderr, "parlenta-bench: cannot write %s\n", qPrintable(args[3]));
+                return 1;
+            }
         } else {
             return usage();
         }

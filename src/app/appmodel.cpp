@@ -146,6 +146,7 @@ void AppModel::waitForWorkers()
 {
     workers_.waitForDone();
     storage_.waitForDone();
+    exports_.waitForDone();
 }
 
 void AppModel::readSettings()

@@ -272,6 +272,8 @@ public:
     void persistCorrections(const QString& id);
     QString plainText(const HistoryItem& item, bool withTimestamps) const;
     QString srt(const HistoryItem& item) const;
+    // The PDF is written off the GUI thread once its destination is chosen;
+    // a failure is shown when it is known.
     void exportPDF(const QString& defaultName, const QString& title, const QString& body);
     void exportDocx(const QString& defaultName, const QString& title, const QString& body);
     // Plain text and subtitles: written as UTF-8 where the user chooses.
@@ -306,10 +308,11 @@ public:
     // The entry stays busy until the run has noticed.
     void cancelSpeakers(const HistoryItem& item);
 
-    // Waits until the running transcription's worker and every queued bundle
-    // write have ended (tests, shutdown). Their results arrive on the GUI
-    // thread afterwards, as queued calls. A speaker separation still going is
-    // not waited for: the model's destruction cancels it.
+    // Waits until the running transcription's worker, every queued bundle
+    // write and every PDF export have ended (tests, shutdown). Their results
+    // arrive on the GUI thread afterwards, as queued calls. A speaker
+    // separation still going is not waited for: the model's destruction
+    // cancels it.
     void waitForWorkers();
 
 signals:
@@ -448,6 +451,7 @@ private:
     TaskRunner storage_{1}; // bundle writes and removals, one at a time, in order
     TaskRunner speakerWorkers_{4}; // the acoustic speaker separations, several entries at once
     TaskRunner linkWorkers_{1}; // the link import's resolution and download
+    TaskRunner exports_{1}; // the PDF exports, written once their destination is chosen
     // Last, so it goes first: a refinement still running when the model goes
     // is dropped with it and never reaches the members above.
     std::unique_ptr<Smoother> smoother_;

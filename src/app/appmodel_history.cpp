@@ -226,8 +226,18 @@ QString AppModel::srt(const HistoryItem& item) const
 
 void AppModel::exportPDF(const QString& defaultName, const QString& title, const QString& body)
 {
-    if (services_.saveChooser)
-        showExportOutcome(Exports::exportPDF(*services_.saveChooser, defaultName, title, body));
+    if (!services_.saveChooser)
+        return;
+    // The destination is chosen here; laying out a long transcript's pages
+    // takes a while, so they are written off the GUI thread and the outcome
+    // is shown when it is there.
+    const std::optional<QString> path
+        = services_.saveChooser->chooseSaveFile(defaultName, SaveDestinationChooser::FileKind::Pdf);
+    if (!path || path->isEmpty())
+        return;
+    exports_.start(
+        [path = *path, title, body](TaskContext<double>&) { return Exports::writePDF(path, title, body); },
+        [this](const ExportOutcome& outcome) { showExportOutcome(outcome); });
 }
 
 void AppModel::exportDocx(const QString& defaultName, const QString& title, const QString& body)

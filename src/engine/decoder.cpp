@@ -117,43 +117,6 @@ quint32 saturatedU32(qint64 value)
     return value > qint64(std::numeric_limits<quint32>::max()) ? std::numeric_limits<quint32>::max() : quint32(value);
 }
 
-// Appends the blocks to a float vector, each sample divided by 32768.
-class FloatSink final : public Engine::Pcm16Sink {
-public:
-    explicit FloatSink(std::vector<float>& samples)
-        : samples_(samples)
-    {
-    }
-
-    // Reserves what the header promises, so that the vector of a long file is
-    // never regrown (which would hold the old and the new copy at once). The
-    // decoder already bounds the promise by the file's size; should the room
-    // still not be there, the vector grows as it goes.
-    void expect(qint64 sampleCount) override
-    {
-        if (sampleCount <= 0 || quint64(sampleCount) <= samples_.capacity())
-            return;
-        try {
-            samples_.reserve(size_t(sampleCount));
-        } catch (const std::bad_alloc&) {
-            // No room up front: the vector grows as the samples come.
-        } catch (const std::length_error&) {
-        }
-    }
-
-    void write(const int16_t* block, qsizetype sampleCount) override
-    {
-        const size_t at = samples_.size();
-        samples_.resize(at + size_t(sampleCount));
-        float* out = samples_.data() + at;
-        for (qsizetype i = 0; i < sampleCount; ++i)
-            out[i] = float(block[i]) / 32768.0f;
-    }
-
-private:
-    std::vector<float>& samples_;
-};
-
 // Writes the blocks as the data of a WAV file whose header comes last, when
 // the size is known; a file longer than the header can describe fails.
 class WavDataSink final : public Engine::Pcm16Sink {
@@ -208,10 +171,8 @@ namespace Engine {
 
 std::vector<float> decodeTo16kMonoFloats(const QString& input, const TranscribeControlPtr& control)
 {
-    std::vector<float> samples;
-    FloatSink sink(samples);
     try {
-        platformDecodePCM16(input, control, sink);
+        std::vector<float> samples = platformDecodeFloats(input, control);
         if (!samples.empty())
             return samples;
     } catch (const EngineError& error) {
@@ -219,15 +180,12 @@ std::vector<float> decodeTo16kMonoFloats(const QString& input, const TranscribeC
             throw;
         // Any other failure of the platform decoder: try ffmpeg.
     }
-    // What a failed decoding left goes; its room stays for ffmpeg's samples.
-    samples.clear();
 
     const QString ffmpeg = requireFfmpeg();
     const QString temporary = AppPaths::newTempFile(QString(), QStringLiteral("wav"));
     const RemoveOnExit removeTemporary(temporary);
     runProcess(ffmpeg, ffmpegArguments(input, temporary), control, &EngineError::convertFailed);
-    platformDecodePCM16(temporary, control, sink);
-    return samples;
+    return platformDecodeFloats(temporary, control);
 }
 
 QString extractWav(const QString& input, const TranscribeControlPtr& control)

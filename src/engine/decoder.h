@@ -54,6 +54,15 @@ public:
 // (convertFailed, cancelled), or what sink throws.
 void platformDecodePCM16(const QString& input, const TranscribeControlPtr& control, Pcm16Sink& sink);
 
+// The platform decoder's whole output as Float samples (each signed 16-bit
+// sample divided by 32768). A long MP3 stream is decoded in chunks on
+// several threads, each writing its part of the output; the result
+// is checked to be sample for sample the one-thread decoding's, which runs
+// instead wherever it cannot be (other codecs, format changes midway, damaged
+// packets). Every thread has ended when this returns or throws. Throws
+// EngineError (convertFailed, cancelled).
+std::vector<float> platformDecodeFloats(const QString& input, const TranscribeControlPtr& control);
+
 // The platform decoder's whole output as signed 16-bit little-endian bytes.
 // Throws EngineError.
 QByteArray platformDecodePCM16(const QString& input, const TranscribeControlPtr& control);
@@ -73,6 +82,10 @@ const QStringList& mediaFileExtensions();
 // folders ("/usr/local/bin", "/usr/bin"; on macOS "/opt/homebrew/bin" first).
 // Empty when there is none. Looked up anew on every call.
 QString ffmpegURL();
+
+// Tests only: how many of this process's platformDecodeFloats calls were
+// decoded in chunks (and passed the checks).
+int chunkedDecodingsForTesting();
 
 // Tests only: replaces the fixed install folders that ffmpegURL() searches after
 // the resources folder (an empty list: none). Applies to the whole process.

@@ -7,6 +7,13 @@
 
 namespace {
 
+ExportOutcome outcomeOf(const QString& path, const FileOps::Result& result)
+{
+    if (!result.ok())
+        return {ExportOutcome::Status::Failed, path, result.error};
+    return {ExportOutcome::Status::Written, path, {}};
+}
+
 ExportOutcome exportTo(SaveDestinationChooser& chooser, const QString& defaultName,
                        SaveDestinationChooser::FileKind kind,
                        const std::function<FileOps::Result(const QString&)>& write)
@@ -14,10 +21,7 @@ ExportOutcome exportTo(SaveDestinationChooser& chooser, const QString& defaultNa
     const std::optional<QString> path = chooser.chooseSaveFile(defaultName, kind);
     if (!path || path->isEmpty())
         return {};
-    const FileOps::Result result = write(*path);
-    if (!result.ok())
-        return {ExportOutcome::Status::Failed, *path, result.error};
-    return {ExportOutcome::Status::Written, *path, {}};
+    return outcomeOf(*path, write(*path));
 }
 
 } // namespace
@@ -29,6 +33,11 @@ ExportOutcome exportPDF(SaveDestinationChooser& chooser, const QString& defaultN
 {
     return exportTo(chooser, defaultName, SaveDestinationChooser::FileKind::Pdf,
                     [&](const QString& path) { return PDFExporter::write(title, body, path); });
+}
+
+ExportOutcome writePDF(const QString& path, const QString& title, const QString& body)
+{
+    return outcomeOf(path, PDFExporter::write(title, body, path));
 }
 
 ExportOutcome exportDocx(SaveDestinationChooser& chooser, const QString& defaultName, const QString& title,

@@ -43,6 +43,10 @@ namespace Exports {
 ExportOutcome exportPDF(SaveDestinationChooser& chooser, const QString& defaultName, const QString& title,
                         const QString& body);
 
+// The PDF written to a destination already chosen (Written or Failed); any
+// thread, once a QGuiApplication exists.
+ExportOutcome writePDF(const QString& path, const QString& title, const QString& body);
+
 // Word document of the title and the body (DocxExporter).
 ExportOutcome exportDocx(SaveDestinationChooser& chooser, const QString& defaultName, const QString& title,
                          const QString& body);

@@ -3,7 +3,7 @@
 // the text laid out 499 points wide and continued on further pages): the title
 // in the bold system font at 16 points, the body in the regular system font at
 // 11.5 points, both black; no header, footer or page number. Needs a
-// QGuiApplication; GUI thread.
+// QGuiApplication; any thread (each call lays out a document of its own).
 
 #include "fileops.h"
 

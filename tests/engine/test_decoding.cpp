@@ -53,6 +53,19 @@ QString speechMp3()
                  QStringLiteral("-b:a"), QStringLiteral("64k")});
 }
 
+// Some 45 s of 44.1 kHz stereo MP3 at 128 kbit/s (speech on the left, a tone
+// on the right): long enough to be decoded in several chunks.
+QString longStereoMp3()
+{
+    return make(QStringLiteral("long-stereo.mp3"),
+                {QStringLiteral("-stream_loop"), QStringLiteral("9"), QStringLiteral("-i"), speechWav(),
+                 QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                 QStringLiteral("sine=frequency=300:sample_rate=22050:duration=45"), QStringLiteral("-filter_complex"),
+                 QStringLiteral("[0:a][1:a]amerge=inputs=2[a]"), QStringLiteral("-map"), QStringLiteral("[a]"),
+                 QStringLiteral("-t"), QStringLiteral("45"), QStringLiteral("-ar"), QStringLiteral("44100"),
+                 QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-b:a"), QStringLiteral("128k")});
+}
+
 QString videoWithoutAudio()
 {
     return make(QStringLiteral("silent-video.mp4"),
@@ -203,6 +216,7 @@ TEST_P(DecodingFormats, MatchesTheFfmpegProgram)
 
 const FormatCase kFormats[] = {
     {"Mp3WithUmlautInName", &speechMp3},
+    {"LongStereoMp3", &longStereoMp3},
     {"AacInM4a",
      [] {
          return make(QStringLiteral("speech.m4a"),
@@ -245,6 +259,32 @@ const FormatCase kFormats[] = {
 INSTANTIATE_TEST_SUITE_P(Engine, DecodingFormats, ::testing::ValuesIn(kFormats),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// A long MP3 is decoded in chunks on several threads, and the chunks together
+// are sample for sample the one-thread decoding (and the program's); a
+// cancelled run stops with cancelled and leaves no thread behind.
+TEST_F(Decoding, LongMp3InChunksMatchesTheOneThreadDecoding)
+{
+    const QString input = longStereoMp3();
+    const int chunkedBefore = Engine::chunkedDecodingsForTesting();
+    const std::vector<float> chunked = Engine::platformDecodeFloats(input, nullptr);
+    EXPECT_EQ(Engine::chunkedDecodingsForTesting(), chunkedBefore + 1) << "not decoded in chunks";
+
+    const QByteArray pcm = Engine::platformDecodePCM16(input, nullptr);
+    ASSERT_EQ(chunked.size(), size_t(pcm.size() / 2));
+    EXPECT_EQ(firstDifference(chunked, Engine::pcm16ToFloats(pcm)), -1);
+
+    const qsizetype threadsBefore = threadCount();
+    const auto control = std::make_shared<TranscribeControl>();
+    control->cancel();
+    try {
+        Engine::platformDecodeFloats(input, control);
+        ADD_FAILURE() << "not cancelled";
+    } catch (const EngineError& error) {
+        EXPECT_TRUE(error.isCancelled()) << error.description().toStdString();
+    }
+    EXPECT_EQ(threadCount(), threadsBefore);
+}
+
 // The first audio track is decoded, even when FFmpeg would rank the second
 // (stereo, higher rate) as the better one.
 TEST_F(Decoding, TwoAudioTracksUseTheFirst)
@@ -284,7 +324,10 @@ TEST_F(Decoding, FollowsFormatChangesMidStream)
                  + part("part-22k-mono.mp3", "22050", "1"));
     joined.close();
 
+    const int chunkedBefore = Engine::chunkedDecodingsForTesting();
     const std::vector<float> samples = Engine::decodeTo16kMonoFloats(input, nullptr);
+    // Chunks cannot follow a change of format: the one-thread decoding does.
+    EXPECT_EQ(Engine::chunkedDecodingsForTesting(), chunkedBefore);
     const std::vector<float> reference = referenceSamples(input);
     ASSERT_GT(reference.size(), 150000u);
     EXPECT_NEAR(double(samples.size()), double(reference.size()), 160.0);

@@ -14,7 +14,9 @@
 #include "elidinglabel.h"
 #include "fakeaiservice.h"
 #include "fakeplaybackdevice.h"
+#include "fileops.h"
 #include "languagemanager.h"
+#include "localized.h"
 #include "menubutton.h"
 #include "playerbar.h"
 #include "refinementcontrol.h"
@@ -29,6 +31,8 @@
 #include "testpaths.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
@@ -623,6 +627,10 @@ TEST_F(ResultViewFixture, ExportsWriteFilesUnderTheirDefaultNames)
         c.action->trigger();
         EXPECT_EQ(harness.saveChooser.lastDefaultName, c.defaultName) << c.name;
         EXPECT_EQ(harness.saveChooser.lastKind, c.kind) << c.name;
+        // The PDF is written off the GUI thread, whole or not at all.
+        if (c.kind == Kind::Pdf) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(path).size() > 0; })) << c.name;
+        }
         const QByteArray written = readAll(path);
         ASSERT_FALSE(written.isEmpty()) << c.name;
         if (c.kind == Kind::Pdf) {
@@ -635,6 +643,15 @@ TEST_F(ResultViewFixture, ExportsWriteFilesUnderTheirDefaultNames)
     EXPECT_EQ(readAll(out + QStringLiteral("/out-0")), TextExport::plainText(entry(bundle), true).toUtf8());
     EXPECT_EQ(readAll(out + QStringLiteral("/out-1")), ResultFixture::session().fullText.toUtf8());
     EXPECT_EQ(readAll(out + QStringLiteral("/out-4")), model->srt(entry(bundle)).toUtf8());
+
+    // A PDF that cannot be written says so once its writing has failed.
+    const QString missing = out + QStringLiteral("/fehlt/out.pdf");
+    harness.saveChooser.answer = missing;
+    v.exportMenu()->actions().at(1)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->errorMessage().has_value(); }));
+    EXPECT_EQ(*model->errorMessage(), loc::format("Die Datei %@ konnte nicht geschrieben werden: %@",
+                                                  {missing, FileOps::systemReason(ENOENT)}));
+    model->setErrorMessage(std::nullopt);
 
     // A cancelled save panel writes nothing.
     harness.saveChooser.answer.reset();
