@@ -650,7 +650,7 @@ TEST_F(ResultViewFixture, ExportsWriteFilesUnderTheirDefaultNames)
     v.exportMenu()->actions().at(1)->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->errorMessage().has_value(); }));
     EXPECT_EQ(*model->errorMessage(), loc::format("Die Datei %@ konnte nicht geschrieben werden: %@",
-                                                  {missing, FileOps::systemReason(ENOENT)}));
+                                                  {missing, FileOps::errorText(ENOENT)}));
     model->setErrorMessage(std::nullopt);
 
     // A cancelled save panel writes nothing.
