@@ -86,6 +86,7 @@ void AppModel::startPending()
         break;
     case PendingItem::Kind::Interview:
         setInterviewActive(true);
+        beginInterview();
         break;
     }
 }

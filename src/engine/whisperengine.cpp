@@ -403,16 +403,18 @@ QList<TranscriptWord> groupWords(const QList<TokenTriple>& triples)
     return words;
 }
 
-TranscriptionResult transcribe(const std::vector<float>& samples, const QString& model, const QString& language,
-                               const TranscribeControlPtr& control, const Engine::Progress& progress)
+struct Recognizer::Loaded {
+    explicit Loaded(whisper_context* made)
+        : context(made)
+    {
+    }
+    Context context;
+};
+
+Recognizer::Recognizer(const QString& model)
 {
     if (!QFileInfo::exists(model))
         throw EngineError::noModel();
-    // The recognizer takes the sample count as a signed 32-bit number.
-    if (samples.size() > size_t(std::numeric_limits<int>::max()))
-        throw EngineError::transcribeFailed(
-            QStringLiteral("Audio zu lang (höchstens 2147483647 Samples, etwa 37 Stunden)"));
-
     silenceLibrary();
     if (!isCompleteModelFile(model))
         throw EngineError::transcribeFailed(QStringLiteral("Modell konnte nicht geladen werden"));
@@ -424,11 +426,38 @@ TranscriptionResult transcribe(const std::vector<float>& samples, const QString&
     } catch (...) {
         made = nullptr; // out of memory while setting up its buffers
     }
-    Context context(made);
-    if (!context)
+    loaded_ = std::make_unique<Loaded>(made);
+    if (!loaded_->context)
         throw EngineError::transcribeFailed(QStringLiteral("Modell konnte nicht geladen werden"));
+}
+
+Recognizer::~Recognizer() = default;
+
+TranscriptionResult transcribe(const std::vector<float>& samples, const QString& model, const QString& language,
+                               const TranscribeControlPtr& control, const Engine::Progress& progress)
+{
+    if (!QFileInfo::exists(model))
+        throw EngineError::noModel();
+    // The recognizer takes the sample count as a signed 32-bit number.
+    if (samples.size() > size_t(std::numeric_limits<int>::max()))
+        throw EngineError::transcribeFailed(
+            QStringLiteral("Audio zu lang (höchstens 2147483647 Samples, etwa 37 Stunden)"));
+    Recognizer recognizer(model);
     if (control && control->isCancelled())
         throw EngineError::cancelled();
+    return recognizer.transcribe(samples, language, control, progress);
+}
+
+TranscriptionResult Recognizer::transcribe(const std::vector<float>& samples, const QString& language,
+                                           const TranscribeControlPtr& control, const Engine::Progress& progress)
+{
+    // The recognizer takes the sample count as a signed 32-bit number.
+    if (samples.size() > size_t(std::numeric_limits<int>::max()))
+        throw EngineError::transcribeFailed(
+            QStringLiteral("Audio zu lang (höchstens 2147483647 Samples, etwa 37 Stunden)"));
+    if (control && control->isCancelled())
+        throw EngineError::cancelled();
+    const Context& context = loaded_->context;
 
     const QByteArray requested = language.isEmpty() ? QByteArrayLiteral("auto") : language.toUtf8();
     Run run;

@@ -103,7 +103,6 @@ TEST(AppModelInterview, FinishStoresWhatTheInterviewYieldedAndDeletesTheRecordin
         ASSERT_EQ(model.history().size(), 1);
         model.setCurrent(model.history().first());
         model.setInterviewActive(true);
-        model.setInterviewRecording(true);
 
         InterviewResult interview;
         interview.audio = harness.writeToneWav(QStringLiteral("interview-1.wav"), 1.5);
@@ -120,10 +119,10 @@ TEST(AppModelInterview, FinishStoresWhatTheInterviewYieldedAndDeletesTheRecordin
         EXPECT_FALSE(model.interviewActive());
         EXPECT_FALSE(model.interviewRecording());
         model.waitForWorkers();
+        // The stored entry and its messages arrive in one step.
         if (c.entry) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return model.history().size() == 2; }, 10000));
         }
-        QTest::qWait(20); // anything else the storing posted
         disk.free();
 
         if (!c.entry) {
@@ -172,7 +171,7 @@ TEST(AppModelInterview, NothingIsStagedOverARecordingInterview)
     model.stageInterview();
     model.startPending();
     ASSERT_TRUE(model.interviewActive());
-    model.setInterviewRecording(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.interviewRecording(); }, 10000));
 
     model.stage(QStringLiteral("/daten/a.wav"));
     model.stageRecording();
@@ -180,10 +179,18 @@ TEST(AppModelInterview, NothingIsStagedOverARecordingInterview)
     EXPECT_FALSE(model.pending());
     EXPECT_TRUE(model.interviewActive());
     EXPECT_TRUE(model.interviewRecording());
-
-    // Once the interview has ended (or never recorded), staging works again.
+    // Ending the interview mode from elsewhere leaves the recording running.
     model.setInterviewActive(false);
+    EXPECT_TRUE(model.interviewActive());
+    ASSERT_TRUE(model.interviewSession());
+    EXPECT_TRUE(model.interviewSession()->isRecording());
+    EXPECT_TRUE(model.recordingRunning());
+
+    // Once the interview has ended, staging works again.
+    model.cancelInterview();
+    EXPECT_FALSE(model.interviewActive());
     EXPECT_FALSE(model.interviewRecording());
+    EXPECT_FALSE(model.recordingRunning());
     model.stage(QStringLiteral("/daten/a.wav"));
     ASSERT_TRUE(model.pending());
     EXPECT_EQ(model.pending()->url, u"/daten/a.wav");

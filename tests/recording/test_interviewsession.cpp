@@ -497,7 +497,8 @@ TEST_F(InterviewSessionTest, StopWaitsForTheRunningChunkBeforeTheTail)
     });
     EXPECT_FALSE(session().isRecording());
     EXPECT_TRUE(session().isFinalizing());
-    EXPECT_EQ(session().status(), QStringLiteral("Aufnahme wird abgeschlossen…"));
+    // All seven seconds are still to be recognised: the running chunk's and the tail.
+    EXPECT_EQ(session().status(), QStringLiteral("Aufnahme wird abgeschlossen… noch 0:07"));
     EXPECT_TRUE(capture_.isStopped());
     QCoreApplication::processEvents();
     EXPECT_EQ(recognizer_.callCount(), 1) << "no tail while the chunk runs";

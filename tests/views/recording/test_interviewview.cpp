@@ -68,7 +68,7 @@ protected:
     {
         const int calls = recognizer.finishedCount() + 1;
         harness.capture.appendPattern(ms);
-        view->session().tick();
+        view->session()->tick();
         ASSERT_TRUE(QTest::qWaitFor([&] { return recognizer.finishedCount() >= calls; }, kWaitMs));
         ASSERT_TRUE(QTest::qWaitFor([&] { return view->rowCount() >= rows; }, kWaitMs));
     }
@@ -104,7 +104,7 @@ TEST_F(InterviewViewTest, ShowsTheGrowingTranscriptAndFollowsItsEnd)
 {
     InterviewView& shown = open();
     EXPECT_EQ(harness.capture.createdCount(), 1);
-    EXPECT_TRUE(shown.session().isRecording());
+    EXPECT_TRUE(shown.session()->isRecording());
     EXPECT_TRUE(harness.model().interviewRecording());
     EXPECT_TRUE(shown.dot()->property("lit").toBool());
     EXPECT_TRUE(shown.stopButton()->isEnabled());
@@ -167,12 +167,12 @@ TEST_F(InterviewViewTest, StopDisablesBothButtonsUntilTheInterviewIsStored)
     // A chunk is still being recognised when the user stops.
     recognizer.hold();
     harness.capture.appendPattern(6000);
-    shown.session().tick();
+    shown.session()->tick();
     ASSERT_TRUE(QTest::qWaitFor([&] { return recognizer.callCount() == 2; }, kWaitMs));
     QTest::keyClick(&shown, Qt::Key_Return); // the default action
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.session().isFinalizing(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.session()->isFinalizing(); }, kWaitMs));
     EXPECT_TRUE(shown.finishingRow()->isVisible());
-    EXPECT_EQ(shown.finishingStatus()->text(), u"Aufnahme wird abgeschlossen…");
+    EXPECT_EQ(shown.finishingStatus()->text(), u"Aufnahme wird abgeschlossen… noch 0:06"); // how much is left
     EXPECT_EQ(shown.stopButton()->text(), u"Wird abgeschlossen…");
     EXPECT_FALSE(shown.stopButton()->isEnabled());
     EXPECT_FALSE(shown.cancelButton()->isEnabled());
@@ -220,8 +220,8 @@ TEST_F(InterviewViewTest, SpeakerSwitchShowsTheSpeakerTextInPlaceOfTheList)
     ASSERT_TRUE(QTest::qWaitFor([&] { return prepared.load(); }, kWaitMs));
     QTest::qWait(50); // the prepared models reach the session
     recordAndTranscribe(15000, 2); // two segments from the one chunk
-    shown.session().tick(); // 15 s since the last separation: separate now
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.session().speakerText().has_value(); }, kWaitMs));
+    shown.session()->tick(); // 15 s since the last separation: separate now
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.session()->speakerText().has_value(); }, kWaitMs));
 
     ToggleSwitch* toggle = shown.speakerSwitch();
     ASSERT_TRUE(toggle->isVisible());
@@ -257,7 +257,7 @@ TEST_F(InterviewViewTest, AFailedStartShowsItsStatusLine)
 {
     harness.capture.failCreation(QStringLiteral("Kein Eingabegerät gefunden."));
     InterviewView& shown = open();
-    EXPECT_FALSE(shown.session().isRecording());
+    EXPECT_FALSE(shown.session()->isRecording());
     ASSERT_TRUE(shown.startFailure()->isVisible());
     EXPECT_EQ(shown.startFailure()->text(), u"Kein Eingabegerät gefunden.");
     EXPECT_EQ(shown.startFailure()->textFormat(), Qt::PlainText);
