@@ -23,6 +23,10 @@ constexpr qint64 kHeaderBytes = 44;
 // A tenth of a second: the device hands its samples over promptly, so the
 // file follows the recording closely.
 constexpr qsizetype kBufferBytes = InterviewSession::kSampleRate * 2 / 10;
+// How often the device list is looked at. The sound server may move the
+// stream of a source that goes to another one (PulseAudio does, to the
+// monitor of an output), so the samples alone do not tell.
+constexpr int kDeviceCheckMs = 500;
 
 // The default input device through QAudioSource, watched for its end: the
 // device leaving the system's list, or the source stopping with an error.
@@ -58,6 +62,12 @@ public:
             if (!deviceListed())
                 fail();
         });
+        deviceCheck_.setInterval(kDeviceCheckMs);
+        QObject::connect(&deviceCheck_, &QTimer::timeout, &context_, [this] {
+            if (!deviceListed())
+                fail();
+        });
+        deviceCheck_.start();
         return true;
     }
 
@@ -72,6 +82,7 @@ public:
             QObject::disconnect(input_, nullptr, &context_, nullptr);
         QObject::disconnect(source_.get(), nullptr, &context_, nullptr);
         QObject::disconnect(&devices_, nullptr, &context_, nullptr);
+        deviceCheck_.stop();
         source_->stop();
         input_ = nullptr;
     }
@@ -109,6 +120,7 @@ private:
     QAudioDevice device_;
     std::unique_ptr<QAudioSource> source_;
     QMediaDevices devices_;
+    QTimer deviceCheck_;
     QObject context_; // the connections end with the source
     QIODevice* input_ = nullptr; // owned by source_
     Deliver deliver_;
