@@ -31,42 +31,92 @@ constexpr int kSampleRate = 44100;
 // How long a stopping recorder may take to finish its file before what is
 // there is handed over all the same, so that nobody waits forever.
 constexpr int kFinishTimeoutMs = 15000;
+// How much shorter than its PCM copy a finished memo may be and still be
+// kept: the encoder starts a little later than the copy.
+constexpr qint64 kMemoSlackMs = 1500;
 
-// Whether an MP4 file was finished: its top-level boxes run whole to the end
-// of the file and one of them is the index ("moov"), without which nothing
-// can decode it.
-bool finishedMp4(const QString& path)
+// The boxes of an MP4 file (or of one box's body) between from and to:
+// type and body position, or none when they do not run whole to the end.
+struct Box {
+    QByteArray type;
+    qint64 body = 0;
+    qint64 end = 0;
+};
+
+std::optional<QList<Box>> boxes(QFile& file, qint64 from, qint64 to)
+{
+    QList<Box> found;
+    qint64 at = from;
+    while (at + 8 <= to) {
+        if (!file.seek(at))
+            return std::nullopt;
+        const QByteArray head = file.read(16);
+        if (head.size() < 8)
+            return std::nullopt;
+        const auto byte = [&](int i) { return quint64(quint8(head[i])); };
+        quint64 size = (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
+        qint64 headBytes = 8;
+        if (size == 1) {
+            if (head.size() < 16)
+                return std::nullopt;
+            size = 0;
+            for (int i = 8; i < 16; ++i)
+                size = (size << 8) | byte(i);
+            headBytes = 16;
+        } else if (size == 0) {
+            size = quint64(to - at); // to the end
+        }
+        if (size < quint64(headBytes) || size > quint64(to - at))
+            return std::nullopt;
+        found.append({head.mid(4, 4), at + headBytes, at + qint64(size)});
+        at += qint64(size);
+    }
+    if (at != to)
+        return std::nullopt;
+    return found;
+}
+
+// The length an MP4 file's index gives, in milliseconds; none when the file
+// was not finished: its top-level boxes do not run whole to the end, or it
+// has no index ("moov" with its "mvhd") or an index without a time scale,
+// which nothing can decode.
+std::optional<qint64> finishedMp4Ms(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const qint64 size = file.size();
-    qint64 at = 0;
-    bool index = false;
-    while (at + 8 <= size) {
-        if (!file.seek(at))
-            return false;
-        const QByteArray head = file.read(16);
-        if (head.size() < 8)
-            return false;
-        const auto byte = [&](int i) { return quint64(quint8(head[i])); };
-        quint64 boxSize = (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
-        const QByteArray type = head.mid(4, 4);
-        if (boxSize == 1) {
-            if (head.size() < 16)
-                return false;
-            boxSize = 0;
-            for (int i = 8; i < 16; ++i)
-                boxSize = (boxSize << 8) | byte(i);
-        } else if (boxSize == 0) {
-            boxSize = quint64(size - at); // to the end of the file
+        return std::nullopt;
+    const std::optional<QList<Box>> top = boxes(file, 0, file.size());
+    if (!top)
+        return std::nullopt;
+    for (const Box& moov : *top) {
+        if (moov.type != "moov")
+            continue;
+        const std::optional<QList<Box>> inner = boxes(file, moov.body, moov.end);
+        if (!inner)
+            return std::nullopt;
+        for (const Box& mvhd : *inner) {
+            if (mvhd.type != "mvhd" || !file.seek(mvhd.body))
+                continue;
+            const QByteArray body = file.read(32);
+            if (body.isEmpty())
+                return std::nullopt;
+            const bool wide = body[0] == 1; // version 1: 64-bit times
+            const int scaleAt = wide ? 20 : 12;
+            const int lengthBytes = wide ? 8 : 4;
+            if (body.size() < scaleAt + 4 + lengthBytes)
+                return std::nullopt;
+            quint64 scale = 0;
+            for (int i = 0; i < 4; ++i)
+                scale = (scale << 8) | quint8(body[scaleAt + i]);
+            quint64 length = 0;
+            for (int i = 0; i < lengthBytes; ++i)
+                length = (length << 8) | quint8(body[scaleAt + 4 + i]);
+            if (scale == 0 || length > (quint64(1) << 40))
+                return std::nullopt;
+            return qint64(length * 1000 / scale);
         }
-        if (boxSize < 8 || boxSize > quint64(size - at))
-            return false;
-        index = index || type == "moov";
-        at += qint64(boxSize);
     }
-    return index && at == size;
+    return std::nullopt;
 }
 
 // One recording: the capture session, its recorder, and the meter's own
@@ -107,13 +157,17 @@ struct Take {
     QString keptFile() const
     {
         const QString memo = file();
-        if (finishedMp4(memo)) {
+        const qint64 pcmMs = pcmPath.isEmpty() ? 0 : std::max<qint64>(0, QFileInfo(pcmPath).size() - 44) / 32;
+        // The memo, when it was finished and holds about what the copy holds
+        // (an encoder that failed early finishes an index over nothing).
+        const std::optional<qint64> memoMs = finishedMp4Ms(memo);
+        if (memoMs && *memoMs > 0 && *memoMs + kMemoSlackMs >= pcmMs) {
             if (!pcmPath.isEmpty())
                 QFile::remove(pcmPath);
             return memo;
         }
         QFile::remove(memo);
-        if (!pcmPath.isEmpty() && QFileInfo(pcmPath).size() > 44)
+        if (pcmMs > 0)
             return pcmPath;
         if (!pcmPath.isEmpty())
             QFile::remove(pcmPath);

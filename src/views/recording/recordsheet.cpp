@@ -67,6 +67,11 @@ RecordSheet::RecordSheet(AppModel& model, QWidget* parent)
     connect(action_, &QPushButton::clicked, this, &RecordSheet::startOrStop);
     connect(&model_.recorder(), &Recorder::changed, this, &RecordSheet::refresh);
     connect(&model_, &AppModel::memoChanged, this, &RecordSheet::refresh);
+    // The model closes the sheet once it has handed the memo over.
+    connect(&model_, &AppModel::showRecorderChanged, this, [this] {
+        if (!model_.showRecorder() && isVisible() && !recorder().isRecording() && !model_.memoHandingOver())
+            done(QDialog::Accepted);
+    });
 
     retranslate();
 }
@@ -165,6 +170,7 @@ void RecordSheet::discard()
 {
     if (model_.memoHandingOver())
         return;
-    model_.cancelMemo();
-    QDialog::reject();
+    model_.cancelMemo(); // which closes the sheet, as the model's flag is cleared
+    if (isVisible())
+        QDialog::reject();
 }
