@@ -12,6 +12,7 @@
 #include "speakertext.h"
 #include "whisperengine.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -448,15 +449,19 @@ void InterviewSession::Private::recognizeChunk(qint64 fromMs, qint64 toMs, std::
 {
     transcribing = true;
     QPointer<InterviewSession> self(&q);
+    QElapsedTimer clock;
+    clock.start();
     workers.start([recognize = q.dependencies_.recognize, wav = wavPath, model = modelPath, code = language, fromMs,
                    toMs](TaskContext<double>&) { return recognizeRange(recognize, wav, model, code, fromMs, toMs); },
-                  [self, toMs, next = std::move(next)](ChunkOutcome outcome) {
+                  [self, fromMs, toMs, clock, next = std::move(next)](ChunkOutcome outcome) {
                       if (!self)
                           return;
                       Private& d = *self->d_;
                       d.applyChunk(outcome, toMs);
                       d.transcribing = false;
-                      next(d);
+                      emit self->chunkRecognized(fromMs, toMs, double(clock.elapsed()) / 1000.0);
+                      if (self)
+                          next(*self->d_);
                   });
 }
 

@@ -125,6 +125,9 @@ public:
 signals:
     void changed();
     void segmentsChanged();
+    // A chunk (or a piece of the tail) was recognised and applied, or failed:
+    // its stretch and the wall seconds from its start to this step.
+    void chunkRecognized(qint64 fromMs, qint64 toMs, double seconds);
 
 private:
     struct Private;

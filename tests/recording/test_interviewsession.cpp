@@ -4,6 +4,7 @@
 #include "diarizererror.h"
 #include "fakepcmcapture.h"
 #include "interviewsession.h"
+#include "privatetempfolder.h"
 #include "whisperengine.h"
 #include "scriptedmicrophoneaccess.h"
 #include "scriptedrecognizer.h"
@@ -179,6 +180,7 @@ protected:
         return outcome->value_or(std::nullopt);
     }
 
+    PrivateTempFolder temp_; // recordings and chunks of this case only
     QTemporaryDir model_;
     QString modelPath_;
     ScriptedMicrophoneAccess microphone_;
@@ -242,6 +244,7 @@ TEST(InterviewWavFormat, HeaderBytes)
 
 TEST(InterviewWavFormat, ExtractRangeCopiesTheSamplesOfTheRange)
 {
+    PrivateTempFolder temp;
     QTemporaryDir dir;
     // 12.5 s of numbered samples, and one odd byte of a sample being written.
     const qint64 samples = 200000;
@@ -286,6 +289,7 @@ TEST(InterviewWavFormat, ExtractRangeCopiesTheSamplesOfTheRange)
 
 TEST(InterviewWavFormat, ExtractRangeOfAMissingRecordingFails)
 {
+    PrivateTempFolder temp;
     const int before = int(QDir(AppPaths::privateTempDir()).entryList(QDir::Files).size());
     QString error;
     EXPECT_TRUE(

@@ -8,6 +8,7 @@
 #include "interviewsession.h"
 #include "microphonefeed.h"
 #include "pcmcapture.h"
+#include "privatetempfolder.h"
 #include "recorder.h"
 #include "scriptedmicrophoneaccess.h"
 #include "scriptedrecognizer.h"
@@ -64,9 +65,7 @@ protected:
         if (!testMicrophoneAvailable())
             GTEST_SKIP() << "no audio input";
         ASSERT_TRUE(dir_.isValid());
-        ASSERT_TRUE(temp_.isValid());
-        oldTmpdir_ = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(temp_.path()));
+
         clip_ = dir_.filePath(QStringLiteral("speech.wav"));
         writeSpeechClip(clip_,
                         QStringLiteral("Guten Morgen. Wir sprechen heute ein paar Sekunden lang über das Wetter, "
@@ -75,17 +74,8 @@ protected:
         ASSERT_GT(clipMs_, 3000);
     }
 
-    void TearDown() override
-    {
-        if (oldTmpdir_.isEmpty())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", oldTmpdir_);
-    }
-
     QTemporaryDir dir_;
-    QTemporaryDir temp_; // this case's private temporary folder lies inside
-    QByteArray oldTmpdir_;
+    PrivateTempFolder temp_; // this case's own
     QString clip_;
     qint64 clipMs_ = 0;
     MicrophoneFeed feed_;
