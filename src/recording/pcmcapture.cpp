@@ -209,27 +209,14 @@ private:
         });
     }
 
-    // Whole samples only, and the sizes of what reached the file. Shrinking
-    // and overwriting the header take no new room on the disk.
+    // The sizes of what reached the file. When even that fails the header
+    // stays as last written: nothing more can be done here, and the start-up
+    // repairs it.
     void end()
     {
         ended_ = true;
         recording_ = false;
-        if (dataBytes_ % 2 != 0) {
-            if (::ftruncate(fd_->get(), off_t(kHeaderBytes + dataBytes_ - 1)) == 0)
-                --dataBytes_;
-        }
-        const QByteArray header = InterviewSession::wavHeader(dataBytes_, InterviewSession::kSampleRate);
-        qsizetype at = 0;
-        while (at < header.size()) {
-            const ssize_t written = ::pwrite(fd_->get(), header.constData() + at, size_t(header.size() - at), off_t(at));
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                break; // the header stays as last written; nothing more can be done here
-            at += written;
-        }
-        ::fdatasync(fd_->get());
+        endWavFile(fd_->get(), dataBytes_);
     }
 
     std::shared_ptr<FileOps::UniqueFd> fd_;
@@ -243,6 +230,26 @@ private:
 };
 
 } // namespace
+
+FileOps::Result endWavFile(int fd, qint64& dataBytes)
+{
+    if (dataBytes % 2 != 0) {
+        if (::ftruncate(fd, off_t(kHeaderBytes + dataBytes - 1)) != 0)
+            return FileOps::Result::failure(errno);
+        --dataBytes;
+    }
+    const QByteArray header = InterviewSession::wavHeader(dataBytes, InterviewSession::kSampleRate);
+    qsizetype at = 0;
+    while (at < header.size()) {
+        const ssize_t written = ::pwrite(fd, header.constData() + at, size_t(header.size() - at), off_t(at));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return FileOps::Result::failure(written < 0 ? errno : EIO);
+        at += written;
+    }
+    return FileOps::syncFile(fd);
+}
 
 namespace PcmReasons {
 

@@ -1,13 +1,13 @@
 #include "recordingrecovery.h"
 
 #include "interviewsession.h"
+#include "pcmcapture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -18,28 +18,6 @@ namespace {
 
 constexpr qint64 kHeaderBytes = 44;
 constexpr qint64 kMinDurationMs = 1000;
-
-// Writes the header for the whole samples behind it; false when it fails.
-bool repairHeader(int fd, qint64 size)
-{
-    qint64 dataBytes = std::max<qint64>(0, size - kHeaderBytes);
-    if (dataBytes % 2 != 0) {
-        if (::ftruncate(fd, off_t(kHeaderBytes + dataBytes - 1)) != 0)
-            return false;
-        --dataBytes;
-    }
-    const QByteArray header = InterviewSession::wavHeader(dataBytes, InterviewSession::kSampleRate);
-    qsizetype at = 0;
-    while (at < header.size()) {
-        const ssize_t written = ::pwrite(fd, header.constData() + at, size_t(header.size() - at), off_t(at));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        at += written;
-    }
-    return ::fdatasync(fd) == 0;
-}
 
 } // namespace
 
@@ -72,7 +50,8 @@ QList<Recovered> collect(const QString& folder)
         }
         const QDateTime recordedAt = QDateTime::fromSecsSinceEpoch(qint64(info.st_mtim.tv_sec));
         // A header that cannot be written leaves the recording where it is.
-        if (!repairHeader(fd->get(), size))
+        qint64 dataBytes = size - kHeaderBytes;
+        if (!endWavFile(fd->get(), dataBytes).ok())
             continue;
         Recovered recovered;
         recovered.path = path;

@@ -74,8 +74,28 @@ protected:
         ASSERT_GT(clipMs_, 3000);
     }
 
+    // An interview on the system microphone whose chunks go to recognizer;
+    // the test calls tick().
+    std::unique_ptr<InterviewSession> interviewOnTheMicrophone(ScriptedRecognizer& recognizer)
+    {
+        InterviewSession::Dependencies dependencies;
+        dependencies.microphone = &microphone_;
+        dependencies.recognize = recognizer.function();
+        dependencies.timer = false;
+        return std::make_unique<InterviewSession>(std::move(dependencies));
+    }
+    // A model file that exists (the scripted recognizer does not read it).
+    QString modelPath()
+    {
+        const QString model = dir_.filePath(QStringLiteral("model.bin"));
+        QFile file(model);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return model;
+    }
+
     QTemporaryDir dir_;
     PrivateTempFolder temp_; // this case's own
+    ScriptedMicrophoneAccess microphone_;
     QString clip_;
     qint64 clipMs_ = 0;
     MicrophoneFeed feed_;
@@ -124,21 +144,11 @@ TEST_F(MicrophoneTest, TheCaptureGrowsWhileItRecordsAndIsCompleteAtStop)
 
 TEST_F(MicrophoneTest, TheInterviewTranscribesTheLiveRecordingInChunks)
 {
-    ScriptedMicrophoneAccess microphone;
     ScriptedRecognizer recognizer;
-    QTemporaryDir models;
-    const QString model = models.filePath(QStringLiteral("model.bin"));
-    {
-        QFile file(model);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
-    InterviewSession::Dependencies dependencies;
-    dependencies.microphone = &microphone;
-    dependencies.recognize = recognizer.function();
-    dependencies.timer = false;
-    InterviewSession session(std::move(dependencies));
+    std::unique_ptr<InterviewSession> owned = interviewOnTheMicrophone(recognizer);
+    InterviewSession& session = *owned;
 
-    session.start(model, QStringLiteral("de"), false);
+    session.start(modelPath(), QStringLiteral("de"), false);
     ASSERT_TRUE(session.isRecording()) << session.status().toStdString();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -375,20 +385,10 @@ TEST_F(MicrophoneTest, AMemoWhoseMicrophoneIsUnpluggedIsHandedOverDecodable)
 // why, and stop() hands over the recording with its header right.
 TEST_F(MicrophoneTest, AnInterviewWhoseMicrophoneIsUnpluggedStoresWhatWasRecorded)
 {
-    ScriptedMicrophoneAccess microphone;
     ScriptedRecognizer recognizer;
-    QTemporaryDir models;
-    const QString model = models.filePath(QStringLiteral("model.bin"));
-    {
-        QFile file(model);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
-    InterviewSession::Dependencies dependencies;
-    dependencies.microphone = &microphone;
-    dependencies.recognize = recognizer.function();
-    dependencies.timer = false;
-    InterviewSession session(std::move(dependencies));
-    session.start(model, QStringLiteral("de"), false);
+    std::unique_ptr<InterviewSession> owned = interviewOnTheMicrophone(recognizer);
+    InterviewSession& session = *owned;
+    session.start(modelPath(), QStringLiteral("de"), false);
     ASSERT_TRUE(session.isRecording()) << session.status().toStdString();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
