@@ -405,9 +405,9 @@ void InterviewSession::Private::interrupted(const QString& reason)
 {
     if (!q.isRecording_ || wavPath.isEmpty())
         return;
-    // The capture has ended its file: the time stands at what it holds.
+    // The capture has ended its file (it goes with the session's end, never
+    // from inside its own report): the time stands at what it holds.
     timer.reset();
-    capture.reset();
     q.interruption_ = reason;
     q.elapsed_ = double(durationMs(wavPath, kSampleRate)) / 1000.0;
     q.isRecording_ = false;
@@ -530,7 +530,9 @@ void InterviewSession::stop(std::function<void(std::optional<InterviewResult>)> 
     d_->endRecording();
     d_->stopTotalMs = d_->wavPath.isEmpty() ? 0 : durationMs(d_->wavPath, kSampleRate);
     d_->tailAtMs = d_->lastMs;
-    if (d_->stopping || d_->wavPath.isEmpty() || d_->modelPath.isEmpty()) {
+    // A recording without a model file to recognise with is handed over all
+    // the same: its chunks fail, and the audio is kept.
+    if (d_->stopping || d_->wavPath.isEmpty()) {
         QMetaObject::invokeMethod(
             this, [done = std::move(done)] { done(std::nullopt); }, Qt::QueuedConnection);
         return;
