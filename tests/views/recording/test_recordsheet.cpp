@@ -150,7 +150,8 @@ TEST_F(RecordSheetTest, OnlyItsButtonsEndARunningRecording)
     QTest::keyClick(&shown, Qt::Key_Escape);
     ASSERT_NE(shown.windowHandle(), nullptr);
     shown.windowHandle()->close(); // the window's close button
-    QTest::qWait(50);
+    // Whatever the refusals queued has run.
+    QApplication::sendPostedEvents();
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(shown.isVisible());
     EXPECT_TRUE(shown.recorder().isRecording());
