@@ -1019,5 +1019,37 @@
         <source>Wird abgeschlossen…</source>
         <translation>Finishing…</translation>
     </message>
+    <message>
+        <source>Mikrofon getrennt</source>
+        <translation>Microphone disconnected</translation>
+    </message>
+    <message>
+        <source>Kein freier Speicherplatz</source>
+        <translation>No free disk space</translation>
+    </message>
+    <message>
+        <source>Das Mikrofon meldet einen Fehler.</source>
+        <translation>The microphone reports an error.</translation>
+    </message>
+    <message>
+        <source>Die Aufnahme wurde unterbrochen: %@</source>
+        <translation>The recording was interrupted: %@</translation>
+    </message>
+    <message>
+        <source>Eine unterbrochene Aufnahme wurde wiederhergestellt.</source>
+        <translation>An interrupted recording was recovered.</translation>
+    </message>
+    <message>
+        <source>Aufnahme wird abgeschlossen… noch %@</source>
+        <translation>Finishing recording… %@ left</translation>
+    </message>
+    <message>
+        <source>Die Aufnahme konnte nicht gesichert werden.</source>
+        <translation>The recording could not be saved.</translation>
+    </message>
+    <message>
+        <source>Die Aufnahme konnte nicht kodiert werden.</source>
+        <translation>The recording could not be encoded.</translation>
+    </message>
 </context>
 </TS>

@@ -1019,5 +1019,37 @@
         <source>Wird abgeschlossen…</source>
         <translation>Finalisation…</translation>
     </message>
+    <message>
+        <source>Mikrofon getrennt</source>
+        <translation>Microphone déconnecté</translation>
+    </message>
+    <message>
+        <source>Kein freier Speicherplatz</source>
+        <translation>Plus d’espace disque libre</translation>
+    </message>
+    <message>
+        <source>Das Mikrofon meldet einen Fehler.</source>
+        <translation>Le microphone signale une erreur.</translation>
+    </message>
+    <message>
+        <source>Die Aufnahme wurde unterbrochen: %@</source>
+        <translation>L’enregistrement a été interrompu : %@</translation>
+    </message>
+    <message>
+        <source>Eine unterbrochene Aufnahme wurde wiederhergestellt.</source>
+        <translation>Un enregistrement interrompu a été récupéré.</translation>
+    </message>
+    <message>
+        <source>Aufnahme wird abgeschlossen… noch %@</source>
+        <translation>Finalisation de l’enregistrement… encore %@</translation>
+    </message>
+    <message>
+        <source>Die Aufnahme konnte nicht gesichert werden.</source>
+        <translation>L’enregistrement n’a pas pu être sauvegardé.</translation>
+    </message>
+    <message>
+        <source>Die Aufnahme konnte nicht kodiert werden.</source>
+        <translation>L’enregistrement n’a pas pu être encodé.</translation>
+    </message>
 </context>
 </TS>

@@ -1019,5 +1019,37 @@
         <source>Wird abgeschlossen…</source>
         <translation>Avslutas…</translation>
     </message>
+    <message>
+        <source>Mikrofon getrennt</source>
+        <translation>Mikrofonen kopplades från</translation>
+    </message>
+    <message>
+        <source>Kein freier Speicherplatz</source>
+        <translation>Inget ledigt diskutrymme</translation>
+    </message>
+    <message>
+        <source>Das Mikrofon meldet einen Fehler.</source>
+        <translation>Mikrofonen rapporterar ett fel.</translation>
+    </message>
+    <message>
+        <source>Die Aufnahme wurde unterbrochen: %@</source>
+        <translation>Inspelningen avbröts: %@</translation>
+    </message>
+    <message>
+        <source>Eine unterbrochene Aufnahme wurde wiederhergestellt.</source>
+        <translation>En avbruten inspelning återställdes.</translation>
+    </message>
+    <message>
+        <source>Aufnahme wird abgeschlossen… noch %@</source>
+        <translation>Inspelningen avslutas… %@ kvar</translation>
+    </message>
+    <message>
+        <source>Die Aufnahme konnte nicht gesichert werden.</source>
+        <translation>Inspelningen kunde inte sparas.</translation>
+    </message>
+    <message>
+        <source>Die Aufnahme konnte nicht kodiert werden.</source>
+        <translation>Inspelningen kunde inte kodas.</translation>
+    </message>
 </context>
 </TS>

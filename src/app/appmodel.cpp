@@ -8,6 +8,7 @@
 #include "libraryindex.h"
 #include "localized.h"
 #include "modelstore.h"
+#include "recorder.h"
 #include "smoother.h"
 
 #include <QMetaType>
@@ -118,6 +119,9 @@ AppModel::AppModel(const Services& services, QObject* parent)
     showOnboarding_
         = !readBool(*services_.settings, kOnboardingDone, false) && services_.modelStore->installed().isEmpty();
 
+    if (services_.recoverRecordings)
+        recoverRecordings();
+
     // A link downloaded while an interview ran is staged when it ends.
     connect(this, &AppModel::interviewActiveChanged, this, &AppModel::stageDownloadedLink);
     connect(this, &AppModel::busyChanged, this, &AppModel::stageDownloadedLink);
@@ -132,6 +136,10 @@ AppModel::AppModel(const Services& services, QObject* parent)
 
 AppModel::~AppModel()
 {
+    // The recordings end with the model: their files are patched, closed and
+    // released, and the next start stores an interview that was recording.
+    interview_.reset();
+    recorder_.reset();
     smoother_.reset(); // a running refinement is dropped, its answer never arrives
     workers_.cancelAll();
     speakerWorkers_.cancelAll();
@@ -361,16 +369,12 @@ void AppModel::setAppLanguage(const QString& code)
 
 void AppModel::setInterviewActive(bool active)
 {
+    if (!active && interviewRecording())
+        return; // the recording ends only with its own buttons
     interviewActive_ = active;
+    if (!active)
+        dropInterview();
     emit interviewActiveChanged();
-    if (!active && interviewRecording_)
-        setInterviewRecording(false);
-}
-
-void AppModel::setInterviewRecording(bool recording)
-{
-    interviewRecording_ = recording;
-    emit interviewRecordingChanged();
 }
 
 void AppModel::setInterviewLiveSpeakers(bool on)

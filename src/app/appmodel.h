@@ -16,7 +16,13 @@
 // appmodel_history.cpp (deleting and changing entries, corrections, exports),
 // appmodel_refinement.cpp (the AI versions of an entry), appmodel_speakers.cpp
 // (speaker detection), appmodel_links.cpp (the link import),
-// appmodel_recording.cpp (the microphone and the end of a live interview).
+// appmodel_recording.cpp (the microphone, the memo and the live interview,
+// and what a crash left of an interview).
+//
+// The model owns the recordings: the one memo Recorder and, from the start of
+// an interview until its result is handed over or it is cancelled, the
+// InterviewSession. Views bind to them and draw; closing or re-creating a
+// view never ends or loses a recording.
 //
 // Bundle file work runs off the GUI thread: a new bundle is stored by the
 // transcription's worker before the result appears, and every later write or
@@ -38,6 +44,7 @@
 #include "historyitem.h"
 #include "interviewsession.h"
 #include "microphoneaccess.h"
+#include "pcmcapture.h"
 #include "pendingitem.h"
 #include "whispermodels.h"
 
@@ -54,6 +61,7 @@
 #include <optional>
 
 class KeychainStore;
+class Recorder;
 class ModelStore;
 class OpenFileChooser;
 class SaveDestinationChooser;
@@ -81,8 +89,7 @@ class AppModel : public QObject {
     Q_PROPERTY(int speakerCount READ speakerCount WRITE setSpeakerCount NOTIFY speakerCountChanged)
     Q_PROPERTY(QString appLanguage READ appLanguage WRITE setAppLanguage NOTIFY appLanguageChanged)
     Q_PROPERTY(bool interviewActive READ interviewActive WRITE setInterviewActive NOTIFY interviewActiveChanged)
-    Q_PROPERTY(
-        bool interviewRecording READ interviewRecording WRITE setInterviewRecording NOTIFY interviewRecordingChanged)
+    Q_PROPERTY(bool interviewRecording READ interviewRecording NOTIFY interviewRecordingChanged)
     Q_PROPERTY(bool interviewLiveSpeakers READ interviewLiveSpeakers WRITE setInterviewLiveSpeakers NOTIFY
                    interviewLiveSpeakersChanged)
 
@@ -109,6 +116,12 @@ public:
         // separation, the one-second timer); empty parts take the session's
         // defaults, and the microphone is always the one above.
         InterviewSession::Dependencies interview;
+        // The memo's PCM copy beside the encoder; none: the system's.
+        PcmCaptureFactory memoCapture;
+        // At start, interview recordings a crash left in the private
+        // temporary folder are stored (RecordingRecovery); tests that leave
+        // recordings of their own there may switch it off.
+        bool recoverRecordings = true;
     };
 
     struct LanguageChoice {
@@ -196,16 +209,20 @@ public:
     // none runs for it. Each entry's run has its own.
     std::optional<QString> speakerStatus(const QString& id) const;
     bool interviewActive() const { return interviewActive_; }
-    // Also ends interviewRecording when it clears the flag.
+    // Clearing it drops the interview's session, unless that still holds a
+    // recording (recording, interrupted or finishing): the interview mode
+    // then stays, and ends only through stopInterview() or cancelInterview().
     void setInterviewActive(bool active);
-    // The interview view records or finishes its recording; staging another
-    // item is ignored meanwhile (as while a transcription runs). Set by the
-    // interview view only.
-    bool interviewRecording() const { return interviewRecording_; }
-    void setInterviewRecording(bool recording);
+    // The interview's session holds a recording not yet handed over or
+    // cancelled; staging another item is ignored meanwhile (as while a
+    // transcription runs). The session's own state.
+    bool interviewRecording() const;
     // A new item (a file, a recording, an interview, a link) may be staged:
     // no transcription runs and no interview records.
-    bool mayStage() const { return !isBusy_ && !interviewRecording_; }
+    bool mayStage() const { return !isBusy_ && !interviewRecording(); }
+    // A recording would end with the program: an interview holds one, or a
+    // memo records or is being handed over.
+    bool recordingRunning() const;
     bool interviewLiveSpeakers() const { return interviewLiveSpeakers_; }
     void setInterviewLiveSpeakers(bool on);
 
@@ -237,6 +254,26 @@ public:
     MicrophoneAccess& microphone();
     // What a new InterviewSession is made with.
     InterviewSession::Dependencies interviewDependencies();
+    // The memo recorder of the recording sheet; lives as long as the model.
+    Recorder& recorder();
+    // Starts a memo (asks for access when needed).
+    void startMemo();
+    // Ends the memo; once its file is finished, closes the sheet
+    // (showRecorder false) and transcribes it as "Aufnahme " and the date.
+    // Nothing when no memo was recorded.
+    void stopMemo();
+    // Ends the memo, deletes its file and closes the sheet.
+    void cancelMemo();
+    // The memo is stopped and its file not yet handed over.
+    bool memoHandingOver() const { return memoHandingOver_; }
+    // The running interview's session from startPending() until it is
+    // handed over, cancelled or dropped; null otherwise.
+    InterviewSession* interviewSession() const { return interview_.get(); }
+    // "Stopp & Speichern": stops the session; its result goes to
+    // finishInterview(), no result ends the interview mode.
+    void stopInterview();
+    // "Abbrechen": deletes the recording and ends the interview mode.
+    void cancelInterview();
     // Ends the interview mode and stores a finished interview as a bundle
     // named "Interview " and the date, returns at once. The bundle is written
     // on the storage queue; the new entry then goes to the top of the history
@@ -339,6 +376,8 @@ signals:
     void speakerStatusChanged();
     void interviewActiveChanged();
     void interviewRecordingChanged();
+    void interviewSessionChanged(); // another session (or none)
+    void memoChanged(); // memoHandingOver
     void interviewLiveSpeakersChanged();
 
 private:
@@ -371,6 +410,9 @@ private:
     void runFailed(const QString& message, bool cancelled);
     struct InterviewStored;
     void interviewStored(const InterviewStored& stored);
+    void beginInterview();
+    void dropInterview();
+    void recoverRecordings();
     void refined(const QString& id, const std::optional<QString>& bundle, int level, const SmoothingResult& result);
     struct SpeakerRun;
     struct SpeakerOutcome;
@@ -428,11 +470,14 @@ private:
     std::map<QString, std::shared_ptr<SpeakerRun>> speakerRuns_;
     quint64 nextSpeakerSerial_ = 1;
     bool interviewActive_ = false;
-    bool interviewRecording_ = false;
+    bool interviewWasRecording_ = false; // what interviewRecordingChanged last said
+    bool memoHandingOver_ = false;
     bool interviewLiveSpeakers_ = false;
     // A downloaded link waiting for the running interview to end: file and title.
     std::optional<std::pair<QString, QString>> downloadedLink_;
     std::unique_ptr<SystemMicrophoneAccess> systemMicrophone_; // when the services bring none
+    std::unique_ptr<Recorder> recorder_;
+    std::unique_ptr<InterviewSession> interview_;
 
     QSet<QString> savedAccounts_; // keychain accounts the user saved or removed since start
     QTimer busyClock_; // 0.1 s while a transcription runs

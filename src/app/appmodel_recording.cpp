@@ -1,15 +1,37 @@
-// The microphone for the recording sheet and the live interview, and the end
-// of an interview: its result stored as a transcript bundle.
+// The microphone, the memo and the live interview the model owns, the end of
+// an interview (its result stored as a transcript bundle), and the interviews
+// a crash left behind.
 
 #include "appmodel.h"
 
+#include "apppaths.h"
 #include "bundlestore.h"
 #include "format.h"
 #include "localized.h"
+#include "modelstore.h"
+#include "recorder.h"
+#include "recordingrecovery.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+
+namespace {
+
+// The recording goes only once the bundle holds all of it; until then it
+// stays the entry's audio.
+void removeStoredRecording(const LoadedBundle& bundle, const QString& recording, HistoryItem& item)
+{
+    const QFileInfo copy(bundle.folder + u'/' + bundle.data.audioFileName);
+    const QFileInfo original(recording);
+    if (copy.isFile() && original.isFile() && copy.size() == original.size())
+        QFile::remove(recording);
+    else if (original.isFile())
+        item.audioPath = recording;
+}
+
+} // namespace
 
 // What the storage queue hands back of a finished interview.
 struct AppModel::InterviewStored {
@@ -69,14 +91,7 @@ void AppModel::finishInterview(const InterviewResult& interview)
                     if (!written.ok())
                         stored.speakerError = written.error;
                 }
-                // The recording goes only once the bundle holds all of it;
-                // until then it stays the entry's audio.
-                const QFileInfo copy(bundle.folder + u'/' + bundle.data.audioFileName);
-                const QFileInfo recording(interview.audio);
-                if (copy.isFile() && recording.isFile() && copy.size() == recording.size())
-                    QFile::remove(interview.audio);
-                else if (recording.isFile())
-                    stored.item.audioPath = interview.audio;
+                removeStoredRecording(bundle, interview.audio, stored.item);
             } catch (const std::exception& error) {
                 stored.storeError = QString::fromUtf8(error.what());
                 stored.item = HistoryItem::unsaved(name, now, interview.result);
@@ -103,4 +118,152 @@ void AppModel::interviewStored(const InterviewStored& stored)
         setErrorMessage(changeNotStored(*stored.speakerError));
     if (stored.storeError)
         setErrorMessage(loc::format("Das Transkript konnte nicht gespeichert werden: %@", {*stored.storeError}));
+}
+
+Recorder& AppModel::recorder()
+{
+    if (!recorder_)
+        recorder_ = std::make_unique<Recorder>(microphone(), services_.memoCapture);
+    return *recorder_;
+}
+
+void AppModel::startMemo()
+{
+    if (memoHandingOver_)
+        return;
+    recorder().start();
+}
+
+void AppModel::stopMemo()
+{
+    if (memoHandingOver_)
+        return;
+    memoHandingOver_ = true;
+    emit memoChanged();
+    // The recorder lives as long as the model and calls back only while it lives.
+    recorder().stop([this](const QString& file) {
+        memoHandingOver_ = false;
+        emit memoChanged();
+        if (file.isEmpty())
+            return; // nothing was recorded: the sheet stays open
+        // Not looked up: every app language stores the same name.
+        const QString name = QStringLiteral("Aufnahme ") + Format::date(QDateTime::currentDateTime());
+        setShowRecorder(false);
+        transcribe(file, name);
+    });
+}
+
+void AppModel::cancelMemo()
+{
+    if (memoHandingOver_)
+        return;
+    recorder().cancel();
+    setShowRecorder(false);
+}
+
+bool AppModel::interviewRecording() const
+{
+    return interview_ && interview_->holdsRecording();
+}
+
+bool AppModel::recordingRunning() const
+{
+    return interviewRecording() || memoHandingOver_ || (recorder_ && recorder_->isRecording());
+}
+
+void AppModel::beginInterview()
+{
+    dropInterview();
+    interview_ = std::make_unique<InterviewSession>(interviewDependencies());
+    connect(interview_.get(), &InterviewSession::changed, this, [this] {
+        const bool recording = interviewRecording();
+        if (recording != interviewWasRecording_) {
+            interviewWasRecording_ = recording;
+            emit interviewRecordingChanged();
+        }
+    });
+    emit interviewSessionChanged();
+    // The setup card that leads here made sure the model is installed; the
+    // session deals with a file that is missing all the same.
+    interview_->start(services_.modelStore->modelPath(selectedModel()), language_, interviewLiveSpeakers_);
+}
+
+void AppModel::dropInterview()
+{
+    if (!interview_)
+        return;
+    // It may be inside one of its own calls (the stop's hand-over): it goes
+    // on a later turn, and tells nobody anything more.
+    InterviewSession* gone = interview_.release();
+    gone->disconnect(this);
+    gone->deleteLater();
+    if (interviewWasRecording_) {
+        interviewWasRecording_ = false;
+        emit interviewRecordingChanged();
+    }
+    emit interviewSessionChanged();
+}
+
+void AppModel::stopInterview()
+{
+    if (!interview_)
+        return;
+    QPointer<InterviewSession> session(interview_.get());
+    interview_->stop([this, session](std::optional<InterviewResult> result) {
+        if (!session || session != interview_.get())
+            return;
+        if (result)
+            finishInterview(*result);
+        else
+            setInterviewActive(false);
+    });
+}
+
+void AppModel::cancelInterview()
+{
+    if (interview_)
+        interview_->cancel();
+    setInterviewActive(false);
+}
+
+void AppModel::recoverRecordings()
+{
+    const QString folder = AppPaths::privateTempDir();
+    const QString root = services_.bundleRoot;
+    const auto createBundle = services_.createBundle;
+    struct Outcome {
+        QList<HistoryItem> items;
+        std::optional<QString> storeError;
+    };
+    storage_.start(
+        [folder, root, createBundle](TaskContext<double>&) {
+            Outcome outcome;
+            for (const RecordingRecovery::Recovered& found : RecordingRecovery::collect(folder)) {
+                // Audio and no text: "Neu transkribieren" redoes it.
+                const QString name = QStringLiteral("Interview ") + Format::date(found.recordedAt);
+                TranscriptionResult result;
+                try {
+                    const LoadedBundle bundle = createBundle(root, name, found.recordedAt, found.path, result);
+                    HistoryItem item = HistoryItem::fromBundle(bundle);
+                    removeStoredRecording(bundle, found.path, item);
+                    outcome.items.append(std::move(item));
+                } catch (const std::exception& error) {
+                    // It stays in the temporary folder for the next start.
+                    outcome.storeError = QString::fromUtf8(error.what());
+                }
+            }
+            return outcome;
+        },
+        [this](const Outcome& outcome) {
+            if (!outcome.items.isEmpty()) {
+                QList<HistoryItem> items = history_;
+                for (const HistoryItem& item : outcome.items)
+                    items.prepend(item);
+                setHistory(std::move(items));
+                setErrorMessage(loc::tr("Eine unterbrochene Aufnahme wurde wiederhergestellt."));
+            }
+            if (outcome.storeError)
+                setErrorMessage(
+                    loc::format("Das Transkript konnte nicht gespeichert werden: %@", {*outcome.storeError}));
+        });
 }

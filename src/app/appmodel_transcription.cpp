@@ -107,6 +107,7 @@ void AppModel::startPending()
         break;
     case PendingItem::Kind::Interview:
         setInterviewActive(true);
+        beginInterview();
         break;
     }
 }

@@ -393,34 +393,60 @@ QList<TranscriptWord> groupWords(const QList<TokenTriple>& triples)
     return words;
 }
 
-TranscriptionResult transcribe(const std::vector<float>& samples, const QString& model, const QString& language,
-                               const TranscribeControlPtr& control, const Engine::Progress& progress)
+struct Recognizer::Loaded {
+    explicit Loaded(whisper_context* made)
+        : context(made)
+    {
+    }
+    Context context;
+};
+
+namespace {
+
+// Checks that model is there and whole; throws EngineError (noModel,
+// transcribeFailed).
+void requireModel(const QString& model)
 {
     if (!QFileInfo::exists(model))
         throw EngineError::noModel();
-    // The recognizer takes the sample count as a signed 32-bit number.
-    if (samples.size() > size_t(std::numeric_limits<int>::max()))
-        throw EngineError::transcribeFailed(
-            QStringLiteral("Audio zu lang (höchstens 2147483647 Samples, etwa 37 Stunden)"));
-
     silenceLibrary();
     if (!isCompleteModelFile(model))
         throw EngineError::transcribeFailed(QStringLiteral("Modell konnte nicht geladen werden"));
-    const QByteArray requested = language.isEmpty() ? QByteArrayLiteral("auto") : language.toUtf8();
+}
 
-    // No samples, nothing to recognize: the recognizer is not run on none (it
-    // may crash or invent text and a language), and the result keeps the
-    // language asked for ("auto" when it was to be detected).
-    if (samples.empty()) {
-        if (control && control->isCancelled())
-            throw EngineError::cancelled();
-        TranscriptionResult result;
-        result.language = QString::fromUtf8(requested);
-        if (progress)
-            progress(1.0);
-        return result;
-    }
+QByteArray requestedLanguage(const QString& language)
+{
+    return language.isEmpty() ? QByteArrayLiteral("auto") : language.toUtf8();
+}
 
+// No samples, nothing to recognize: the recognizer is not run on none (it may
+// crash or invent text and a language), and the result keeps the language
+// asked for ("auto" when it was to be detected).
+TranscriptionResult emptyResult(const QString& language, const TranscribeControlPtr& control,
+                                const Engine::Progress& progress)
+{
+    if (control && control->isCancelled())
+        throw EngineError::cancelled();
+    TranscriptionResult result;
+    result.language = QString::fromUtf8(requestedLanguage(language));
+    if (progress)
+        progress(1.0);
+    return result;
+}
+
+// The recognizer takes the sample count as a signed 32-bit number.
+void requireCountable(const std::vector<float>& samples)
+{
+    if (samples.size() > size_t(std::numeric_limits<int>::max()))
+        throw EngineError::transcribeFailed(
+            QStringLiteral("Audio zu lang (höchstens 2147483647 Samples, etwa 37 Stunden)"));
+}
+
+} // namespace
+
+Recognizer::Recognizer(const QString& model)
+{
+    requireModel(model);
     whisper_context_params contextParams = whisper_context_default_params();
     contextParams.use_gpu = true;
     whisper_context* made = nullptr;
@@ -429,11 +455,37 @@ TranscriptionResult transcribe(const std::vector<float>& samples, const QString&
     } catch (...) {
         made = nullptr; // out of memory while setting up its buffers
     }
-    Context context(made);
-    if (!context)
+    loaded_ = std::make_unique<Loaded>(made);
+    if (!loaded_->context)
         throw EngineError::transcribeFailed(QStringLiteral("Modell konnte nicht geladen werden"));
+}
+
+Recognizer::~Recognizer() = default;
+
+TranscriptionResult transcribe(const std::vector<float>& samples, const QString& model, const QString& language,
+                               const TranscribeControlPtr& control, const Engine::Progress& progress)
+{
+    requireCountable(samples);
+    if (samples.empty()) {
+        requireModel(model); // checked, but not loaded
+        return emptyResult(language, control, progress);
+    }
+    Recognizer recognizer(model);
     if (control && control->isCancelled())
         throw EngineError::cancelled();
+    return recognizer.transcribe(samples, language, control, progress);
+}
+
+TranscriptionResult Recognizer::transcribe(const std::vector<float>& samples, const QString& language,
+                                           const TranscribeControlPtr& control, const Engine::Progress& progress)
+{
+    requireCountable(samples);
+    if (samples.empty())
+        return emptyResult(language, control, progress);
+    if (control && control->isCancelled())
+        throw EngineError::cancelled();
+    const Context& context = loaded_->context;
+    const QByteArray requested = requestedLanguage(language);
 
     Run run;
     run.control = control;

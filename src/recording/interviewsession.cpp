@@ -7,9 +7,12 @@
 #include "diarizer.h"
 #include "engine.h"
 #include "engineerror.h"
+#include "format.h"
 #include "localized.h"
 #include "speakertext.h"
+#include "whisperengine.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -182,6 +185,7 @@ struct InterviewSession::Private {
     void finishTail();
     void finishSeparation();
     void finishStop(std::optional<QString> speakerText);
+    void interrupted(const QString& reason);
 
     InterviewSession& q;
     std::shared_ptr<RunControls> controls = std::make_shared<RunControls>();
@@ -198,6 +202,8 @@ struct InterviewSession::Private {
     bool transcribing = false;
     bool diarizing = false;
     std::optional<std::pair<QString, QString>> models;
+    std::shared_ptr<FileOps::UniqueFd> hold; // the recording's lock, from its creation until handed over
+    qint64 tailAtMs = 0; // the stop's next piece starts here (past a piece that failed)
     Status status = Status::None;
     QString statusText; // Status::Text: shown as it is
     // Some stretch of the recording stayed without text because its
@@ -221,9 +227,29 @@ InterviewSession::InterviewSession(Dependencies dependencies, QObject* parent)
     if (!dependencies_.capture)
         dependencies_.capture = createSystemPcmCapture;
     if (!dependencies_.recognize) {
-        dependencies_.recognize = [controls](const QString& chunk, const QString& model, const QString& language) {
+        // One recognizer for the whole interview, loaded with the first chunk
+        // (again only after a load that failed); one chunk at a time.
+        struct Loaded {
+            std::mutex lock;
+            LoadModel load;
+            std::shared_ptr<WhisperEngine::Recognizer> recognizer;
+            QString model;
+        };
+        auto loaded = std::make_shared<Loaded>();
+        loaded->load = dependencies_.loadModel ? dependencies_.loadModel : [](const QString& model) {
+            return std::make_shared<WhisperEngine::Recognizer>(model);
+        };
+        dependencies_.recognize = [controls, loaded](const QString& chunk, const QString& model,
+                                                     const QString& language) {
             ControlledRun run(controls);
-            return Engine::transcribe(chunk, model, language, run.control());
+            std::lock_guard guard(loaded->lock);
+            if (!loaded->recognizer || loaded->model != model) {
+                loaded->recognizer.reset();
+                loaded->recognizer = loaded->load(model);
+                loaded->model = model;
+            }
+            const std::vector<float> samples = Engine::decodeTo16kMonoFloats(chunk, run.control());
+            return loaded->recognizer->transcribe(samples, language, run.control());
         };
     }
     if (!dependencies_.prepareSpeakerModels) {
@@ -262,10 +288,26 @@ QString InterviewSession::status() const
         return d_->statusText;
     case Private::Status::StartFailed:
         return loc::tr("Aufnahme konnte nicht gestartet werden.");
-    case Private::Status::Finishing:
-        return loc::tr("Aufnahme wird abgeschlossen…");
+    case Private::Status::Finishing: {
+        const qint64 leftMs = std::max<qint64>(0, d_->stopTotalMs - std::max(d_->lastMs, d_->tailAtMs));
+        if (leftMs < 1000)
+            return loc::tr("Aufnahme wird abgeschlossen…");
+        return loc::format("Aufnahme wird abgeschlossen… noch %@", {Format::minutesSeconds(leftMs)});
+    }
     }
     return {};
+}
+
+QString InterviewSession::interruptionNotice() const
+{
+    if (!interruption_)
+        return {};
+    return loc::format("Die Aufnahme wurde unterbrochen: %@", {*interruption_});
+}
+
+bool InterviewSession::holdsRecording() const
+{
+    return !d_->wavPath.isEmpty();
 }
 
 QString InterviewSession::fullText() const
@@ -324,13 +366,18 @@ void InterviewSession::Private::beginRecording(const QString& model, const QStri
         return;
     }
     capture = std::move(made);
+    hold = capture->hold();
+    QPointer<InterviewSession> self(&q);
+    capture->setInterruptedHandler([self](const QString& reason) {
+        if (self)
+            self->d_->interrupted(reason);
+    });
     wavPath = path;
     q.isRecording_ = true;
     emit q.segmentsChanged();
     emit q.changed();
 
     if (liveSpeakers) {
-        QPointer<InterviewSession> self(&q);
         workers.start(
             [prepare = q.dependencies_.prepareSpeakerModels](
                 TaskContext<double>&) -> std::optional<std::pair<QString, QString>> {
@@ -352,6 +399,19 @@ void InterviewSession::Private::beginRecording(const QString& model, const QStri
         QObject::connect(timer.get(), &QTimer::timeout, &q, &InterviewSession::tick);
         timer->start();
     }
+}
+
+void InterviewSession::Private::interrupted(const QString& reason)
+{
+    if (!q.isRecording_ || wavPath.isEmpty())
+        return;
+    // The capture has ended its file (it goes with the session's end, never
+    // from inside its own report): the time stands at what it holds.
+    timer.reset();
+    q.interruption_ = reason;
+    q.elapsed_ = double(durationMs(wavPath, kSampleRate)) / 1000.0;
+    q.isRecording_ = false;
+    emit q.changed();
 }
 
 void InterviewSession::tick()
@@ -378,7 +438,8 @@ void InterviewSession::Private::transcribeNext(qint64 endMs)
     const qint64 startMs = lastMs;
     if (endMs - startMs < kMinChunkMs)
         return;
-    recognizeChunk(startMs, endMs, [](Private& d) {
+    // A backlog goes in pieces; the next tick takes the next one.
+    recognizeChunk(startMs, std::min(endMs, startMs + kMaxChunkMs), [](Private& d) {
         if (d.stopping)
             d.finishTail();
     });
@@ -388,15 +449,19 @@ void InterviewSession::Private::recognizeChunk(qint64 fromMs, qint64 toMs, std::
 {
     transcribing = true;
     QPointer<InterviewSession> self(&q);
+    QElapsedTimer clock;
+    clock.start();
     workers.start([recognize = q.dependencies_.recognize, wav = wavPath, model = modelPath, code = language, fromMs,
                    toMs](TaskContext<double>&) { return recognizeRange(recognize, wav, model, code, fromMs, toMs); },
-                  [self, toMs, next = std::move(next)](ChunkOutcome outcome) {
+                  [self, fromMs, toMs, clock, next = std::move(next)](ChunkOutcome outcome) {
                       if (!self)
                           return;
                       Private& d = *self->d_;
                       d.applyChunk(outcome, toMs);
                       d.transcribing = false;
-                      next(d);
+                      emit self->chunkRecognized(fromMs, toMs, double(clock.elapsed()) / 1000.0);
+                      if (self)
+                          next(*self->d_);
                   });
 }
 
@@ -463,7 +528,11 @@ void InterviewSession::stop(std::function<void(std::optional<InterviewResult>)> 
 {
     d_->ended = true;
     d_->endRecording();
-    if (d_->stopping || d_->wavPath.isEmpty() || d_->modelPath.isEmpty()) {
+    d_->stopTotalMs = d_->wavPath.isEmpty() ? 0 : durationMs(d_->wavPath, kSampleRate);
+    d_->tailAtMs = d_->lastMs;
+    // A recording without a model file to recognise with is handed over all
+    // the same: its chunks fail, and the audio is kept.
+    if (d_->stopping || d_->wavPath.isEmpty()) {
         QMetaObject::invokeMethod(
             this, [done = std::move(done)] { done(std::nullopt); }, Qt::QueuedConnection);
         return;
@@ -486,13 +555,18 @@ void InterviewSession::Private::finishTail()
         return;
     }
     const qint64 totalMs = durationMs(wavPath, kSampleRate);
-    const qint64 startMs = lastMs;
+    // Past the transcribed audio, and past a piece of the tail that failed
+    // (it stays without text; the next piece goes on behind it).
+    const qint64 startMs = std::max(lastMs, tailAtMs);
     stopTotalMs = totalMs;
     if (totalMs - startMs < kMinTailMs) {
         finishSeparation();
         return;
     }
-    recognizeChunk(startMs, totalMs, [](Private& d) { d.finishSeparation(); });
+    const qint64 endMs = std::min(totalMs, startMs + kMaxChunkMs);
+    tailAtMs = endMs;
+    emit q.changed(); // how much is left
+    recognizeChunk(startMs, endMs, [](Private& d) { d.finishTail(); });
 }
 
 void InterviewSession::Private::finishSeparation()
@@ -534,6 +608,7 @@ void InterviewSession::Private::finishStop(std::optional<QString> speakerText)
     result.speakerText = std::move(speakerText);
     result.recognitionFailed = recognitionFailed;
     result.recognitionError = recognitionError;
+    result.hold = std::move(hold);
     // From here on the recording is the caller's.
     wavPath.clear();
     done(std::move(result));
@@ -547,6 +622,8 @@ void InterviewSession::cancel()
         return;
     QFile::remove(d_->wavPath);
     d_->wavPath.clear();
+    d_->hold.reset();
+    emit changed();
 }
 
 qint64 InterviewSession::durationMs(const QString& path, int sampleRate)

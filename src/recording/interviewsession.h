@@ -6,11 +6,20 @@
 // audio. stop() transcribes the tail, separates once more and hands back an
 // InterviewResult; cancel() deletes the recording.
 //
+// The model is loaded once per interview, on the first chunk, and that one
+// recognizer serves every chunk and the tail. A chunk never holds more than
+// 30 seconds of audio: a backlog (a slow machine) is recognised in 30-second
+// pieces, and while stop() works through the rest the status says how much
+// is left. A recording whose device goes or whose writes fail ends at once:
+// interruption() says why, the time stands still, the text so far stays, and
+// stop() hands over what was recorded as after a normal end.
+//
 // Lives on the GUI thread; every published field is read and written there.
 // Chunk cutting, recognition and diarization run on worker threads and come
 // back as separate GUI-thread steps; they never keep the session alive and do
 // nothing once it is gone. Knows nothing of AppModel or the views.
 
+#include "fileops.h"
 #include "microphoneaccess.h"
 #include "pcmcapture.h"
 #include "speakerspan.h"
@@ -32,7 +41,14 @@ struct InterviewResult {
     // (a chunk's or the tail's) failed; a later success over it clears this.
     bool recognitionFailed = false;
     QString recognitionError; // the engine's text of that failure
+    // Holds the recording (its flock) until the last copy of the result goes,
+    // so that no clean-up takes it before it is stored; may be none.
+    std::shared_ptr<FileOps::UniqueFd> hold;
 };
+
+namespace WhisperEngine {
+class Recognizer;
+}
 
 class InterviewSession final : public QObject {
     Q_OBJECT
@@ -40,6 +56,7 @@ public:
     static constexpr int kSampleRate = 16000;
     static constexpr qint64 kTranscribeIntervalMs = 5000;
     static constexpr qint64 kDiarIntervalMs = 15000;
+    static constexpr qint64 kMaxChunkMs = 30000; // a longer backlog goes in pieces of this length
 
     // Worker-thread operations; each may throw (EngineError, DiarizerError).
     using Recognize
@@ -48,11 +65,15 @@ public:
     using PrepareSpeakerModels = std::function<std::optional<std::pair<QString, QString>>()>;
     using Diarize
         = std::function<QList<SpeakerSpan>(const QString& wav, const QString& segModel, const QString& embModel)>;
+    // Loads the model for the default recognition (worker thread); throws
+    // EngineError. Called once per interview unless it fails.
+    using LoadModel = std::function<std::shared_ptr<WhisperEngine::Recognizer>(const QString& model)>;
 
     struct Dependencies {
         MicrophoneAccess* microphone = nullptr; // required, outlives the session
         PcmCaptureFactory capture; // none: createSystemPcmCapture
-        Recognize recognize; // none: Engine::transcribe, no control, no progress
+        Recognize recognize; // none: the chunk decoded and recognized with the interview's one recognizer
+        LoadModel loadModel; // none: a WhisperEngine::Recognizer of the file (only with the default recognize)
         PrepareSpeakerModels prepareSpeakerModels; // none: DiarizationModels::ensure
         Diarize diarize; // none: Diarizer::diarize, threshold 0.9, clusters from it
         bool timer = true; // false: no one-second timer; tests call tick()
@@ -69,6 +90,14 @@ public:
     bool isRecording() const { return isRecording_; }
     bool isFinalizing() const { return isFinalizing_; }
     bool permissionDenied() const { return permissionDenied_; }
+    // The recording ended by itself: the reason as shown ("Mikrofon
+    // getrennt", ...); none otherwise. Stays until the session goes.
+    const std::optional<QString>& interruption() const { return interruption_; }
+    // "Die Aufnahme wurde unterbrochen: <reason>", or empty.
+    QString interruptionNotice() const;
+    // A recording exists that is neither handed over by stop() nor deleted
+    // by cancel(): recording, interrupted or being finished.
+    bool holdsRecording() const;
     QString status() const; // as shown, in the app language
     QString fullText() const; // segment texts joined by one blank
 
@@ -96,6 +125,9 @@ public:
 signals:
     void changed();
     void segmentsChanged();
+    // A chunk (or a piece of the tail) was recognised and applied, or failed:
+    // its stretch and the wall seconds from its start to this step.
+    void chunkRecognized(qint64 fromMs, qint64 toMs, double seconds);
 
 private:
     struct Private;
@@ -106,5 +138,6 @@ private:
     bool isRecording_ = false;
     bool isFinalizing_ = false;
     bool permissionDenied_ = false;
+    std::optional<QString> interruption_;
     std::unique_ptr<Private> d_;
 };

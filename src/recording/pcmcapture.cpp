@@ -8,27 +8,44 @@
 #include <QAudioSource>
 #include <QFile>
 #include <QMediaDevices>
+#include <QObject>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
+constexpr qint64 kHeaderBytes = 44;
 // A tenth of a second: the device hands its samples over promptly, so the
 // file follows the recording closely.
 constexpr qsizetype kBufferBytes = InterviewSession::kSampleRate * 2 / 10;
+// How often the device list is looked at. The sound server may move the
+// stream of a source that goes to another one (PulseAudio does, to the
+// monitor of an output), so the samples alone do not tell.
+constexpr int kDeviceCheckMs = 500;
 
-class SystemPcmCapture final : public PcmCapture {
+// The default input device through QAudioSource, watched for its end: the
+// device leaving the system's list, or the source stopping with an error.
+class SystemPcmSource final : public PcmSource {
 public:
-    SystemPcmCapture(const QAudioDevice& device, const QAudioFormat& format, std::unique_ptr<QFile> file)
-        : source_(std::make_unique<QAudioSource>(device, format))
-        , file_(std::move(file))
+    SystemPcmSource(const QAudioDevice& device, const QAudioFormat& format)
+        : device_(device)
+        , source_(std::make_unique<QAudioSource>(device, format))
     {
     }
 
-    ~SystemPcmCapture() override { stop(); }
+    ~SystemPcmSource() override { stop(); }
 
-    bool record() override
+    bool start(Deliver deliver, Fail failed) override
     {
         if (input_ || stopped_)
             return false;
+        deliver_ = std::move(deliver);
+        failed_ = std::move(failed);
         source_->setBufferSize(kBufferBytes);
         QIODevice* input = source_->start();
         if (!input || source_->error() != QAudio::NoError) {
@@ -36,7 +53,21 @@ public:
             return false;
         }
         input_ = input;
-        QObject::connect(input_, &QIODevice::readyRead, source_.get(), [this] { drain(); });
+        QObject::connect(input_, &QIODevice::readyRead, &context_, [this] { drain(); });
+        QObject::connect(source_.get(), &QAudioSource::stateChanged, &context_, [this](QAudio::State state) {
+            if (state == QAudio::StoppedState && source_->error() != QAudio::NoError)
+                fail();
+        });
+        QObject::connect(&devices_, &QMediaDevices::audioInputsChanged, &context_, [this] {
+            if (!deviceListed())
+                fail();
+        });
+        deviceCheck_.setInterval(kDeviceCheckMs);
+        QObject::connect(&deviceCheck_, &QTimer::timeout, &context_, [this] {
+            if (!deviceListed())
+                fail();
+        });
+        deviceCheck_.start();
         return true;
     }
 
@@ -45,48 +76,198 @@ public:
         if (stopped_)
             return;
         stopped_ = true;
-        if (input_) {
+        if (input_)
             drain();
-            QObject::disconnect(input_, nullptr, source_.get(), nullptr);
-        }
+        if (input_)
+            QObject::disconnect(input_, nullptr, &context_, nullptr);
+        QObject::disconnect(source_.get(), nullptr, &context_, nullptr);
+        QObject::disconnect(&devices_, nullptr, &context_, nullptr);
+        deviceCheck_.stop();
         source_->stop();
         input_ = nullptr;
-        // The sizes, now that they are known.
-        if (file_->seek(0))
-            file_->write(InterviewSession::wavHeader(dataBytes_, InterviewSession::kSampleRate));
-        file_->flush();
-        file_->close();
     }
 
 private:
-    // Appends what the device has delivered and puts it on disk at once: the
-    // interview measures and reads the growing file.
+    bool deviceListed() const
+    {
+        const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
+        return std::any_of(inputs.begin(), inputs.end(),
+                           [this](const QAudioDevice& input) { return input.id() == device_.id(); });
+    }
+
     void drain()
     {
         if (!input_)
             return;
         const QByteArray bytes = input_->readAll();
-        if (bytes.isEmpty() || writeFailed_)
-            return;
-        if (file_->write(bytes) != bytes.size() || !file_->flush()) {
-            // A full disk: the recording ends where it could still be written.
-            writeFailed_ = true;
-            return;
-        }
-        dataBytes_ += bytes.size();
+        if (!bytes.isEmpty() && deliver_)
+            deliver_(bytes);
     }
 
+    void fail()
+    {
+        if (stopped_)
+            return;
+        // What arrived before the end is kept.
+        drain();
+        const Fail failed = failed_;
+        const QString reason = deviceListed() ? loc::tr("Das Mikrofon meldet einen Fehler.") : PcmReasons::deviceGone();
+        stop();
+        if (failed)
+            failed(reason);
+    }
+
+    QAudioDevice device_;
     std::unique_ptr<QAudioSource> source_;
-    std::unique_ptr<QFile> file_;
+    QMediaDevices devices_;
+    QTimer deviceCheck_;
+    QObject context_; // the connections end with the source
     QIODevice* input_ = nullptr; // owned by source_
-    qint64 dataBytes_ = 0;
+    Deliver deliver_;
+    Fail failed_;
     bool stopped_ = false;
-    bool writeFailed_ = false;
+};
+
+// Writes what its source delivers into the held WAV file.
+class WavCapture final : public PcmCapture {
+public:
+    WavCapture(std::shared_ptr<FileOps::UniqueFd> fd, std::unique_ptr<PcmSource> source)
+        : fd_(std::move(fd))
+        , source_(std::move(source))
+    {
+    }
+
+    ~WavCapture() override { stop(); }
+
+    bool record() override
+    {
+        if (recording_ || ended_)
+            return false;
+        const bool began = source_->start([this](const QByteArray& pcm) { append(pcm); },
+                                          [this](const QString& reason) { interrupt(reason); });
+        recording_ = began;
+        return began;
+    }
+
+    void stop() override
+    {
+        if (ended_)
+            return;
+        // Every buffer the source still holds is written before the end.
+        if (recording_)
+            source_->stop();
+        end();
+    }
+
+    void setInterruptedHandler(std::function<void(const QString&)> handler) override
+    {
+        interrupted_ = std::move(handler);
+    }
+
+    void setListener(std::function<void(const QByteArray&)> listener) override { listener_ = std::move(listener); }
+
+    std::shared_ptr<FileOps::UniqueFd> hold() const override { return fd_; }
+
+private:
+    // Appends pcm with unbuffered, checked writes; counts only the bytes that
+    // reached the file. A write that fails ends the recording.
+    void append(const QByteArray& pcm)
+    {
+        if (ended_ || pcm.isEmpty())
+            return;
+        const char* data = pcm.constData();
+        qsizetype left = pcm.size();
+        while (left > 0) {
+            const ssize_t written = ::write(fd_->get(), data, size_t(left));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                const int failure = written < 0 ? errno : ENOSPC;
+                interrupt(PcmReasons::writeFailed(failure));
+                return;
+            }
+            dataBytes_ += written;
+            data += written;
+            left -= written;
+        }
+        if (listener_)
+            listener_(pcm);
+    }
+
+    void interrupt(const QString& reason)
+    {
+        if (ended_)
+            return;
+        if (recording_)
+            source_->stop();
+        end();
+        if (!interrupted_)
+            return;
+        QTimer::singleShot(0, &context_, [this, reason] {
+            if (interrupted_)
+                interrupted_(reason);
+        });
+    }
+
+    // The sizes of what reached the file. When even that fails the header
+    // stays as last written: nothing more can be done here, and the start-up
+    // repairs it.
+    void end()
+    {
+        ended_ = true;
+        recording_ = false;
+        endWavFile(fd_->get(), dataBytes_);
+    }
+
+    std::shared_ptr<FileOps::UniqueFd> fd_;
+    std::unique_ptr<PcmSource> source_;
+    std::function<void(const QString&)> interrupted_;
+    std::function<void(const QByteArray&)> listener_;
+    QObject context_; // the posted interruption ends with the capture
+    qint64 dataBytes_ = 0;
+    bool recording_ = false;
+    bool ended_ = false;
 };
 
 } // namespace
 
-std::unique_ptr<PcmCapture> createSystemPcmCapture(const QString& wavPath, QString& error)
+FileOps::Result endWavFile(int fd, qint64& dataBytes)
+{
+    if (dataBytes % 2 != 0) {
+        if (::ftruncate(fd, off_t(kHeaderBytes + dataBytes - 1)) != 0)
+            return FileOps::Result::failure(errno);
+        --dataBytes;
+    }
+    const QByteArray header = InterviewSession::wavHeader(dataBytes, InterviewSession::kSampleRate);
+    qsizetype at = 0;
+    while (at < header.size()) {
+        const ssize_t written = ::pwrite(fd, header.constData() + at, size_t(header.size() - at), off_t(at));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return FileOps::Result::failure(written < 0 ? errno : EIO);
+        at += written;
+    }
+    return FileOps::syncFile(fd);
+}
+
+namespace PcmReasons {
+
+QString deviceGone()
+{
+    return loc::tr("Mikrofon getrennt");
+}
+
+QString writeFailed(int errorNumber)
+{
+    if (errorNumber == ENOSPC || errorNumber == EDQUOT)
+        return loc::tr("Kein freier Speicherplatz");
+    return FileOps::systemReason(errorNumber);
+}
+
+} // namespace PcmReasons
+
+std::unique_ptr<PcmSource> createSystemPcmSource(QString& error)
 {
     const QAudioDevice device = QMediaDevices::defaultAudioInput();
     if (device.isNull()) {
@@ -101,16 +282,33 @@ std::unique_ptr<PcmCapture> createSystemPcmCapture(const QString& wavPath, QStri
         error = loc::tr("Das Mikrofon nimmt nicht mit 16 kHz auf.");
         return {};
     }
-    auto file = std::make_unique<QFile>(wavPath);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        error = file->errorString();
+    return std::make_unique<SystemPcmSource>(device, format);
+}
+
+std::unique_ptr<PcmCapture> createPcmCapture(const QString& wavPath, std::unique_ptr<PcmSource> source,
+                                             QString& error)
+{
+    auto fd = std::make_shared<FileOps::UniqueFd>();
+    const FileOps::Result made = FileOps::createHeld(wavPath, false, *fd);
+    if (!made.ok()) {
+        error = made.error;
         return {};
     }
-    if (file->write(InterviewSession::wavHeader(0, InterviewSession::kSampleRate)) != 44 || !file->flush()) {
-        error = file->errorString();
-        file->close();
+    const FileOps::Result header
+        = FileOps::writeAll(fd->get(), InterviewSession::wavHeader(0, InterviewSession::kSampleRate));
+    if (!header.ok()) {
+        error = PcmReasons::writeFailed(header.errorNumber);
+        fd->reset();
         QFile::remove(wavPath);
         return {};
     }
-    return std::make_unique<SystemPcmCapture>(device, format, std::move(file));
+    return std::make_unique<WavCapture>(std::move(fd), std::move(source));
+}
+
+std::unique_ptr<PcmCapture> createSystemPcmCapture(const QString& wavPath, QString& error)
+{
+    std::unique_ptr<PcmSource> source = createSystemPcmSource(error);
+    if (!source)
+        return {};
+    return createPcmCapture(wavPath, std::move(source), error);
 }

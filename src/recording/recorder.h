@@ -1,22 +1,30 @@
 #pragma once
 // One microphone memo for the recording sheet: AAC in an .m4a file in the
 // private temporary folder, through QMediaCaptureSession + QAudioInput +
-// QMediaRecorder, with the elapsed time and a 0...1 input level (from a
-// QAudioSource beside it) published ten times a second. Knows nothing of
-// transcription. GUI thread.
+// QMediaRecorder, with the elapsed time and a 0...1 input level published ten
+// times a second. Beside it the same microphone is captured as 16 kHz PCM
+// (PcmCapture): it drives the meter and notices a device that goes or a disk
+// that fills. A recording that ends by itself (the device went, the encoder
+// or a write failed) stops at once with interruption() set; once the encoder
+// is done, stop() hands over the memo when its file was finished, else the
+// PCM copy, which always decodes; when neither holds audio both are removed
+// and lost() says so. Knows nothing of transcription. GUI thread.
 
 #include "microphoneaccess.h"
+#include "pcmcapture.h"
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Recorder final : public QObject {
     Q_OBJECT
 public:
-    explicit Recorder(MicrophoneAccess& microphone, QObject* parent = nullptr);
+    // capture: the PCM copy beside the memo; none: createSystemPcmCapture.
+    explicit Recorder(MicrophoneAccess& microphone, PcmCaptureFactory capture = {}, QObject* parent = nullptr);
     ~Recorder() override;
 
     // Published fields; changed() follows any change.
@@ -24,6 +32,12 @@ public:
     double elapsed() const { return elapsed_; } // seconds
     float level() const { return level_; } // 0...1
     bool permissionDenied() const { return permissionDenied_; }
+    // The last recording ended by itself: why, as shown; none otherwise.
+    // Cleared by the next start.
+    const std::optional<QString>& interruption() const { return interruption_; }
+    // The last recording could not be finished into any decodable file and
+    // was removed. Cleared by the next start.
+    bool lost() const { return lost_; }
 
     // Asks for access when needed and starts a recording; every outcome shows
     // in the published fields.
@@ -50,5 +64,7 @@ private:
     double elapsed_ = 0;
     float level_ = 0;
     bool permissionDenied_ = false;
+    std::optional<QString> interruption_;
+    bool lost_ = false;
     std::unique_ptr<Private> d_;
 };

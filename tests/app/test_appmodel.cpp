@@ -214,6 +214,10 @@ TEST(AppModelStaging, PendingItemsAndTheirStart)
     EXPECT_TRUE(model.interviewActive());
     model.startPending(); // nothing pending: nothing happens
     EXPECT_TRUE(model.interviewActive());
+    // The model started the interview's recording: it ends with its buttons.
+    ASSERT_TRUE(model.interviewSession());
+    EXPECT_TRUE(model.interviewRecording());
+    model.cancelInterview();
 
     harness.openChooser.answer = QStringLiteral("/daten/b.opus");
     model.openPanel();

@@ -1,6 +1,12 @@
 // The end of a live interview in the application model: what is stored, what
-// is shown, and that the recording is deleted only once it is safely stored.
+// is shown, and that the recording is deleted only once it is safely stored;
+// and a recording whose program was killed, stored at the next start.
 #include "appharness.h"
+
+#include "apppaths.h"
+#include "pcmcapture.h"
+#include "recordingrecovery.h"
+#include "testfiles.h"
 
 #include "bundlestore.h"
 #include "format.h"
@@ -9,9 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
+#include <QUuid>
+
+#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -103,7 +115,6 @@ TEST(AppModelInterview, FinishStoresWhatTheInterviewYieldedAndDeletesTheRecordin
         ASSERT_EQ(model.history().size(), 1);
         model.setCurrent(model.history().first());
         model.setInterviewActive(true);
-        model.setInterviewRecording(true);
 
         InterviewResult interview;
         interview.audio = harness.writeToneWav(QStringLiteral("interview-1.wav"), 1.5);
@@ -120,10 +131,10 @@ TEST(AppModelInterview, FinishStoresWhatTheInterviewYieldedAndDeletesTheRecordin
         EXPECT_FALSE(model.interviewActive());
         EXPECT_FALSE(model.interviewRecording());
         model.waitForWorkers();
+        // The stored entry and its messages arrive in one step.
         if (c.entry) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return model.history().size() == 2; }, 10000));
         }
-        QTest::qWait(20); // anything else the storing posted
         disk.free();
 
         if (!c.entry) {
@@ -172,7 +183,7 @@ TEST(AppModelInterview, NothingIsStagedOverARecordingInterview)
     model.stageInterview();
     model.startPending();
     ASSERT_TRUE(model.interviewActive());
-    model.setInterviewRecording(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.interviewRecording(); }, 10000));
 
     model.stage(QStringLiteral("/daten/a.wav"));
     model.stageRecording();
@@ -180,11 +191,114 @@ TEST(AppModelInterview, NothingIsStagedOverARecordingInterview)
     EXPECT_FALSE(model.pending());
     EXPECT_TRUE(model.interviewActive());
     EXPECT_TRUE(model.interviewRecording());
-
-    // Once the interview has ended (or never recorded), staging works again.
+    // Ending the interview mode from elsewhere leaves the recording running.
     model.setInterviewActive(false);
+    EXPECT_TRUE(model.interviewActive());
+    ASSERT_TRUE(model.interviewSession());
+    EXPECT_TRUE(model.interviewSession()->isRecording());
+    EXPECT_TRUE(model.recordingRunning());
+
+    // Once the interview has ended, staging works again.
+    model.cancelInterview();
+    EXPECT_FALSE(model.interviewActive());
     EXPECT_FALSE(model.interviewRecording());
+    EXPECT_FALSE(model.recordingRunning());
     model.stage(QStringLiteral("/daten/a.wav"));
     ASSERT_TRUE(model.pending());
     EXPECT_EQ(model.pending()->url, u"/daten/a.wav");
+}
+
+namespace {
+
+constexpr const char* kChildRecording = "PARLENTA_TEST_RECORDING_CHILD";
+constexpr qint64 kChildBytes = 80000; // 2.5 s at 16 kHz
+
+// Delivers what the child was told to record, then stays silent.
+class SilentAfterSource final : public PcmSource {
+public:
+    bool start(Deliver deliver, Fail) override
+    {
+        deliver_ = std::move(deliver);
+        QMetaObject::invokeMethod(
+            &context_, [this] { deliver_(QByteArray(kChildBytes, 3)); }, Qt::QueuedConnection);
+        return true;
+    }
+    void stop() override {}
+
+private:
+    Deliver deliver_;
+    QObject context_;
+};
+
+} // namespace
+
+// The child of the test below: an interview's capture that records until the
+// process is killed. Skipped when run on its own.
+TEST(RecordingChild, RecordsUntilKilled)
+{
+    const QString path = qEnvironmentVariable(kChildRecording);
+    if (path.isEmpty())
+        GTEST_SKIP() << "run by AppModelInterview.ARecordingKilledMidwayIsStoredAtTheNextStart";
+    QString error;
+    std::unique_ptr<PcmCapture> capture = createPcmCapture(path, std::make_unique<SilentAfterSource>(), error);
+    ASSERT_TRUE(capture) << error.toStdString();
+    ASSERT_TRUE(capture->record());
+    // Recording until the parent kills this process.
+    EXPECT_FALSE(QTest::qWaitFor([] { return false; }, 24 * 3600 * 1000));
+}
+
+TEST(AppModelInterview, ARecordingKilledMidwayIsStoredAtTheNextStart)
+{
+    AppHarness harness; // its own private temporary folder
+    const QString folder = AppPaths::privateTempDir();
+    const QString recording
+        = folder + QStringLiteral("/interview-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
+                              + QStringLiteral(".wav");
+    // Too short to be worth keeping.
+    const QString shorter = folder + QStringLiteral("/interview-short.wav");
+    {
+        QFile file(shorter);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(44 + 16000, 0));
+    }
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kChildRecording), recording);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=RecordingChild.RecordsUntilKilled")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(recording).size() == 44 + kChildBytes; }, 30000));
+    // While the child records, nothing takes its file.
+    EXPECT_TRUE(RecordingRecovery::collect(folder).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(recording));
+
+    child.kill(); // SIGKILL
+    ASSERT_TRUE(child.waitForFinished(10000));
+    EXPECT_EQ(readAll(recording).left(44), InterviewSession::wavHeader(0, 16000)) << "killed before its end";
+    const QDateTime recordedAt = QFileInfo(recording).lastModified();
+
+    // The next start stores it: audio, no text, the notice.
+    AppModel& model = harness.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.history().size() == 1; }, 10000));
+    model.waitForWorkers();
+    const HistoryItem* item = model.item(model.history().first().id);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->fileName, QStringLiteral("Interview ") + Format::date(recordedAt));
+    EXPECT_TRUE(item->result.segments.isEmpty());
+    ASSERT_TRUE(item->bundlePath);
+    ASSERT_TRUE(item->audioPath);
+    const QByteArray stored = readAll(*item->audioPath);
+    ASSERT_EQ(stored.size(), 44 + kChildBytes);
+    EXPECT_EQ(stored.left(44), InterviewSession::wavHeader(kChildBytes, 16000)) << "the header was not repaired";
+    EXPECT_EQ(model.errorMessage(), QStringLiteral("Eine unterbrochene Aufnahme wurde wiederhergestellt."));
+    EXPECT_FALSE(QFileInfo::exists(recording)) << "the bundle holds it now";
+    EXPECT_FALSE(QFileInfo::exists(shorter));
+    // "Neu transkribieren" can redo it: its audio is there.
+    model.reTranscribe(*item);
+    ASSERT_TRUE(model.pending());
+    EXPECT_EQ(model.pending()->url, *item->audioPath);
 }

@@ -116,12 +116,13 @@ TEST_F(AppModelLinks, BlankTextsChangeNothingAndFailuresEndAtRestWithTheirText)
     EXPECT_FALSE(model.errorMessage());
 
     // A recording interview is not ended by a pasted link.
-    model.setInterviewActive(true);
-    model.setInterviewRecording(true);
+    model.stageInterview();
+    model.startPending();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.interviewRecording(); }, 10000));
     model.stageLink(link("/gone.mp3"));
     EXPECT_TRUE(states.isEmpty());
     EXPECT_TRUE(model.interviewActive());
-    model.setInterviewActive(false);
+    model.cancelInterview();
 
     server.route("/gone.mp3", FakeHttpResponse::withStatus(404));
     server.route("/empty-feed",

@@ -4,6 +4,8 @@
 #include "diarizererror.h"
 #include "fakepcmcapture.h"
 #include "interviewsession.h"
+#include "privatetempfolder.h"
+#include "whisperengine.h"
 #include "scriptedmicrophoneaccess.h"
 #include "scriptedrecognizer.h"
 #include "testfiles.h"
@@ -17,6 +19,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include <condition_variable>
 #include <mutex>
@@ -176,6 +180,7 @@ protected:
         return outcome->value_or(std::nullopt);
     }
 
+    PrivateTempFolder temp_; // recordings and chunks of this case only
     QTemporaryDir model_;
     QString modelPath_;
     ScriptedMicrophoneAccess microphone_;
@@ -239,6 +244,7 @@ TEST(InterviewWavFormat, HeaderBytes)
 
 TEST(InterviewWavFormat, ExtractRangeCopiesTheSamplesOfTheRange)
 {
+    PrivateTempFolder temp;
     QTemporaryDir dir;
     // 12.5 s of numbered samples, and one odd byte of a sample being written.
     const qint64 samples = 200000;
@@ -283,6 +289,7 @@ TEST(InterviewWavFormat, ExtractRangeCopiesTheSamplesOfTheRange)
 
 TEST(InterviewWavFormat, ExtractRangeOfAMissingRecordingFails)
 {
+    PrivateTempFolder temp;
     const int before = int(QDir(AppPaths::privateTempDir()).entryList(QDir::Files).size());
     QString error;
     EXPECT_TRUE(
@@ -497,7 +504,8 @@ TEST_F(InterviewSessionTest, StopWaitsForTheRunningChunkBeforeTheTail)
     });
     EXPECT_FALSE(session().isRecording());
     EXPECT_TRUE(session().isFinalizing());
-    EXPECT_EQ(session().status(), QStringLiteral("Aufnahme wird abgeschlossen…"));
+    // All seven seconds are still to be recognised: the running chunk's and the tail.
+    EXPECT_EQ(session().status(), QStringLiteral("Aufnahme wird abgeschlossen… noch 0:07"));
     EXPECT_TRUE(capture_.isStopped());
     QCoreApplication::processEvents();
     EXPECT_EQ(recognizer_.callCount(), 1) << "no tail while the chunk runs";
@@ -748,6 +756,87 @@ TEST_F(InterviewSessionTest, AFailedFinalSeparationKeepsTheLiveText)
     QFile::remove(result->audio);
 }
 
+// A separation that fails is tried again at the next tick over the same
+// stretch, without waiting for 15 seconds more.
+TEST_F(InterviewSessionTest, AFailedLiveSeparationIsTriedAgain)
+{
+    diarizer_.setSpans(alternatingSpeakers(60));
+    diarizer_.setFailing(true);
+    startRecording(true);
+    for (int i = 1; i <= 3; ++i) {
+        capture_.appendPattern(5000);
+        tickUntilSegments(i);
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            session().tick();
+            return diarizer_.finished() >= 1;
+        },
+        5000));
+    EXPECT_FALSE(session().speakerText());
+    diarizer_.setFailing(false);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            session().tick();
+            return session().speakerText().has_value();
+        },
+        5000))
+        << "a failed separation was never tried again";
+    ASSERT_GE(diarizer_.runs().size(), 2);
+    EXPECT_EQ(diarizer_.runs().last().wavBytes, 44 + 15000 * kBytesPerMs) << "the same stretch again";
+    const std::optional<InterviewResult> result = stopAndWait();
+    ASSERT_TRUE(result);
+    QFile::remove(result->audio);
+}
+
+// A backlog (a slow machine) is recognised in pieces of at most 30 seconds,
+// live and at the stop, and the finishing status says how much is left.
+TEST_F(InterviewSessionTest, ABacklogIsRecognisedInPiecesOfThirtySeconds)
+{
+    startRecording();
+    capture_.appendPattern(75000);
+    tickUntilSegments(1);
+    tickUntilSegments(2);
+    tickUntilSegments(3);
+    QList<ScriptedRecognizer::Call> calls = recognizer_.calls();
+    ASSERT_EQ(calls.size(), 3);
+    EXPECT_EQ(calls[0].durationMs(), 30000);
+    EXPECT_EQ(calls[1].durationMs(), 30000);
+    EXPECT_EQ(calls[2].durationMs(), 15000);
+    EXPECT_EQ(session().segments()[1].startMs, 30000);
+
+    // 70 s that have not been recognised when the user stops.
+    capture_.appendPattern(70000);
+    recognizer_.hold();
+    QStringList statuses;
+    QObject::connect(&session(), &InterviewSession::changed, [&] { statuses << session().status(); });
+    auto outcome = std::make_shared<std::optional<std::optional<InterviewResult>>>();
+    session().stop([outcome](std::optional<InterviewResult> result) { *outcome = std::move(result); });
+    EXPECT_EQ(session().status(), QStringLiteral("Aufnahme wird abgeschlossen… noch 1:10"));
+    for (int piece = 0; piece < 3; ++piece) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return recognizer_.callCount() == 4 + piece; }, 5000));
+        recognizer_.release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return recognizer_.finishedCount() == 4 + piece; }, 5000));
+        recognizer_.hold();
+    }
+    recognizer_.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->has_value(); }, 10000));
+    ASSERT_TRUE(outcome->value());
+    calls = recognizer_.calls();
+    ASSERT_EQ(calls.size(), 6);
+    EXPECT_EQ(calls[3].durationMs(), 30000);
+    EXPECT_EQ(calls[4].durationMs(), 30000);
+    EXPECT_EQ(calls[5].durationMs(), 10000);
+    const QList<TranscriptSegment>& segments = outcome->value()->result.segments;
+    ASSERT_EQ(segments.size(), 6);
+    EXPECT_EQ(segments[3].startMs, 75000);
+    EXPECT_EQ(segments[5].startMs, 135000);
+    EXPECT_EQ(segments[5].endMs, 145000);
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Aufnahme wird abgeschlossen… noch 0:40")));
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Aufnahme wird abgeschlossen… noch 0:10")));
+    QFile::remove(outcome->value()->audio);
+}
+
 TEST_F(InterviewSessionTest, NoSeparationWithoutPreparedModels)
 {
     speakerModels_.reset();
@@ -821,19 +910,29 @@ TEST(InterviewDefaultRecognizer, RunsTheEngineOnEachChunk)
         dependencies.microphone = &microphone;
         dependencies.capture = capture.factory();
         dependencies.timer = false;
+        // The real loader, counted.
+        auto loads = std::make_shared<std::atomic<int>>(0);
+        dependencies.loadModel = [loads](const QString& model) {
+            ++*loads;
+            return std::make_shared<WhisperEngine::Recognizer>(model);
+        };
         InterviewSession session(std::move(dependencies));
         session.start(c.model, QStringLiteral("de"), false);
         ASSERT_TRUE(session.isRecording());
-        capture.appendWav(speech);
-        capture.appendSilence(1000);
-        if (!c.fails) {
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] {
-                    session.tick();
-                    return !session.segments().isEmpty();
-                },
-                60000));
+        // Two chunks, then the tail at the stop.
+        for (int chunk = 1; chunk <= 2; ++chunk) {
+            capture.appendWav(speech);
+            capture.appendSilence(1000);
+            if (!c.fails) {
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] {
+                        session.tick();
+                        return session.segments().size() >= chunk;
+                    },
+                    60000));
+            }
         }
+        capture.appendSilence(1000);
         std::optional<InterviewResult> result;
         bool done = false;
         session.stop([&](std::optional<InterviewResult> made) {
@@ -847,6 +946,10 @@ TEST(InterviewDefaultRecognizer, RunsTheEngineOnEachChunk)
         if (c.fails) {
             EXPECT_EQ(result->recognitionError, EngineError::noModel().description());
         }
+        if (c.fails)
+            EXPECT_GE(loads->load(), 1); // tried again with each chunk: the file may yet appear
+        else
+            EXPECT_EQ(loads->load(), 1) << "the model was loaded again for a chunk";
         const qint64 recordedMs = InterviewSession::durationMs(result->audio, 16000);
         for (const TranscriptSegment& segment : result->result.segments)
             EXPECT_LE(segment.startMs, recordedMs);

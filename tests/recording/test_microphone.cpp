@@ -1,12 +1,14 @@
 // The interview's capture and the interview session on the test services'
 // PulseAudio microphone: espeak-ng speech played into the sink "out" after
 // the recording has begun is what the recording receives, in real time.
-// Skipped where there is no audio input.
+// Skipped where there is no audio input. Each case has its own temporary
+// folder (TMPDIR), so the memo files it counts are its own.
 #include "apppaths.h"
 #include "decoder.h"
 #include "interviewsession.h"
 #include "microphonefeed.h"
 #include "pcmcapture.h"
+#include "privatetempfolder.h"
 #include "recorder.h"
 #include "scriptedmicrophoneaccess.h"
 #include "scriptedrecognizer.h"
@@ -63,6 +65,7 @@ protected:
         if (!testMicrophoneAvailable())
             GTEST_SKIP() << "no audio input";
         ASSERT_TRUE(dir_.isValid());
+
         clip_ = dir_.filePath(QStringLiteral("speech.wav"));
         writeSpeechClip(clip_,
                         QStringLiteral("Guten Morgen. Wir sprechen heute ein paar Sekunden lang über das Wetter, "
@@ -71,7 +74,28 @@ protected:
         ASSERT_GT(clipMs_, 3000);
     }
 
+    // An interview on the system microphone whose chunks go to recognizer;
+    // the test calls tick().
+    std::unique_ptr<InterviewSession> interviewOnTheMicrophone(ScriptedRecognizer& recognizer)
+    {
+        InterviewSession::Dependencies dependencies;
+        dependencies.microphone = &microphone_;
+        dependencies.recognize = recognizer.function();
+        dependencies.timer = false;
+        return std::make_unique<InterviewSession>(std::move(dependencies));
+    }
+    // A model file that exists (the scripted recognizer does not read it).
+    QString modelPath()
+    {
+        const QString model = dir_.filePath(QStringLiteral("model.bin"));
+        QFile file(model);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return model;
+    }
+
     QTemporaryDir dir_;
+    PrivateTempFolder temp_; // this case's own
+    ScriptedMicrophoneAccess microphone_;
     QString clip_;
     qint64 clipMs_ = 0;
     MicrophoneFeed feed_;
@@ -120,21 +144,11 @@ TEST_F(MicrophoneTest, TheCaptureGrowsWhileItRecordsAndIsCompleteAtStop)
 
 TEST_F(MicrophoneTest, TheInterviewTranscribesTheLiveRecordingInChunks)
 {
-    ScriptedMicrophoneAccess microphone;
     ScriptedRecognizer recognizer;
-    QTemporaryDir models;
-    const QString model = models.filePath(QStringLiteral("model.bin"));
-    {
-        QFile file(model);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
-    InterviewSession::Dependencies dependencies;
-    dependencies.microphone = &microphone;
-    dependencies.recognize = recognizer.function();
-    dependencies.timer = false;
-    InterviewSession session(std::move(dependencies));
+    std::unique_ptr<InterviewSession> owned = interviewOnTheMicrophone(recognizer);
+    InterviewSession& session = *owned;
 
-    session.start(model, QStringLiteral("de"), false);
+    session.start(modelPath(), QStringLiteral("de"), false);
     ASSERT_TRUE(session.isRecording()) << session.status().toStdString();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -303,4 +317,113 @@ TEST_F(MicrophoneTest, AMemoRecorderThatGoesLeavesItsFile)
         EXPECT_TRUE(QFile::exists(file)) << "the recording went with its recorder";
         QFile::remove(file);
     }
+}
+
+// The microphone pulled out during a recording: the capture ends at once,
+// says why, and its file holds what was recorded with the sizes right.
+TEST_F(MicrophoneTest, AnUnpluggedMicrophoneEndsTheCaptureWithItsAudioKept)
+{
+    const QString path = AppPaths::newTempFile(QStringLiteral("interview-"), QStringLiteral("wav"));
+    QString error;
+    std::unique_ptr<PcmCapture> capture = createSystemPcmCapture(path, error);
+    ASSERT_TRUE(capture) << error.toStdString();
+    std::optional<QString> reason;
+    capture->setInterruptedHandler([&](const QString& why) { reason = why; });
+    ASSERT_TRUE(capture->record());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(path).size() > 44 + 32000; }, kWaitMs));
+
+    UnpluggedMicrophone unplugged;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reason.has_value(); }, kWaitMs)) << "the capture did not notice";
+    EXPECT_EQ(*reason, u"Mikrofon getrennt");
+    const qint64 size = QFileInfo(path).size();
+    const QByteArray wav = readAll(path);
+    EXPECT_EQ(wav.left(44), InterviewSession::wavHeader(wav.size() - 44, 16000)) << "sizes patched at the end";
+    EXPECT_EQ((wav.size() - 44) % 2, 0);
+    capture->stop(); // after the end: nothing
+    EXPECT_EQ(QFileInfo(path).size(), size);
+    unplugged.plugBack();
+    QFile::remove(path);
+}
+
+// The memo's microphone pulled out: the recording ends at once with the
+// notice's reason, and what was recorded is handed over as a file the engine
+// decodes.
+TEST_F(MicrophoneTest, AMemoWhoseMicrophoneIsUnpluggedIsHandedOverDecodable)
+{
+    ScriptedMicrophoneAccess microphone;
+    Recorder recorder(microphone);
+    recorder.start();
+    ASSERT_TRUE(recorder.isRecording());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.elapsed() > 1.5; }, kWaitMs));
+
+    UnpluggedMicrophone unplugged;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.isRecording(); }, kWaitMs)) << "the memo did not notice";
+    ASSERT_TRUE(recorder.interruption());
+    EXPECT_EQ(*recorder.interruption(), u"Mikrofon getrennt");
+    const double elapsed = recorder.elapsed();
+    EXPECT_GT(elapsed, 1.0);
+
+    bool done = false;
+    QString file;
+    recorder.stop([&](const QString& made) {
+        done = true;
+        file = made;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
+    unplugged.plugBack();
+    ASSERT_FALSE(file.isEmpty()) << "nothing was kept";
+    EXPECT_FALSE(recorder.lost());
+    const std::vector<float> samples = Engine::decodeTo16kMonoFloats(file, {});
+    EXPECT_GT(double(samples.size()) / 16000.0, 1.0);
+    // One file is kept, the memo or its PCM copy, not both.
+    EXPECT_EQ(QDir(AppPaths::privateTempDir()).entryList({QStringLiteral("aufnahme-*")}, QDir::Files).size(), 1);
+    recorder.cancel();
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+// The interview's microphone pulled out: the session stops recording, says
+// why, and stop() hands over the recording with its header right.
+TEST_F(MicrophoneTest, AnInterviewWhoseMicrophoneIsUnpluggedStoresWhatWasRecorded)
+{
+    ScriptedRecognizer recognizer;
+    std::unique_ptr<InterviewSession> owned = interviewOnTheMicrophone(recognizer);
+    InterviewSession& session = *owned;
+    session.start(modelPath(), QStringLiteral("de"), false);
+    ASSERT_TRUE(session.isRecording()) << session.status().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            session.tick();
+            return session.elapsed() > 1.5;
+        },
+        kWaitMs));
+
+    UnpluggedMicrophone unplugged;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.isRecording(); }, kWaitMs)) << "the interview did not notice";
+    ASSERT_TRUE(session.interruption());
+    EXPECT_EQ(session.interruptionNotice(), u"Die Aufnahme wurde unterbrochen: Mikrofon getrennt");
+    EXPECT_TRUE(session.holdsRecording());
+    const double frozen = session.elapsed();
+    EXPECT_GT(frozen, 1.0);
+    session.tick();
+    EXPECT_EQ(session.elapsed(), frozen) << "the clock runs on";
+
+    std::optional<InterviewResult> result;
+    bool done = false;
+    session.stop([&](std::optional<InterviewResult> made) {
+        result = std::move(made);
+        done = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
+    unplugged.plugBack();
+    ASSERT_TRUE(result);
+    const QByteArray wav = readAll(result->audio);
+    QFile::remove(result->audio);
+    ASSERT_GT(wav.size(), 44 + 32000);
+    EXPECT_EQ(wav.left(44), InterviewSession::wavHeader(wav.size() - 44, 16000));
+    EXPECT_NEAR(double(wav.size() - 44) / 32000.0, frozen, 0.2);
+    // The whole recording was recognised, the tail included.
+    qint64 coveredMs = 0;
+    for (const auto& call : recognizer.calls())
+        coveredMs += call.durationMs();
+    EXPECT_NEAR(double(coveredMs), double(wav.size() - 44) / 32.0, 600.0);
 }

@@ -1,6 +1,7 @@
 // The memo recorder without a device: its meter curve, and what it does
 // before any recording began.
 #include "apppaths.h"
+#include "privatetempfolder.h"
 #include "recorder.h"
 #include "scriptedmicrophoneaccess.h"
 
@@ -39,6 +40,7 @@ TEST(RecorderLevel, FollowsTheAveragePower)
 
 TEST(RecorderWithoutRecording, StopAndCancelHandOverNothing)
 {
+    PrivateTempFolder temp; // the memo files counted are this case's
     ScriptedMicrophoneAccess microphone;
     Recorder recorder(microphone);
     const QStringList before = memoFiles();

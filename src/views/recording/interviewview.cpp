@@ -65,7 +65,6 @@ protected:
 InterviewView::InterviewView(AppModel& model, QWidget* parent)
     : QWidget(parent)
     , model_(model)
-    , session_(std::make_unique<InterviewSession>(model.interviewDependencies()))
 {
     setObjectName(QStringLiteral("InterviewView"));
     auto* layout = new QVBoxLayout(this);
@@ -112,6 +111,9 @@ InterviewView::InterviewView(AppModel& model, QWidget* parent)
     startFailure_ = Style::makeLabel(Style::TextRole::Body, Style::Tone::Orange, this, true);
     startFailure_->setObjectName(QStringLiteral("startFailure"));
     layout->addWidget(startFailure_);
+    interruption_ = Style::makeLabel(Style::TextRole::Body, Style::Tone::Orange, this, true);
+    interruption_->setObjectName(QStringLiteral("interruption"));
+    layout->addWidget(interruption_);
     note_ = Style::makeLabel(Style::TextRole::Caption, Style::Tone::Secondary, this, true);
     layout->addWidget(note_);
     layout->addWidget(new Divider(this));
@@ -174,19 +176,30 @@ InterviewView::InterviewView(AppModel& model, QWidget* parent)
         showSpeaker_ = on;
         chooseContent();
     });
-    connect(session_.get(), &InterviewSession::changed, this, &InterviewView::refresh);
-    connect(session_.get(), &InterviewSession::segmentsChanged, this, &InterviewView::refreshSegments);
+    connect(&model_, &AppModel::interviewSessionChanged, this, &InterviewView::bind);
 
+    bind();
     retranslate();
-    refreshSegments();
 }
 
-InterviewView::~InterviewView()
+InterviewView::~InterviewView() = default;
+
+void InterviewView::bind()
 {
-    // The session goes first, and what it reports on its way out no longer
-    // reaches this view.
-    session_->disconnect(this);
-    session_.reset();
+    if (session_)
+        session_->disconnect(this);
+    session_ = model_.interviewSession();
+    if (session_) {
+        connect(session_, &InterviewSession::changed, this, &InterviewView::refresh);
+        connect(session_, &InterviewSession::segmentsChanged, this, &InterviewView::refreshSegments);
+        connect(session_, &QObject::destroyed, this, [this] {
+            session_ = nullptr;
+            refresh();
+            refreshSegments();
+        });
+    }
+    refresh();
+    refreshSegments();
 }
 
 QString InterviewView::timeLabel(qint64 ms)
@@ -212,19 +225,6 @@ QString InterviewView::rowText(int row) const
     return row >= 0 && row < rows_.size() ? rows_[row].text->text() : QString();
 }
 
-void InterviewView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    // The setup card that leads here made sure the model is installed; the
-    // session deals with a file that is missing all the same.
-    const QString modelFile = model_.modelStore()->modelPath(model_.selectedModel());
-    session_->start(modelFile, model_.language(), model_.interviewLiveSpeakers());
-    refresh();
-}
-
 void InterviewView::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
@@ -243,37 +243,42 @@ void InterviewView::retranslate()
     note_->setText(
         loc::tr("Transkribiert live mit; Sprecher-Labels erscheinen und aktualisieren sich während der Aufnahme."));
     placeholder_->setText(loc::tr("Warte auf die ersten Wörter…"));
-    time_->setAccessibleName(loc::tr("Aufnahmedauer"));
     refresh();
 }
 
 void InterviewView::refresh()
 {
-    const InterviewSession& session = *session_;
-    const bool recording = session.isRecording();
-    const bool finalizing = session.isFinalizing();
-    // From the start of the recording until the finished interview is handed
-    // over (which ends the interview mode), nothing else is staged.
-    const bool busy = model_.interviewActive() && (recording || finalizing || stopRequested_);
-    if (model_.interviewRecording() != busy)
-        model_.setInterviewRecording(busy);
+    if (!title_)
+        return; // still being built
+    const InterviewSession* session = session_;
+    const bool recording = session && session->isRecording();
+    const bool finalizing = session && session->isFinalizing();
+    const bool interrupted = session && session->interruption().has_value();
+    const bool holds = session && session->holdsRecording();
 
     static_cast<RecordingDot*>(dot_)->setLit(recording);
-    time_->setText(timeLabel(session.elapsed()));
+    const QString time = timeLabel(session ? session->elapsed() : 0.0);
+    time_->setText(time);
+    // Screen readers hear the time, not only what it is.
+    time_->setAccessibleName(loc::tr("Aufnahmedauer") + u' ' + time);
+    time_->setAccessibleDescription(time);
 
-    const bool hasSpeakerText = session.speakerText().has_value();
+    const bool hasSpeakerText = session && session->speakerText().has_value();
     speakerCaption_->setVisible(hasSpeakerText);
     speakerSwitch_->setVisible(hasSpeakerText);
     cancel_->setEnabled(!finalizing);
     const QString stop = finalizing ? loc::tr("Wird abgeschlossen…") : loc::tr("Stopp & Speichern");
     stop_->setText(Style::literalMnemonics(stop));
     stop_->setAccessibleName(stop);
-    stop_->setEnabled(recording && !finalizing);
+    // After an interruption, what was recorded is stored as after a stop.
+    stop_->setEnabled((recording || interrupted) && holds && !finalizing);
 
-    notice_->setVisible(session.permissionDenied());
+    notice_->setVisible(session && session->permissionDenied());
+    interruption_->setText(session ? session->interruptionNotice() : QString());
+    interruption_->setVisible(interrupted);
     // A start that did not begin recording says why in its status line.
-    const QString status = session.status();
-    const bool startFailed = !recording && !finalizing && !stopRequested_ && !status.isEmpty();
+    const QString status = session ? session->status() : QString();
+    const bool startFailed = !holds && !finalizing && !status.isEmpty();
     startFailure_->setText(startFailed ? status : QString());
     startFailure_->setVisible(startFailed);
 
@@ -281,13 +286,14 @@ void InterviewView::refresh()
     finishingStatus_->setText(status);
 
     if (hasSpeakerText)
-        speakerText_->setText(*session.speakerText());
+        speakerText_->setText(*session->speakerText());
     chooseContent();
 }
 
 void InterviewView::refreshSegments()
 {
-    const QList<TranscriptSegment>& segments = session_->segments();
+    static const QList<TranscriptSegment> none;
+    const QList<TranscriptSegment>& segments = session_ ? session_->segments() : none;
     // The session only appends; anything else builds the list again.
     bool appended = segments.size() >= rows_.size();
     for (qsizetype i = 0; appended && i < rows_.size(); ++i)
@@ -326,8 +332,8 @@ void InterviewView::refreshSegments()
 
 void InterviewView::chooseContent()
 {
-    const bool speaker = showSpeaker_ && session_->speakerText().has_value();
-    const bool empty = session_->segments().isEmpty();
+    const bool speaker = showSpeaker_ && session_ && session_->speakerText().has_value();
+    const bool empty = !session_ || session_->segments().isEmpty();
     speakerText_->setVisible(speaker);
     placeholder_->setVisible(!speaker && empty);
     list_->setVisible(!speaker && !empty);
@@ -335,23 +341,10 @@ void InterviewView::chooseContent()
 
 void InterviewView::stopAndSave()
 {
-    if (stopRequested_)
-        return;
-    stopRequested_ = true;
-    // The model outlives every view; the session calls back only while it
-    // (and so this view) lives.
-    AppModel& model = model_;
-    session_->stop([&model](std::optional<InterviewResult> result) {
-        if (result)
-            model.finishInterview(*result);
-        else
-            model.setInterviewActive(false);
-    });
-    refresh();
+    model_.stopInterview();
 }
 
 void InterviewView::cancelInterview()
 {
-    session_->cancel();
-    model_.setInterviewActive(false);
+    model_.cancelInterview();
 }

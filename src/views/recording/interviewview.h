@@ -1,20 +1,20 @@
 #pragma once
 // The screen of a running live interview, shown in the detail column while
-// AppModel::interviewActive is set. Owns one InterviewSession for its whole
-// life, made from AppModel::interviewDependencies and started once, when the
-// view is first shown, with the selected model's file, the transcription
-// language and the live-speaker setting. Shows what the session publishes:
-// the header (recording dot, title, time, the "Sprecher" switch once speaker
-// text exists, "Abbrechen", "Stopp & Speichern"), the microphone notice, a
+// AppModel::interviewActive is set. Binds to the model's InterviewSession
+// (AppModel::interviewSession, which the model made and started) and draws
+// what it publishes: the header (recording dot, title, time, the "Sprecher"
+// switch once speaker text exists, "Abbrechen", "Stopp & Speichern"), the
+// microphone notice, the notice of a recording that ended by itself, a
 // failed start's status line, the note, and the transcript so far (segments
-// with their start times, following the bottom as rows arrive, or the speaker
-// text), then the finishing row while the session finishes.
+// with their start times, following the bottom as rows arrive, or the
+// speaker text), then the finishing row (with how much is left) while the
+// session finishes.
 //
-// "Abbrechen" deletes the recording and leaves the interview; "Stopp &
-// Speichern" (also the Return key) finishes it and hands the result to
-// AppModel::finishInterview. While the session records or finishes, the view
-// tells the model (interviewRecording), so that nothing else is staged over
-// it. GUI thread only.
+// "Abbrechen" (AppModel::cancelInterview) deletes the recording and leaves
+// the interview; "Stopp & Speichern" (also the Return key,
+// AppModel::stopInterview) finishes it, also after an interruption. The view
+// owns nothing: closing or re-creating it leaves the recording running.
+// GUI thread only.
 
 #include <QList>
 #include <QString>
@@ -43,7 +43,8 @@ public:
     // milliseconds; a value that is no number shows 0:00.
     static QString timeLabel(double seconds);
 
-    InterviewSession& session() const { return *session_; }
+    // The bound session; null while the model has none.
+    InterviewSession* session() const { return session_; }
     QWidget* dot() const { return dot_; }
     QLabel* timeText() const { return time_; }
     ToggleSwitch* speakerSwitch() const { return speakerSwitch_; }
@@ -51,6 +52,7 @@ public:
     QPushButton* stopButton() const { return stop_; }
     QWidget* notice() const { return notice_; }
     QLabel* startFailure() const { return startFailure_; }
+    QLabel* interruptionNotice() const { return interruption_; }
     QLabel* placeholder() const { return placeholder_; }
     QLabel* speakerTextLabel() const { return speakerText_; }
     QWidget* segmentList() const { return list_; }
@@ -63,7 +65,6 @@ public:
     QString rowText(int row) const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -72,6 +73,7 @@ private:
         QLabel* time = nullptr;
         QLabel* text = nullptr;
     };
+    void bind();
     void retranslate();
     void refresh();
     void refreshSegments();
@@ -80,10 +82,8 @@ private:
     void cancelInterview();
 
     AppModel& model_;
-    std::unique_ptr<InterviewSession> session_;
-    bool started_ = false;
+    InterviewSession* session_ = nullptr; // the model's
     bool showSpeaker_ = false;
-    bool stopRequested_ = false;
     bool followBottom_ = false; // keep the end in view as new rows are laid out, until the user scrolls
 
     QWidget* dot_ = nullptr;
@@ -96,6 +96,7 @@ private:
     QWidget* notice_ = nullptr;
     QLabel* noticeText_ = nullptr;
     QLabel* startFailure_ = nullptr;
+    QLabel* interruption_ = nullptr;
     QLabel* note_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QLabel* speakerText_ = nullptr;

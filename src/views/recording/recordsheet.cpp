@@ -23,7 +23,6 @@
 RecordSheet::RecordSheet(AppModel& model, QWidget* parent)
     : QDialog(parent)
     , model_(model)
-    , recorder_(std::make_unique<Recorder>(model.microphone()))
 {
     setObjectName(QStringLiteral("RecordSheet"));
     setFixedSize(kWidth, kHeight);
@@ -66,17 +65,22 @@ RecordSheet::RecordSheet(AppModel& model, QWidget* parent)
 
     connect(cancel_, &QPushButton::clicked, this, &RecordSheet::discard);
     connect(action_, &QPushButton::clicked, this, &RecordSheet::startOrStop);
-    connect(recorder_.get(), &Recorder::changed, this, &RecordSheet::refresh);
+    connect(&model_.recorder(), &Recorder::changed, this, &RecordSheet::refresh);
+    connect(&model_, &AppModel::memoChanged, this, &RecordSheet::refresh);
+    // The model closes the sheet once it has handed the memo over.
+    connect(&model_, &AppModel::showRecorderChanged, this, [this] {
+        if (!model_.showRecorder() && isVisible() && !recorder().isRecording() && !model_.memoHandingOver())
+            done(QDialog::Accepted);
+    });
 
     retranslate();
 }
 
-RecordSheet::~RecordSheet()
+RecordSheet::~RecordSheet() = default;
+
+Recorder& RecordSheet::recorder() const
 {
-    // What the recorder reports while it goes (a recording ended by the
-    // sheet's end) no longer reaches this half-destroyed sheet.
-    recorder_->disconnect(this);
-    recorder_.reset();
+    return model_.recorder();
 }
 
 QString RecordSheet::timeString(double seconds)
@@ -87,7 +91,7 @@ QString RecordSheet::timeString(double seconds)
 
 void RecordSheet::reject()
 {
-    if (recorder_->isRecording() || handingOver_)
+    if (recorder().isRecording() || model_.memoHandingOver())
         return;
     QDialog::reject();
 }
@@ -104,8 +108,6 @@ void RecordSheet::retranslate()
     setWindowTitle(loc::tr("Aufnahme"));
     title_->setText(loc::tr("Audio aufnehmen"));
     meter_->setAccessibleName(loc::tr("Eingangspegel"));
-    time_->setAccessibleName(loc::tr("Aufnahmedauer"));
-    notice_->setText(microphoneNotice());
     cancel_->setText(Style::literalMnemonics(loc::tr("Abbrechen")));
     cancel_->setAccessibleName(loc::tr("Abbrechen"));
     refresh();
@@ -113,66 +115,62 @@ void RecordSheet::retranslate()
 
 void RecordSheet::refresh()
 {
-    const bool recording = recorder_->isRecording();
-    meter_->setLevel(recorder_->level(), recording);
-    time_->setText(timeString(recorder_->elapsed()));
-    notice_->setVisible(recorder_->permissionDenied() || (startFailed_ && !recording));
-    const QString action = recording ? loc::tr("Stopp & Transkribieren") : loc::tr("Aufnahme starten");
+    const Recorder& memo = recorder();
+    const bool recording = memo.isRecording();
+    const bool handingOver = model_.memoHandingOver();
+    // A recording that ended by itself is handed over like a stopped one.
+    const bool interrupted = memo.interruption().has_value() && !memo.lost();
+    meter_->setLevel(memo.level(), recording);
+    const QString time = timeString(memo.elapsed());
+    time_->setText(time);
+    // Screen readers hear the time, not only what it is.
+    time_->setAccessibleName(loc::tr("Aufnahmedauer") + u' ' + time);
+    time_->setAccessibleDescription(time);
+    QString notice;
+    if (memo.lost())
+        notice = loc::tr("Die Aufnahme konnte nicht gesichert werden.");
+    else if (memo.interruption() && !recording)
+        notice = loc::format("Die Aufnahme wurde unterbrochen: %@", {*memo.interruption()});
+    else if (memo.permissionDenied() || (startFailed_ && !recording))
+        notice = microphoneNotice();
+    notice_->setText(notice);
+    notice_->setVisible(!notice.isEmpty());
+    const bool stopShown = recording || interrupted;
+    const QString action = stopShown ? loc::tr("Stopp & Transkribieren") : loc::tr("Aufnahme starten");
     action_->setText(Style::literalMnemonics(action));
     action_->setAccessibleName(action);
-    if (action_->property("recording") != QVariant(recording)) { // the meter refreshes ten times a second
-        action_->setProperty("recording", recording);
-        action_->setIcon(Symbols::icon(recording ? Symbol::StopCircleFill : Symbol::RecordCircle));
+    if (action_->property("recording") != QVariant(stopShown)) { // the meter refreshes ten times a second
+        action_->setProperty("recording", stopShown);
+        action_->setIcon(Symbols::icon(stopShown ? Symbol::StopCircleFill : Symbol::RecordCircle));
     }
-    action_->setEnabled(!handingOver_);
-    cancel_->setEnabled(!handingOver_);
+    action_->setEnabled(!handingOver);
+    cancel_->setEnabled(!handingOver);
 }
 
 void RecordSheet::startOrStop()
 {
-    if (handingOver_)
+    if (model_.memoHandingOver())
         return;
-    if (!recorder_->isRecording()) {
+    const Recorder& memo = recorder();
+    if (!memo.isRecording() && !(memo.interruption() && !memo.lost())) {
         // With access granted the recorder starts at once; when it did not,
         // there is no microphone to record from, and the notice says so.
         const bool granted = model_.microphone().status() == MicrophoneAccess::Status::Authorized;
-        recorder_->start();
-        startFailed_ = granted && !recorder_->isRecording();
+        model_.startMemo();
+        startFailed_ = granted && !memo.isRecording();
         refresh();
         return;
     }
-    // Qt finishes the file a moment after the stop; it is handed over once
-    // complete. Until then the sheet stays open with both buttons disabled.
-    handingOver_ = true;
-    refresh();
-    QPointer<RecordSheet> self(this);
-    recorder_->stop([self](const QString& file) {
-        if (self)
-            self->handOver(file);
-    });
-}
-
-void RecordSheet::handOver(const QString& file)
-{
-    handingOver_ = false;
-    if (file.isEmpty()) {
-        // Nothing was recorded: the sheet stays open.
-        refresh();
-        return;
-    }
-    // Not looked up: every app language stores the same name.
-    const QString name = QStringLiteral("Aufnahme ") + Format::date(QDateTime::currentDateTime());
-    AppModel& model = model_;
-    model.setShowRecorder(false); // the window closes the sheet
-    if (isVisible())
-        done(QDialog::Accepted);
-    model.transcribe(file, name);
+    // Qt finishes the file a moment after the stop; the model hands it over
+    // once complete and closes the sheet. Until then both buttons are off.
+    model_.stopMemo();
 }
 
 void RecordSheet::discard()
 {
-    if (handingOver_)
+    if (model_.memoHandingOver())
         return;
-    recorder_->cancel();
-    QDialog::reject();
+    model_.cancelMemo(); // which closes the sheet, as the model's flag is cleared
+    if (isVisible())
+        QDialog::reject();
 }

@@ -1,12 +1,13 @@
 #pragma once
 // The sheet in which the user records a memo from the microphone: a level
-// meter, the running time, the notice when the microphone cannot be used, and
-// two buttons. "Aufnahme starten" starts the sheet's own Recorder;
-// "Stopp & Transkribieren" stops it and, once Qt has finished the file,
-// closes the sheet and hands the file to AppModel::transcribe under
-// "Aufnahme " and the date; "Abbrechen" discards the recording and closes the
-// sheet. While a recording runs (or is being finished) Escape and the
-// window's close button are refused: only the two buttons end it.
+// meter, the running time, the notice when the microphone cannot be used or
+// the recording ended by itself, and two buttons. It binds to the model's
+// Recorder (AppModel::recorder) and owns nothing: "Aufnahme starten" is
+// AppModel::startMemo; "Stopp & Transkribieren" (also after an interruption)
+// is AppModel::stopMemo, which closes the sheet and transcribes the file
+// under "Aufnahme " and the date once it is finished; "Abbrechen" is
+// AppModel::cancelMemo. While a recording runs (or is being finished) Escape
+// and the window's close button are refused: only the two buttons end it.
 // GUI thread only.
 
 #include <QDialog>
@@ -14,11 +15,12 @@
 
 #include <memory>
 
+class Recorder;
+
 class AppModel;
 class LevelMeter;
 class QLabel;
 class QPushButton;
-class Recorder;
 
 class RecordSheet : public QDialog {
     Q_OBJECT
@@ -34,7 +36,7 @@ public:
     // number, shows 00:00.
     static QString timeString(double seconds);
 
-    Recorder& recorder() const { return *recorder_; }
+    Recorder& recorder() const;
     LevelMeter* meter() const { return meter_; }
     QLabel* timeLabel() const { return time_; }
     QLabel* notice() const { return notice_; }
@@ -54,16 +56,13 @@ private:
     void refresh();
     void startOrStop();
     void discard();
-    void handOver(const QString& file);
 
     AppModel& model_;
-    std::unique_ptr<Recorder> recorder_;
     QLabel* title_ = nullptr;
     LevelMeter* meter_ = nullptr;
     QLabel* time_ = nullptr;
     QLabel* notice_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* action_ = nullptr;
-    bool handingOver_ = false; // stopped, waiting for the finished file
     bool startFailed_ = false; // the last start found no microphone to record from
 };

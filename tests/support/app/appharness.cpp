@@ -81,6 +81,7 @@ AppModel& AppHarness::start()
     services.createBundle = createBundle;
     services.microphone = &microphone;
     services.interview = interview;
+    services.memoCapture = memoCapture;
     model_ = std::make_unique<AppModel>(services);
     return *model_;
 }

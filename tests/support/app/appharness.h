@@ -122,6 +122,8 @@ public:
     // What each interview is made with; its capture is the fake one's factory
     // until a test changes it before start().
     InterviewSession::Dependencies interview;
+    // The memo's PCM copy; none: the system's, on the test microphone.
+    PcmCaptureFactory memoCapture;
 
 private:
     QTemporaryDir dir_;

@@ -3,6 +3,7 @@
 #include "interviewsession.h"
 
 #include <QFile>
+#include <QTimer>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@ struct FakePcmCapture::State {
     bool recording = false;
     bool stopped = false;
     qint64 dataBytes = 0;
+    std::function<void(const QString&)> interrupted; // the latest capture's handler
+    std::shared_ptr<FileOps::UniqueFd> hold; // the latest capture's file, held as the system capture holds it
 };
 
 namespace {
@@ -25,8 +28,16 @@ class Capture final : public PcmCapture {
 public:
     explicit Capture(std::shared_ptr<FakePcmCapture::State> state)
         : state_(std::move(state))
+        , hold_(state_->hold)
     {
     }
+
+    void setInterruptedHandler(std::function<void(const QString&)> handler) override
+    {
+        state_->interrupted = std::move(handler);
+    }
+    void setListener(std::function<void(const QByteArray&)>) override {}
+    std::shared_ptr<FileOps::UniqueFd> hold() const override { return hold_; }
     ~Capture() override { stop(); }
 
     bool record() override
@@ -51,6 +62,7 @@ public:
 
 private:
     std::shared_ptr<FakePcmCapture::State> state_;
+    std::shared_ptr<FileOps::UniqueFd> hold_;
 };
 
 } // namespace
@@ -69,12 +81,15 @@ PcmCaptureFactory FakePcmCapture::factory()
             error = state->failure;
             return {};
         }
-        QFile file(wavPath);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            error = file.errorString();
+        auto hold = std::make_shared<FileOps::UniqueFd>();
+        const FileOps::Result made = FileOps::createHeld(wavPath, false, *hold);
+        if (!made.ok()) {
+            error = made.error;
             return {};
         }
-        file.write(InterviewSession::wavHeader(0, InterviewSession::kSampleRate));
+        FileOps::writeAll(hold->get(), InterviewSession::wavHeader(0, InterviewSession::kSampleRate));
+        state->hold = hold;
+        state->interrupted = {};
         ++state->created;
         state->path = wavPath;
         state->recording = false;
@@ -147,4 +162,20 @@ void FakePcmCapture::appendWav(const QString& wavPath)
     QFile file(wavPath);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << wavPath.toStdString();
     appendBytes(file.readAll().mid(44));
+}
+
+void FakePcmCapture::interrupt(const QString& reason)
+{
+    ASSERT_TRUE(state_->recording) << "interrupt a capture that does not record";
+    // As the system capture does: the file is ended first, the handler runs
+    // on a later turn of the event loop.
+    const std::function<void(const QString&)> handler = state_->interrupted;
+    state_->recording = false;
+    state_->stopped = true;
+    QFile file(state_->path);
+    if (file.open(QIODevice::ReadWrite))
+        file.write(InterviewSession::wavHeader(state_->dataBytes, InterviewSession::kSampleRate));
+    file.close();
+    if (handler)
+        QTimer::singleShot(0, [handler, reason] { handler(reason); });
 }

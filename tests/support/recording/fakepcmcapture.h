@@ -4,7 +4,8 @@
 // the test appends the PCM on demand (each append is on disk at once), so
 // the recorded time is whatever the test has appended. stop() patches the
 // sizes. A test can script a capture that cannot be made or that refuses to
-// begin. GUI thread.
+// begin, or one that ends by itself. Its file is held (flock) as the system
+// capture's is. GUI thread.
 
 #include "pcmcapture.h"
 
@@ -43,6 +44,9 @@ public:
     void appendBytes(const QByteArray& bytes);
     // The samples of a 16 kHz mono 16-bit WAV file with a 44-byte header.
     void appendWav(const QString& wavPath);
+    // The latest capture ends by itself (its device went), as the system
+    // capture does: sizes patched, then the handler with reason.
+    void interrupt(const QString& reason);
 
     // The 16-bit sample appendPattern() writes at index i of the recording.
     static qint16 sampleAt(qint64 index);

@@ -19,6 +19,67 @@ void writeSpeechClip(const QString& path, const QString& text)
             {QStringLiteral("-v"), QStringLiteral("de"), QStringLiteral("-w"), path, text});
 }
 
+namespace {
+
+QString pactl(const QStringList& arguments, bool* ok = nullptr)
+{
+    QProcess process;
+    process.start(QStringLiteral("pactl"), arguments);
+    const bool ran = process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
+                     && process.exitCode() == 0;
+    if (ok)
+        *ok = ran;
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+namespace {
+
+void unplug(bool& unplugged)
+{
+    // The module that remaps the sink's monitor as "mic".
+    QString module;
+    for (const QString& line : pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")})
+                                   .split(u'\n')) {
+        if (line.contains(QStringLiteral("module-remap-source")) && line.contains(QStringLiteral("source_name=mic")))
+            module = line.section(u'\t', 0, 0);
+    }
+    ASSERT_FALSE(module.isEmpty()) << "no remapped microphone to unplug";
+    bool ok = false;
+    pactl({QStringLiteral("unload-module"), module}, &ok);
+    ASSERT_TRUE(ok) << "pactl unload-module " << module.toStdString();
+    unplugged = true;
+}
+
+} // namespace
+
+UnpluggedMicrophone::UnpluggedMicrophone()
+{
+    unplug(unplugged_);
+}
+
+UnpluggedMicrophone::~UnpluggedMicrophone()
+{
+    plugBack();
+}
+
+void UnpluggedMicrophone::plugBack()
+{
+    if (!unplugged_)
+        return;
+    unplugged_ = false;
+    bool ok = false;
+    pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"), QStringLiteral("master=out.monitor"),
+           QStringLiteral("source_name=mic")},
+          &ok);
+    EXPECT_TRUE(ok) << "the microphone could not be put back";
+    pactl({QStringLiteral("set-default-source"), QStringLiteral("mic")}, &ok);
+    EXPECT_TRUE(ok) << "the microphone is not the default source again";
+    // Qt learns of the source again before the next test records.
+    EXPECT_TRUE(QTest::qWaitFor([] { return testMicrophoneAvailable(); }, 10000));
+}
+
 MicrophoneFeed::MicrophoneFeed() = default;
 
 MicrophoneFeed::~MicrophoneFeed()

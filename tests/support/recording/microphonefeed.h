@@ -18,6 +18,24 @@ bool testMicrophoneAvailable();
 // Writes German espeak-ng speech of text to path (a 22.05 kHz WAV file).
 void writeSpeechClip(const QString& path, const QString& text);
 
+// Takes the test services' microphone away while it lives: the remapped
+// source "mic" is unloaded (as a USB microphone that is pulled out), and put
+// back, again as the default source, when this goes or plugBack() is called,
+// so that later tests still have a microphone. A test that uses it holds the
+// "microphone" resource lock of its suite, so no other microphone test runs
+// meanwhile.
+class UnpluggedMicrophone {
+public:
+    UnpluggedMicrophone(); // unplugs; fails the current test when it cannot
+    ~UnpluggedMicrophone();
+    UnpluggedMicrophone(const UnpluggedMicrophone&) = delete;
+    UnpluggedMicrophone& operator=(const UnpluggedMicrophone&) = delete;
+    void plugBack();
+
+private:
+    bool unplugged_ = false;
+};
+
 // Plays one file into the microphone with "paplay --device=out".
 class MicrophoneFeed {
 public:

@@ -68,7 +68,7 @@ protected:
     {
         const int calls = recognizer.finishedCount() + 1;
         harness.capture.appendPattern(ms);
-        view->session().tick();
+        view->session()->tick();
         ASSERT_TRUE(QTest::qWaitFor([&] { return recognizer.finishedCount() >= calls; }, kWaitMs));
         ASSERT_TRUE(QTest::qWaitFor([&] { return view->rowCount() >= rows; }, kWaitMs));
     }
@@ -104,7 +104,7 @@ TEST_F(InterviewViewTest, ShowsTheGrowingTranscriptAndFollowsItsEnd)
 {
     InterviewView& shown = open();
     EXPECT_EQ(harness.capture.createdCount(), 1);
-    EXPECT_TRUE(shown.session().isRecording());
+    EXPECT_TRUE(shown.session()->isRecording());
     EXPECT_TRUE(harness.model().interviewRecording());
     EXPECT_TRUE(shown.dot()->property("lit").toBool());
     EXPECT_TRUE(shown.stopButton()->isEnabled());
@@ -167,12 +167,12 @@ TEST_F(InterviewViewTest, StopDisablesBothButtonsUntilTheInterviewIsStored)
     // A chunk is still being recognised when the user stops.
     recognizer.hold();
     harness.capture.appendPattern(6000);
-    shown.session().tick();
+    shown.session()->tick();
     ASSERT_TRUE(QTest::qWaitFor([&] { return recognizer.callCount() == 2; }, kWaitMs));
     QTest::keyClick(&shown, Qt::Key_Return); // the default action
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.session().isFinalizing(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.session()->isFinalizing(); }, kWaitMs));
     EXPECT_TRUE(shown.finishingRow()->isVisible());
-    EXPECT_EQ(shown.finishingStatus()->text(), u"Aufnahme wird abgeschlossen…");
+    EXPECT_EQ(shown.finishingStatus()->text(), u"Aufnahme wird abgeschlossen… noch 0:06"); // how much is left
     EXPECT_EQ(shown.stopButton()->text(), u"Wird abgeschlossen…");
     EXPECT_FALSE(shown.stopButton()->isEnabled());
     EXPECT_FALSE(shown.cancelButton()->isEnabled());
@@ -218,10 +218,15 @@ TEST_F(InterviewViewTest, SpeakerSwitchShowsTheSpeakerTextInPlaceOfTheList)
     });
     InterviewView& shown = open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return prepared.load(); }, kWaitMs));
-    QTest::qWait(50); // the prepared models reach the session
     recordAndTranscribe(15000, 2); // two segments from the one chunk
-    shown.session().tick(); // 15 s since the last separation: separate now
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.session().speakerText().has_value(); }, kWaitMs));
+    // 15 s since the last separation: a tick separates once the prepared
+    // models have reached the session.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            shown.session()->tick();
+            return shown.session()->speakerText().has_value();
+        },
+        kWaitMs));
 
     ToggleSwitch* toggle = shown.speakerSwitch();
     ASSERT_TRUE(toggle->isVisible());
@@ -257,7 +262,7 @@ TEST_F(InterviewViewTest, AFailedStartShowsItsStatusLine)
 {
     harness.capture.failCreation(QStringLiteral("Kein Eingabegerät gefunden."));
     InterviewView& shown = open();
-    EXPECT_FALSE(shown.session().isRecording());
+    EXPECT_FALSE(shown.session()->isRecording());
     ASSERT_TRUE(shown.startFailure()->isVisible());
     EXPECT_EQ(shown.startFailure()->text(), u"Kein Eingabegerät gefunden.");
     EXPECT_EQ(shown.startFailure()->textFormat(), Qt::PlainText);
@@ -283,4 +288,62 @@ TEST_F(InterviewViewTest, CancelDeletesTheRecordingAndAViewShownAgainStartsNothi
     EXPECT_FALSE(harness.model().interviewActive());
     EXPECT_FALSE(harness.model().interviewRecording());
     EXPECT_TRUE(harness.model().history().isEmpty());
+}
+
+// The microphone goes 15 s in: the notice says so, the clock and the dot
+// stop, the text stays, and "Stopp & Speichern" stores what was recorded.
+TEST_F(InterviewViewTest, AnInterruptedRecordingSaysSoAndIsStoredByStop)
+{
+    InterviewView& shown = open();
+    recordAndTranscribe(15000, 1);
+    EXPECT_EQ(shown.timeText()->text(), u"0:15");
+    EXPECT_EQ(shown.timeText()->accessibleName(), u"Aufnahmedauer 0:15") << "screen readers hear no time";
+    EXPECT_FALSE(shown.interruptionNotice()->isVisible());
+    harness.capture.appendPattern(800);
+
+    harness.capture.interrupt(QStringLiteral("Mikrofon getrennt"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.session()->isRecording(); }, kWaitMs));
+    ASSERT_TRUE(shown.interruptionNotice()->isVisible());
+    EXPECT_EQ(shown.interruptionNotice()->text(), u"Die Aufnahme wurde unterbrochen: Mikrofon getrennt");
+    EXPECT_EQ(shown.interruptionNotice()->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(shown.dot()->property("lit").toBool());
+    EXPECT_EQ(shown.timeText()->text(), u"0:15");
+    EXPECT_EQ(shown.rowCount(), 1) << "the text so far stays";
+    EXPECT_FALSE(shown.startFailure()->isVisible());
+    EXPECT_TRUE(shown.stopButton()->isEnabled());
+    EXPECT_TRUE(harness.model().interviewRecording()) << "nothing may be staged over what was recorded";
+    shown.session()->tick();
+    EXPECT_EQ(shown.timeText()->text(), u"0:15");
+
+    QTest::mouseClick(shown.stopButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.model().history().size() == 1; }, kWaitMs));
+    const std::optional<HistoryItem> stored = harness.model().current();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->result.fullText, u"chunk 0 chunk 1"); // the rest transcribed
+    ASSERT_TRUE(stored->audioPath);
+    EXPECT_EQ(QFileInfo(*stored->audioPath).size(), 44 + 15800 * 32);
+}
+
+// The model owns the interview: a view that goes and a new one leave the
+// recording running, and the new one shows it.
+TEST_F(InterviewViewTest, ANewViewShowsTheRunningInterview)
+{
+    open();
+    recordAndTranscribe(5000, 1);
+    InterviewSession* session = view->session();
+    view.reset();
+    EXPECT_TRUE(session->isRecording());
+    EXPECT_TRUE(harness.capture.isRecording());
+
+    view = std::make_unique<InterviewView>(harness.model());
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    EXPECT_EQ(view->session(), session);
+    EXPECT_EQ(view->rowCount(), 1);
+    EXPECT_TRUE(view->stopButton()->isEnabled());
+    EXPECT_TRUE(view->dot()->property("lit").toBool());
+    EXPECT_EQ(harness.capture.createdCount(), 1);
+    QTest::mouseClick(view->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(harness.model().interviewActive());
+    EXPECT_FALSE(QFileInfo::exists(harness.capture.path()));
 }

@@ -138,7 +138,8 @@ TEST_F(RecordingEndToEnd, AnInterviewWithLiveSpeakersShowsTextWhileItRunsAndStor
     settle();
     auto* view = qobject_cast<InterviewView*>(pane().shownView());
     ASSERT_NE(view, nullptr);
-    InterviewSession& session = view->session();
+    ASSERT_NE(view->session(), nullptr);
+    InterviewSession& session = *view->session();
     ASSERT_TRUE(session.isRecording()) << session.status().toStdString();
     EXPECT_TRUE(model().interviewRecording());
     ASSERT_TRUE(QTest::qWaitFor([&] { return session.elapsed() > 0; }, kRecordingWaitMs));

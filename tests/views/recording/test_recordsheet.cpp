@@ -2,6 +2,8 @@
 // scripted refusal, and, on the PulseAudio microphone of the test services,
 // that only its own buttons end a running recording.
 #include "appharness.h"
+#include "decoder.h"
+#include "fakepcmcapture.h"
 #include "levelmeter.h"
 #include "recorder.h"
 #include "recordsheet.h"
@@ -148,7 +150,8 @@ TEST_F(RecordSheetTest, OnlyItsButtonsEndARunningRecording)
     QTest::keyClick(&shown, Qt::Key_Escape);
     ASSERT_NE(shown.windowHandle(), nullptr);
     shown.windowHandle()->close(); // the window's close button
-    QTest::qWait(50);
+    // Whatever the refusals queued has run.
+    QApplication::sendPostedEvents();
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(shown.isVisible());
     EXPECT_TRUE(shown.recorder().isRecording());
@@ -163,4 +166,43 @@ TEST_F(RecordSheetTest, OnlyItsButtonsEndARunningRecording)
     EXPECT_TRUE(QTest::qWaitFor([&] { return harness.tempLeftovers().isEmpty(); }, kWaitMs))
         << harness.tempLeftovers().join(u' ').toStdString();
     EXPECT_FALSE(harness.model().isBusy());
+}
+
+// The memo's microphone goes while it records: the sheet says so, keeps the
+// time where it stopped, and "Stopp & Transkribieren" hands over what was
+// recorded.
+TEST_F(RecordSheetTest, AnInterruptedMemoIsHandedOverWithItsNotice)
+{
+    if (QMediaDevices::audioInputs().isEmpty())
+        GTEST_SKIP() << "no audio input";
+    FakePcmCapture copy; // the PCM copy beside the memo, ended by the test
+    harness.memoCapture = copy.factory();
+    RecordSheet& shown = open();
+    QTest::mouseClick(shown.actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.recorder().isRecording(); }, kWaitMs));
+    EXPECT_EQ(shown.timeLabel()->accessibleName(), u"Aufnahmedauer 00:00") << "screen readers hear no time";
+    copy.appendPattern(2000); // what the copy holds when the encoder cannot finish
+
+    copy.interrupt(QStringLiteral("Mikrofon getrennt"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.recorder().isRecording(); }, kWaitMs));
+    EXPECT_TRUE(shown.notice()->isVisible());
+    EXPECT_EQ(shown.notice()->text(), u"Die Aufnahme wurde unterbrochen: Mikrofon getrennt");
+    EXPECT_EQ(shown.actionButton()->accessibleName(), u"Stopp & Transkribieren");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.actionButton()->isEnabled(); }, kWaitMs));
+
+    // Handed over as after a stop: the sheet closes and the transcription
+    // is asked for (here without an installed model, which it says).
+    QSignalSpy finished(&shown, &QDialog::finished);
+    QTest::mouseClick(shown.actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !harness.model().showRecorder(); }, kWaitMs));
+    EXPECT_EQ(finished.count(), 1);
+    ASSERT_TRUE(harness.model().errorMessage());
+    EXPECT_TRUE(harness.model().errorMessage()->startsWith(QStringLiteral("Modell "))) << harness.model().errorMessage()->toStdString();
+    // One file stays for the transcription, the memo or its PCM copy, and
+    // it decodes.
+    const QStringList left = harness.tempLeftovers();
+    ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+    const std::vector<float> samples
+        = Engine::decodeTo16kMonoFloats(harness.tempDir() + u'/' + left.first(), {});
+    EXPECT_FALSE(samples.empty());
 }

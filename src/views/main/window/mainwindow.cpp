@@ -96,7 +96,9 @@ void MainWindow::changeEvent(QEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (model_.interviewRecording()) {
+    // Quitting would end a recording the user has not stopped: only its own
+    // buttons end it.
+    if (model_.recordingRunning()) {
         event->ignore();
         return;
     }

@@ -48,7 +48,19 @@ class DetailPaneTest : public WindowFixture {
 protected:
     void apply(const StateCase& c)
     {
-        model().setInterviewActive(c.interview);
+        // An interview records from its start (on the harness's capture), so
+        // it is started as the user would and ended with its cancel; while a
+        // transcription runs none can be started, and the mode alone shows.
+        if (c.interview && !model().interviewActive()) {
+            if (model().mayStage()) {
+                model().stageInterview();
+                model().startPending();
+            } else {
+                model().setInterviewActive(true);
+            }
+        } else if (!c.interview) {
+            model().cancelInterview();
+        }
         model().setPending(c.pending ? std::optional(pendingFile(QStringLiteral("/tmp/x.wav"))) : std::nullopt);
         model().setCurrent(c.current ? std::optional(entry(QStringLiteral("a"), QStringLiteral("Text")))
                                      : std::nullopt);

@@ -148,7 +148,7 @@ TEST_F(MainWindowTest, ClosingWaitsUntilTheRunningInterviewIsEnded)
     settle();
     auto* view = pane().findChild<InterviewView*>();
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(view->session().isRecording());
+    ASSERT_TRUE(view->session()->isRecording());
     harness.capture.appendPattern(2000);
     const QString recording = harness.capture.path();
 
@@ -156,7 +156,7 @@ TEST_F(MainWindowTest, ClosingWaitsUntilTheRunningInterviewIsEnded)
     // the program under a running interview: it would be lost unstored.
     EXPECT_FALSE(window->close());
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(view->session().isRecording());
+    EXPECT_TRUE(view->session()->isRecording());
     EXPECT_TRUE(QFileInfo::exists(recording));
 
     // Once its own buttons ended it, the window closes.
