@@ -359,8 +359,17 @@ int threadCountFor(std::optional<int> performanceCores, int activeProcessors)
 
 int threadCount()
 {
+    // PARLENTA_RECOGNIZER_THREADS caps the count for this process: many
+    // recognitions side by side (a test run) share the cores instead of each
+    // spinning eight threads.
+    static const int cap = [] {
+        bool ok = false;
+        const int value = qEnvironmentVariableIntValue("PARLENTA_RECOGNIZER_THREADS", &ok);
+        return ok && value >= 1 ? value : 0;
+    }();
     const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
-    return threadCountFor(performanceCores(), online > 0 ? int(std::min<long>(online, 1 << 16)) : 1);
+    const int count = threadCountFor(performanceCores(), online > 0 ? int(std::min<long>(online, 1 << 16)) : 1);
+    return cap > 0 ? std::min(count, cap) : count;
 }
 
 QList<TranscriptWord> groupWords(const QList<TokenTriple>& triples)
