@@ -108,7 +108,10 @@ public:
         done_ = {};
         progress_ = {};
         if (reply_) {
-            reply_->disconnect();
+            // Only our own connections go (they all use the reply as their
+            // context): Qt's own, which end the transfer when the reply is
+            // deleted, stay.
+            QObject::disconnect(reply_, nullptr, reply_, nullptr);
             delete reply_;
         }
         if (!ended_) {

@@ -260,6 +260,21 @@ TEST(HttpClient, AnAbortIsCancelledNotATimeOutAndRemovesThePartialFile)
     EXPECT_EQ(fetch(http, silent).failure, Failure::IdleTimeout);
 }
 
+TEST(HttpClient, ADiscardedCallEndsItsTransfer)
+{
+    FakeHttpServer server(FakeHttpServer::Threading::OwnThread);
+    HttpClient http;
+    server.route("/trickle", FakeHttpResponse::ok(pattern(1000)).inPieces(100, 50).repeatedEndlessly());
+    bool reported = false;
+    const HttpClient::Handle call
+        = http.start(get(server.url(QStringLiteral("/trickle"))), {}, [&reported](HttpOutcome) { reported = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&server] { return server.bodyBytesSent() > 0; }, 30000));
+    HttpClient::discard(call);
+    // The connection closes while the client lives on, and nothing is reported.
+    EXPECT_TRUE(QTest::qWaitFor([&server] { return server.closedConnections() == 1; }, 30000));
+    EXPECT_FALSE(reported);
+}
+
 TEST(HttpClient, AFileArrivesHeldAndABrokenOneIsGone)
 {
     FakeHttpServer server;

@@ -129,6 +129,7 @@ struct FakeHttpServer::Shared {
     QHash<QByteArray, Handler> routes; // guarded by lock
     QList<FakeHttpRequest> requests; // guarded by lock
     std::atomic<qint64> bodyBytesSent{0};
+    std::atomic<int> closedConnections{0};
     FakeHttpServer* owner = nullptr; // outlives every connection
 
     Handler handlerFor(const QByteArray& path) const
@@ -203,7 +204,10 @@ public:
     {
         socket_->setParent(this);
         connect(socket_, &QTcpSocket::readyRead, this, &Connection::readRequests);
-        connect(socket_, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+        connect(socket_, &QTcpSocket::disconnected, this, [this] {
+            ++shared_->closedConnections;
+            deleteLater();
+        });
         pieceTimer_.setParent(this);
         connect(&pieceTimer_, &QTimer::timeout, this, &Connection::sendNextPiece);
         readRequests();
@@ -513,6 +517,11 @@ int FakeHttpServer::requestCount(const QByteArray& path) const
 qint64 FakeHttpServer::bodyBytesSent() const
 {
     return shared_->bodyBytesSent.load();
+}
+
+int FakeHttpServer::closedConnections() const
+{
+    return shared_->closedConnections.load();
 }
 
 void FakeHttpServer::clearRequests()

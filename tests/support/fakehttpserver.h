@@ -116,6 +116,8 @@ public:
     QList<FakeHttpRequest> requests() const;
     // Body bytes handed to the sockets so far, over every connection.
     qint64 bodyBytesSent() const;
+    // Connections that the other side has closed so far.
+    int closedConnections() const;
     int requestCount(const QByteArray& path) const;
     void clearRequests();
 
