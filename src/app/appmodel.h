@@ -66,7 +66,6 @@ class ModelStore;
 class OpenFileChooser;
 class SaveDestinationChooser;
 class Smoother;
-class TaskControl;
 struct ExportOutcome;
 struct SmoothingResult;
 
@@ -420,7 +419,7 @@ private:
     SpeakerRun* speakerRun(const QString& id, quint64 serial);
     // Registers a new run of the entry (with the acoustic run's cancellation,
     // if any) and marks the entry busy.
-    SpeakerRun& startSpeakerRun(const QString& id, std::shared_ptr<TaskControl> control = {});
+    SpeakerRun& startSpeakerRun(const QString& id);
     void setSpeakerStatus(const QString& id, quint64 serial, const QString& status);
     void speakersNamed(const QString& id, quint64 serial, const SmoothingResult& result);
     void finishSpeakers(const QString& id, quint64 serial, const QString& text);

@@ -40,8 +40,7 @@ int distinctClusters(const QList<SpeakerSpan>& spans)
 struct AppModel::SpeakerRun {
     quint64 serial = 0;
     QString status;
-    TaskHandle task; // the acoustic separation, while it runs
-    TranscribeControlPtr control; // the acoustic run's cancellation; none for the AI split
+    TaskHandle task; // the acoustic separation, while it runs; cancelling it reaches every stage
     SmoothingHandle pass; // the AI pass, while it runs
     bool cancelled = false;
 };
@@ -85,12 +84,11 @@ void AppModel::setSpeakerStatus(const QString& id, quint64 serial, const QString
     emit speakerStatusChanged();
 }
 
-AppModel::SpeakerRun& AppModel::startSpeakerRun(const QString& id, TranscribeControlPtr control)
+AppModel::SpeakerRun& AppModel::startSpeakerRun(const QString& id)
 {
     auto run = std::make_shared<SpeakerRun>();
     run->serial = nextSpeakerSerial_++;
     run->status = loc::tr("Sprecher werden erkannt…");
-    run->control = std::move(control);
     SpeakerRun& started = *run;
     speakerRuns_[id] = std::move(run);
     updateItem(id, [](HistoryItem& changed) { changed.speakerBusy = true; });
@@ -133,13 +131,12 @@ void AppModel::detectSpeakers(const HistoryItem& item)
     DiarizationModels::Config config = DiarizationModels::Config::fromSettings();
     config.dir = services_.modelStore->modelsDir();
 
-    const auto control = std::make_shared<TranscribeControl>();
-    SpeakerRun& started = startSpeakerRun(id, control);
+    SpeakerRun& started = startSpeakerRun(id);
     const quint64 serial = started.serial;
 
     started.task = speakerWorkers_.start<SpeakerStage>(
-        [control, config, wavSource = *audio, numClusters](TaskContext<SpeakerStage>& context) {
-            const TaskControl::Hook hook = context.onCancel([control] { control->cancel(); });
+        [config, wavSource = *audio, numClusters](TaskContext<SpeakerStage>& context) {
+            const TranscribeControlPtr& control = context.control();
             SpeakerOutcome outcome;
             try {
                 const DiarizationModels::Outcome models = DiarizationModels::ensure(
@@ -185,7 +182,6 @@ void AppModel::detectSpeakers(const HistoryItem& item)
             if (!ended)
                 return;
             ended->task = {};
-            ended->control.reset();
             if (!outcome.spans) {
                 failSpeakers(id, serial, outcome.cancelled ? std::nullopt : std::optional<QString>(outcome.message));
                 return;
@@ -278,8 +274,6 @@ void AppModel::cancelSpeakers(const HistoryItem& item)
         return;
     SpeakerRun& run = *found->second;
     run.cancelled = true;
-    if (run.control)
-        run.control->cancel();
     run.task.cancel();
     run.pass.abort();
 }

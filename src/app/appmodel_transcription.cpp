@@ -147,16 +147,14 @@ void AppModel::transcribe(const QString& url, const std::optional<QString>& disp
                         [&url](const HistoryItem& entry) { return entry.audioPath == url; })
         && !(currentOutsideHistory_ && currentOutsideHistory_->audioPath == url);
 
-    // Cancelling the task reaches the engine through the run's control.
+    // Cancelling the task reaches the engine through the task's own token.
     const QString bundleRoot = services_.bundleRoot;
     const auto createBundle = services_.createBundle;
     transcribeTask_ = workers_.start(
         [url, modelFile, language, name, startedAt, bundleRoot, createBundle, removeSource](TaskContext<double>& task) {
             RunOutcome outcome;
-            auto control = std::make_shared<TranscribeControl>();
-            const TaskControl::Hook stop = task.onCancel([control] { control->cancel(); });
             try {
-                const TranscriptionResult result = Engine::transcribe(url, modelFile, language, control,
+                const TranscriptionResult result = Engine::transcribe(url, modelFile, language, task.control(),
                                                                       [&task](double value) { task.report(value); });
                 // Stored here, off the GUI thread: the result appears once it is
                 // in its bundle, or as an unsaved entry with the reason shown.

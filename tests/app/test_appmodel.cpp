@@ -1,4 +1,5 @@
 #include "appharness.h"
+#include "apppaths.h"
 
 #include "bundlestore.h"
 #include "localized.h"
@@ -7,8 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cerrno>
+#include <csignal>
 
 namespace {
 
@@ -291,6 +297,51 @@ TEST(AppModelTranscription, CancellingMidRunLeavesNoBundleNoFileAndNoMessage)
     EXPECT_TRUE(bundleFolders(harness).isEmpty());
     EXPECT_TRUE(harness.tempLeftovers().isEmpty()) << harness.tempLeftovers().join(u' ').toStdString();
     model.cancelTranscription(); // no run: nothing happens
+}
+
+// Cancelling the task while the ffmpeg fallback converts ends that program:
+// the task's own token reaches the process runner.
+TEST(AppModelTranscription, CancellingWhileFfmpegConvertsTerminatesIt)
+{
+    AppHarness harness;
+    const QDir resources(harness.root() + QStringLiteral("/resources"));
+    ASSERT_TRUE(QDir().mkpath(resources.path()));
+    const QString previousResources = AppPaths::resourcesDir();
+    AppPaths::setResourcesDirForTesting(resources.path());
+    const auto restore = qScopeGuard([&previousResources] { AppPaths::setResourcesDirForTesting(previousResources); });
+    // Notes its pid, then becomes a long sleep.
+    const QString started = resources.filePath(QStringLiteral("started"));
+    QFile script(resources.filePath(QStringLiteral("ffmpeg")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho $$ > '" + started.toUtf8() + ".tmp'\nmv '" + started.toUtf8() + ".tmp' '"
+                 + started.toUtf8() + "'\nexec sleep 120\n");
+    script.close();
+    ASSERT_TRUE(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+
+    AppModel& model = harness.start();
+    harness.installTestModel();
+    model.setSelectedModelId(QStringLiteral("base-q5_1"));
+    // Nothing the libraries decode: it goes to the ffmpeg program.
+    const QString junk = harness.root() + QStringLiteral("/kaputt.mp3");
+    QFile file(junk);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    model.transcribe(junk);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(started); }, kRunTimeoutMs));
+    QFile notes(started);
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    const pid_t pid = pid_t(notes.readAll().trimmed().toInt());
+    ASSERT_GT(pid, 0);
+
+    model.cancelTranscription();
+    ASSERT_TRUE(waitIdle(model));
+    EXPECT_FALSE(model.errorMessage());
+    EXPECT_TRUE(model.history().isEmpty());
+    // Terminated and reaped.
+    EXPECT_EQ(::kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_TRUE(harness.tempLeftovers().isEmpty()) << harness.tempLeftovers().join(u' ').toStdString();
 }
 
 TEST(AppModelTranscription, UndecodableFileAndBrokenModelShowTheirMessages)
