@@ -55,8 +55,7 @@ struct AppModel::SpeakerStage {
 // What the worker hands back: the spans, or why there are none.
 struct AppModel::SpeakerOutcome {
     std::optional<QList<SpeakerSpan>> spans;
-    QString message; // the failure's description
-    bool cancelled = false;
+    Failure failure; // without spans: why there are none
 };
 
 std::optional<QString> AppModel::speakerStatus(const QString& id) const
@@ -145,10 +144,10 @@ void AppModel::detectSpeakers(const HistoryItem& item)
                     },
                     control, config);
                 if (!models.files) {
-                    const DiarizationModels::Failure failure = models.failure.value_or(DiarizationModels::Failure{});
-                    if (failure.kind == DiarizationModels::Failure::Kind::Cancelled)
+                    const Failure failure = models.failure.value_or(DiarizationModels::Failure{}).failure();
+                    if (failure.isCancelled())
                         throw DiarizerError::cancelled();
-                    throw DiarizerError::failed(failure.text());
+                    throw DiarizerError::failed(failure.text);
                 }
                 if (control->isCancelled())
                     throw DiarizerError::cancelled();
@@ -166,14 +165,8 @@ void AppModel::detectSpeakers(const HistoryItem& item)
                 if (control->isCancelled())
                     throw DiarizerError::cancelled();
                 outcome.spans = std::move(spans);
-            } catch (const DiarizerError& error) {
-                outcome.cancelled = error.isCancelled();
-                outcome.message = error.description();
-            } catch (const EngineError& error) {
-                outcome.cancelled = error.isCancelled();
-                outcome.message = error.description();
             } catch (const std::exception& error) {
-                outcome.message = QString::fromLocal8Bit(error.what());
+                outcome.failure = failureOf(error);
             }
             return outcome;
         },
@@ -183,7 +176,9 @@ void AppModel::detectSpeakers(const HistoryItem& item)
                 return;
             ended->task = {};
             if (!outcome.spans) {
-                failSpeakers(id, serial, outcome.cancelled ? std::nullopt : std::optional<QString>(outcome.message));
+                failSpeakers(id, serial,
+                             outcome.failure.isCancelled() ? std::nullopt
+                                                           : std::optional<QString>(outcome.failure.text));
                 return;
             }
             if (ended->cancelled || !findItem(id)) {
@@ -228,7 +223,7 @@ void AppModel::speakersNamed(const QString& id, quint64 serial, const SmoothingR
         return;
     }
     if (!result.ok()) {
-        failSpeakers(id, serial, result.error->description());
+        failSpeakers(id, serial, result.error->failure().text);
         return;
     }
     finishSpeakers(id, serial, result.text);

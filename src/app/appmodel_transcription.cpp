@@ -164,14 +164,11 @@ void AppModel::transcribe(const QString& url, const std::optional<QString>& disp
                     if (removeSource && BundleStore::holdsAudioOf(bundle, url))
                         QFile::remove(url);
                 } catch (const std::exception& error) {
-                    outcome.storeError = QString::fromUtf8(error.what());
+                    outcome.storeError = failureOf(error).text;
                     outcome.item = HistoryItem::unsaved(name, startedAt, result);
                 }
-            } catch (const EngineError& error) {
-                outcome.message = error.description();
-                outcome.cancelled = error.isCancelled();
             } catch (const std::exception& error) {
-                outcome.message = QString::fromLocal8Bit(error.what());
+                outcome.failure = failureOf(error);
             }
             return outcome;
         },
@@ -179,7 +176,7 @@ void AppModel::transcribe(const QString& url, const std::optional<QString>& disp
             if (outcome.item)
                 runFinished(*outcome.item, outcome.storeError);
             else
-                runFailed(outcome.message, outcome.cancelled);
+                runFailed(outcome.failure);
         },
         [this](double value) {
             busyProgress_ = value;
@@ -201,10 +198,10 @@ void AppModel::runFinished(const HistoryItem& item, const std::optional<QString>
         detectSpeakers(item);
 }
 
-void AppModel::runFailed(const QString& message, bool cancelled)
+void AppModel::runFailed(const Failure& failure)
 {
-    if (!cancelled)
-        setErrorMessage(message);
+    if (!failure.isCancelled())
+        setErrorMessage(failure.text);
     finishBusy();
 }
 
