@@ -185,25 +185,25 @@ std::optional<QString> AIRequest::extractErrorMessage(const QByteArray& body)
 
 SmoothingResult AIRequest::evaluate(const HttpOutcome& outcome) const
 {
-    using Failure = HttpOutcome::Failure;
+    using Transport = HttpOutcome::Failure;
     switch (outcome.failure) {
-    case Failure::None:
+    case Transport::None:
         break;
-    case Failure::TooLarge:
-    case Failure::Refused:
-    case Failure::RefusedRedirect:
-    case Failure::Status:
-    case Failure::Disk:
+    case Transport::TooLarge:
+    case Transport::Refused:
+    case Transport::RefusedRedirect:
+    case Transport::Status:
+    case Transport::Disk:
         return SmoothingResult::failure(SmoothingError::badResponse());
-    case Failure::IdleTimeout:
-    case Failure::Deadline:
-    case Failure::TooSlow:
+    case Transport::IdleTimeout:
+    case Transport::Deadline:
+    case Transport::TooSlow:
         return SmoothingResult::failure(
             SmoothingError::network(loc::tr("Der Dienst hat zu lange nichts gesendet (Zeitüberschreitung).")));
-    case Failure::Cancelled:
+    case Transport::Cancelled:
         return SmoothingResult::failure(SmoothingError::network(QStringLiteral("Operation canceled")));
-    case Failure::NoConnection:
-    case Failure::BrokenOff:
+    case Transport::NoConnection:
+    case Transport::BrokenOff:
         return SmoothingResult::failure(SmoothingError::network(shownMessage(outcome.detail, call_.apiKey)));
     }
     // A status outside 2xx decides, whatever error Qt derived from it.

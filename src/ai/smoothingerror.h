@@ -6,6 +6,8 @@
 // every language; the fixed cases follow the app language at the time
 // description() is called.
 
+#include "failure.h"
+
 #include <QString>
 
 #include <optional>
@@ -40,6 +42,8 @@ public:
     // other statuses "API-Fehler (<status>): <message>"; network "Netzwerkfehler: <description>";
     // the other cases their looked-up fixed text.
     QString description() const;
+    // Its shape outside the AI room: Failed with description().
+    Failure failure() const { return Failure::failed(description()); }
 
     bool operator==(const SmoothingError&) const = default;
 

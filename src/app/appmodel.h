@@ -40,6 +40,7 @@
 // "anthropicHost" and "openaiHost", read when a refinement starts.
 
 #include "backgroundtask.h"
+#include "failure.h"
 #include "fileops.h"
 #include "historyitem.h"
 #include "interviewsession.h"
@@ -66,7 +67,6 @@ class ModelStore;
 class OpenFileChooser;
 class SaveDestinationChooser;
 class Smoother;
-class TaskControl;
 struct ExportOutcome;
 struct SmoothingResult;
 
@@ -407,7 +407,7 @@ private:
     void storeInBundle(std::function<FileOps::Result()> write, std::function<QString(const QString&)> message);
     static QString changeNotStored(const QString& reason);
     void showExportOutcome(const ExportOutcome& outcome);
-    void runFailed(const QString& message, bool cancelled);
+    void runFailed(const Failure& failure);
     struct InterviewStored;
     void interviewStored(const InterviewStored& stored);
     void beginInterview();
@@ -420,7 +420,7 @@ private:
     SpeakerRun* speakerRun(const QString& id, quint64 serial);
     // Registers a new run of the entry (with the acoustic run's cancellation,
     // if any) and marks the entry busy.
-    SpeakerRun& startSpeakerRun(const QString& id, std::shared_ptr<TaskControl> control = {});
+    SpeakerRun& startSpeakerRun(const QString& id);
     void setSpeakerStatus(const QString& id, quint64 serial, const QString& status);
     void speakersNamed(const QString& id, quint64 serial, const SmoothingResult& result);
     void finishSpeakers(const QString& id, quint64 serial, const QString& text);
@@ -436,8 +436,7 @@ private:
     struct RunOutcome {
         std::optional<HistoryItem> item; // set on success
         std::optional<QString> storeError; // the bundle could not be written
-        QString message; // the failure's description
-        bool cancelled = false;
+        Failure failure; // without an item: why there is none
     };
 
     Services services_;

@@ -93,7 +93,7 @@ void AppModel::finishInterview(const InterviewResult& interview)
                 }
                 removeStoredRecording(bundle, interview.audio, stored.item);
             } catch (const std::exception& error) {
-                stored.storeError = QString::fromUtf8(error.what());
+                stored.storeError = failureOf(error).text;
                 stored.item = HistoryItem::unsaved(name, now, interview.result);
                 stored.item.speakerText = interview.speakerText;
                 stored.item.audioPath = interview.audio;
@@ -249,7 +249,7 @@ void AppModel::recoverRecordings()
                     outcome.items.append(std::move(item));
                 } catch (const std::exception& error) {
                     // It stays in the temporary folder for the next start.
-                    outcome.storeError = QString::fromUtf8(error.what());
+                    outcome.storeError = failureOf(error).text;
                 }
             }
             return outcome;

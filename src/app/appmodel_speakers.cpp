@@ -40,8 +40,7 @@ int distinctClusters(const QList<SpeakerSpan>& spans)
 struct AppModel::SpeakerRun {
     quint64 serial = 0;
     QString status;
-    TaskHandle task; // the acoustic separation, while it runs
-    TranscribeControlPtr control; // the acoustic run's cancellation; none for the AI split
+    TaskHandle task; // the acoustic separation, while it runs; cancelling it reaches every stage
     SmoothingHandle pass; // the AI pass, while it runs
     bool cancelled = false;
 };
@@ -56,8 +55,7 @@ struct AppModel::SpeakerStage {
 // What the worker hands back: the spans, or why there are none.
 struct AppModel::SpeakerOutcome {
     std::optional<QList<SpeakerSpan>> spans;
-    QString message; // the failure's description
-    bool cancelled = false;
+    Failure failure; // without spans: why there are none
 };
 
 std::optional<QString> AppModel::speakerStatus(const QString& id) const
@@ -85,12 +83,11 @@ void AppModel::setSpeakerStatus(const QString& id, quint64 serial, const QString
     emit speakerStatusChanged();
 }
 
-AppModel::SpeakerRun& AppModel::startSpeakerRun(const QString& id, TranscribeControlPtr control)
+AppModel::SpeakerRun& AppModel::startSpeakerRun(const QString& id)
 {
     auto run = std::make_shared<SpeakerRun>();
     run->serial = nextSpeakerSerial_++;
     run->status = loc::tr("Sprecher werden erkannt…");
-    run->control = std::move(control);
     SpeakerRun& started = *run;
     speakerRuns_[id] = std::move(run);
     updateItem(id, [](HistoryItem& changed) { changed.speakerBusy = true; });
@@ -133,13 +130,12 @@ void AppModel::detectSpeakers(const HistoryItem& item)
     DiarizationModels::Config config = DiarizationModels::Config::fromSettings();
     config.dir = services_.modelStore->modelsDir();
 
-    const auto control = std::make_shared<TranscribeControl>();
-    SpeakerRun& started = startSpeakerRun(id, control);
+    SpeakerRun& started = startSpeakerRun(id);
     const quint64 serial = started.serial;
 
     started.task = speakerWorkers_.start<SpeakerStage>(
-        [control, config, wavSource = *audio, numClusters](TaskContext<SpeakerStage>& context) {
-            const TaskControl::Hook hook = context.onCancel([control] { control->cancel(); });
+        [config, wavSource = *audio, numClusters](TaskContext<SpeakerStage>& context) {
+            const TranscribeControlPtr& control = context.control();
             SpeakerOutcome outcome;
             try {
                 const DiarizationModels::Outcome models = DiarizationModels::ensure(
@@ -148,10 +144,10 @@ void AppModel::detectSpeakers(const HistoryItem& item)
                     },
                     control, config);
                 if (!models.files) {
-                    const DiarizationModels::Failure failure = models.failure.value_or(DiarizationModels::Failure{});
-                    if (failure.kind == DiarizationModels::Failure::Kind::Cancelled)
+                    const Failure failure = models.failure.value_or(DiarizationModels::Failure{}).failure();
+                    if (failure.isCancelled())
                         throw DiarizerError::cancelled();
-                    throw DiarizerError::failed(failure.text());
+                    throw DiarizerError::failed(failure.text);
                 }
                 if (control->isCancelled())
                     throw DiarizerError::cancelled();
@@ -169,14 +165,8 @@ void AppModel::detectSpeakers(const HistoryItem& item)
                 if (control->isCancelled())
                     throw DiarizerError::cancelled();
                 outcome.spans = std::move(spans);
-            } catch (const DiarizerError& error) {
-                outcome.cancelled = error.isCancelled();
-                outcome.message = error.description();
-            } catch (const EngineError& error) {
-                outcome.cancelled = error.isCancelled();
-                outcome.message = error.description();
             } catch (const std::exception& error) {
-                outcome.message = QString::fromLocal8Bit(error.what());
+                outcome.failure = failureOf(error);
             }
             return outcome;
         },
@@ -185,9 +175,10 @@ void AppModel::detectSpeakers(const HistoryItem& item)
             if (!ended)
                 return;
             ended->task = {};
-            ended->control.reset();
             if (!outcome.spans) {
-                failSpeakers(id, serial, outcome.cancelled ? std::nullopt : std::optional<QString>(outcome.message));
+                failSpeakers(id, serial,
+                             outcome.failure.isCancelled() ? std::nullopt
+                                                           : std::optional<QString>(outcome.failure.text));
                 return;
             }
             if (ended->cancelled || !findItem(id)) {
@@ -232,7 +223,7 @@ void AppModel::speakersNamed(const QString& id, quint64 serial, const SmoothingR
         return;
     }
     if (!result.ok()) {
-        failSpeakers(id, serial, result.error->description());
+        failSpeakers(id, serial, result.error->failure().text);
         return;
     }
     finishSpeakers(id, serial, result.text);
@@ -278,8 +269,6 @@ void AppModel::cancelSpeakers(const HistoryItem& item)
         return;
     SpeakerRun& run = *found->second;
     run.cancelled = true;
-    if (run.control)
-        run.control->cancel();
     run.task.cancel();
     run.pass.abort();
 }

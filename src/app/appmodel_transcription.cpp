@@ -147,16 +147,14 @@ void AppModel::transcribe(const QString& url, const std::optional<QString>& disp
                         [&url](const HistoryItem& entry) { return entry.audioPath == url; })
         && !(currentOutsideHistory_ && currentOutsideHistory_->audioPath == url);
 
-    // Cancelling the task reaches the engine through the run's control.
+    // Cancelling the task reaches the engine through the task's own token.
     const QString bundleRoot = services_.bundleRoot;
     const auto createBundle = services_.createBundle;
     transcribeTask_ = workers_.start(
         [url, modelFile, language, name, startedAt, bundleRoot, createBundle, removeSource](TaskContext<double>& task) {
             RunOutcome outcome;
-            auto control = std::make_shared<TranscribeControl>();
-            const TaskControl::Hook stop = task.onCancel([control] { control->cancel(); });
             try {
-                const TranscriptionResult result = Engine::transcribe(url, modelFile, language, control,
+                const TranscriptionResult result = Engine::transcribe(url, modelFile, language, task.control(),
                                                                       [&task](double value) { task.report(value); });
                 // Stored here, off the GUI thread: the result appears once it is
                 // in its bundle, or as an unsaved entry with the reason shown.
@@ -166,14 +164,11 @@ void AppModel::transcribe(const QString& url, const std::optional<QString>& disp
                     if (removeSource && BundleStore::holdsAudioOf(bundle, url))
                         QFile::remove(url);
                 } catch (const std::exception& error) {
-                    outcome.storeError = QString::fromUtf8(error.what());
+                    outcome.storeError = failureOf(error).text;
                     outcome.item = HistoryItem::unsaved(name, startedAt, result);
                 }
-            } catch (const EngineError& error) {
-                outcome.message = error.description();
-                outcome.cancelled = error.isCancelled();
             } catch (const std::exception& error) {
-                outcome.message = QString::fromLocal8Bit(error.what());
+                outcome.failure = failureOf(error);
             }
             return outcome;
         },
@@ -181,7 +176,7 @@ void AppModel::transcribe(const QString& url, const std::optional<QString>& disp
             if (outcome.item)
                 runFinished(*outcome.item, outcome.storeError);
             else
-                runFailed(outcome.message, outcome.cancelled);
+                runFailed(outcome.failure);
         },
         [this](double value) {
             busyProgress_ = value;
@@ -203,10 +198,10 @@ void AppModel::runFinished(const HistoryItem& item, const std::optional<QString>
         detectSpeakers(item);
 }
 
-void AppModel::runFailed(const QString& message, bool cancelled)
+void AppModel::runFailed(const Failure& failure)
 {
-    if (!cancelled)
-        setErrorMessage(message);
+    if (!failure.isCancelled())
+        setErrorMessage(failure.text);
     finishBusy();
 }
 

@@ -22,8 +22,10 @@
 //
 // Cancellation is cooperative: cancel() sets a flag the job reads with
 // isCancelled(), and runs the hooks the job registered with onCancel() (to
-// terminate a child process or abort a blocking call). A job must not throw;
-// its failures belong in its result.
+// terminate a child process or abort a blocking call). The task's token itself
+// (control()) is what a job hands down to the services it calls, so that one
+// token reaches every stage of the work. A job must not throw; its failures
+// belong in its result.
 //
 // The runner and the handles are used on the runner's thread; a job's
 // TaskContext may be used from any thread while the job runs.
@@ -87,19 +89,23 @@ private:
 template <typename P> class TaskContext {
 public:
     using Report = std::function<void(P)>;
-    TaskContext(TaskControl& control, Report report)
-        : control_(control)
+    TaskContext(std::shared_ptr<TaskControl> control, Report report)
+        : control_(std::move(control))
         , report_(std::move(report))
     {
     }
 
-    bool isCancelled() const { return control_.isCancelled(); }
-    TaskControl::Hook onCancel(std::function<void()> hook) { return control_.onCancel(std::move(hook)); }
+    bool isCancelled() const { return control_->isCancelled(); }
+    TaskControl::Hook onCancel(std::function<void()> hook) { return control_->onCancel(std::move(hook)); }
+    // The task's own cancellation token, for the services the job calls
+    // (process runner, decoders, recognizer, downloads); the owner's cancel()
+    // and the runner's destructor cancel it. Never null.
+    const std::shared_ptr<TaskControl>& control() const { return control_; }
     // Any thread, while the job runs.
     void report(P value) const { report_(std::move(value)); }
 
 private:
-    TaskControl& control_;
+    std::shared_ptr<TaskControl> control_;
     Report report_;
 };
 
@@ -202,7 +208,9 @@ TaskHandle TaskRunner::start(Job job, OnResult onResult, std::type_identity_t<st
 
     pool_.start(
         [this, state, job = std::move(job), onResult = std::move(onResult), report = std::move(report)]() mutable {
-            TaskContext<P> context(state->control, std::move(report));
+            // The token shares the task's state, so it stays valid in whatever
+            // the job handed it to.
+            TaskContext<P> context(std::shared_ptr<TaskControl>(state, &state->control), std::move(report));
             auto result = std::make_shared<std::optional<R>>(job(context));
             post([this, state, result, onResult = std::move(onResult)]() mutable {
                 finish(state);

@@ -12,6 +12,7 @@
 // fails when less than kPaceBytes arrive in any kPaceWindowMs, or when no data
 // comes for its idle time-out. Plain values and functions; any thread.
 
+#include "failure.h"
 #include "httpclient.h"
 
 #include <QString>
@@ -43,10 +44,11 @@ struct DownloadFailure {
     // The reason alone ("Übertragung zu langsam", ...), looked up; for Status
     // and Disk with their details.
     QString reasonText() const;
+    // Its shape outside the engine: Cancelled, or Failed with text().
+    Failure failure() const { return reason == Reason::Cancelled ? Failure::cancelled() : Failure::failed(text()); }
     bool operator==(const DownloadFailure& other) const
     {
-        return reason == other.reason && status == other.status
-            && (reason != Reason::Disk || detail == other.detail);
+        return reason == other.reason && status == other.status && (reason != Reason::Disk || detail == other.detail);
     }
 };
 

@@ -19,8 +19,6 @@ namespace {
 bool unpackEncoder(const QString& archivePath, const QString& modelsDir, const QString& packageName,
                    TaskContext<double>& task)
 {
-    auto control = std::make_shared<TranscribeControl>();
-    const TaskControl::Hook stop = task.onCancel([control] { control->cancel(); });
     ArchiveInstaller::Request request;
     request.archive = archivePath;
     request.format = ArchiveInstaller::Format::Zip;
@@ -28,7 +26,7 @@ bool unpackEncoder(const QString& archivePath, const QString& modelsDir, const Q
     request.root = packageName;
     request.maxMemberBytes = ModelStore::kMaximumDownloadBytes;
     request.maxTotalBytes = ModelStore::kMaximumDownloadBytes;
-    return !ArchiveInstaller::install(request, control);
+    return !ArchiveInstaller::install(request, task.control());
 }
 
 } // namespace

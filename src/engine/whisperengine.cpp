@@ -535,7 +535,7 @@ TranscriptionResult Recognizer::transcribe(const std::vector<float>& samples, co
     try {
         rc = whisper_full(context.get(), params, input, int(count));
     } catch (const std::exception& error) {
-        thrown = QString::fromLocal8Bit(error.what());
+        thrown = failureOf(error).text;
     } catch (...) {
         thrown = QStringLiteral("unknown exception");
     }

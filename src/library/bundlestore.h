@@ -16,6 +16,7 @@
 // document, also from several running programs, run one after another.
 
 #include "corrections.h"
+#include "failure.h"
 #include "fileops.h"
 #include "transcript.h"
 
@@ -69,15 +70,20 @@ struct LoadedBundle {
 };
 
 // What create throws: the folder could not be made, the audio not copied, or
-// the document not encoded or written. what() is the text for the user in
-// UTF-8, looked up in the app language when it was thrown: the step that
-// failed and the reason (FileOps::errorText).
-class BundleStoreError : public std::runtime_error {
+// the document not encoded or written. Its failure (and what(), in UTF-8) is
+// the text for the user, looked up in the app language when it was thrown:
+// the step that failed and the reason (FileOps::errorText).
+class BundleStoreError : public FailureError {
 public:
     explicit BundleStoreError(const QString& text)
-        : std::runtime_error(text.toStdString())
+        : FailureError(text)
+        , text_(text)
     {
     }
+    Failure failure() const override { return Failure::failed(text_); }
+
+private:
+    QString text_;
 };
 
 namespace BundleStore {

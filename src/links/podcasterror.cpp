@@ -3,9 +3,9 @@
 #include "localized.h"
 
 PodcastError::PodcastError(Kind kind, QString message)
-    : kind_(kind)
+    : FailureError(message)
+    , kind_(kind)
     , message_(std::move(message))
-    , what_(message_.toStdString())
 {
 }
 

@@ -1,14 +1,13 @@
 #pragma once
 // The one error of the link import (resolution, lookup, feeds, download).
-// Thrown inside the link services and handed to the link workflow as a value;
-// any thread.
+// Thrown inside the link services and handed to the link workflow as a value
+// (failure() is its shape outside them); any thread.
+
+#include "failure.h"
 
 #include <QString>
 
-#include <exception>
-#include <string>
-
-class PodcastError : public std::exception {
+class PodcastError : public FailureError {
 public:
     enum class Kind { Network, InvalidURL, Spotify, AppleNotFound, NoEnclosure, Unsupported, File };
 
@@ -33,7 +32,7 @@ public:
     // "Netzwerkfehler: " and the message (not looked up) for Network, the
     // message for File, the case's fixed text for the others.
     QString description() const;
-    const char* what() const noexcept override { return what_.c_str(); }
+    Failure failure() const override { return Failure::failed(description()); }
 
     bool operator==(const PodcastError& other) const { return kind_ == other.kind_ && message_ == other.message_; }
 
@@ -41,5 +40,4 @@ private:
     PodcastError(Kind kind, QString message);
     Kind kind_;
     QString message_;
-    std::string what_;
 };

@@ -19,7 +19,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <list>
 #include <mutex>
 
 namespace {
@@ -32,60 +31,6 @@ constexpr qint64 kCopyBlockBytes = qint64(1) << 20;
 constexpr qint64 kMinChunkMs = 1000;
 constexpr qint64 kMinTailMs = 500;
 constexpr double kLiveThreshold = 0.9;
-
-// The controls of the default operations' runs. They are cancelled only when
-// the session goes, so that its destruction waits just until the recognizer
-// or the diarization program has noticed; no run of a living session is ever
-// interrupted.
-class RunControls {
-public:
-    TranscribeControlPtr open()
-    {
-        auto control = std::make_shared<TranscribeControl>();
-        std::lock_guard guard(lock_);
-        if (closed_)
-            control->cancel();
-        controls_.push_back(control);
-        return control;
-    }
-
-    void release(const TranscribeControlPtr& control)
-    {
-        std::lock_guard guard(lock_);
-        controls_.remove(control);
-    }
-
-    void cancelAll()
-    {
-        std::lock_guard guard(lock_);
-        closed_ = true;
-        for (const auto& control : controls_)
-            control->cancel();
-    }
-
-private:
-    std::mutex lock_;
-    bool closed_ = false;
-    std::list<TranscribeControlPtr> controls_;
-};
-
-// One run of a default operation under a control of controls.
-class ControlledRun {
-public:
-    explicit ControlledRun(const std::shared_ptr<RunControls>& controls)
-        : controls_(controls)
-        , control_(controls->open())
-    {
-    }
-    ~ControlledRun() { controls_->release(control_); }
-    ControlledRun(const ControlledRun&) = delete;
-    ControlledRun& operator=(const ControlledRun&) = delete;
-    const TranscribeControlPtr& control() const { return control_; }
-
-private:
-    std::shared_ptr<RunControls> controls_;
-    TranscribeControlPtr control_;
-};
 
 QList<TranscriptSegment> shifted(const QList<TranscriptSegment>& segments, qint64 offsetMs)
 {
@@ -113,7 +58,7 @@ struct ChunkOutcome {
 };
 
 ChunkOutcome recognizeRange(const InterviewSession::Recognize& recognize, const QString& wav, const QString& model,
-                            const QString& language, qint64 fromMs, qint64 toMs)
+                            const QString& language, qint64 fromMs, qint64 toMs, const TranscribeControlPtr& control)
 {
     ChunkOutcome outcome;
     QString cutError;
@@ -123,11 +68,11 @@ ChunkOutcome recognizeRange(const InterviewSession::Recognize& recognize, const 
         return outcome;
     }
     try {
-        outcome.segments = shifted(recognize(chunk, model, language).segments, fromMs);
+        outcome.segments = shifted(recognize(chunk, model, language, control).segments, fromMs);
     } catch (const EngineError& error) {
         outcome.error = error;
     } catch (const std::exception& error) {
-        outcome.error = EngineError::transcribeFailed(QString::fromUtf8(error.what()));
+        outcome.error = EngineError::transcribeFailed(failureOf(error).text);
     }
     QFile::remove(chunk);
     return outcome;
@@ -141,7 +86,7 @@ struct SeparationOutcome {
 
 SeparationOutcome separateRange(const InterviewSession::Diarize& diarize, const QString& wav,
                                 const std::pair<QString, QString>& models, qint64 toMs,
-                                const QList<TranscriptSegment>& segments)
+                                const QList<TranscriptSegment>& segments, const TranscribeControlPtr& control)
 {
     SeparationOutcome outcome;
     const QString chunk = InterviewSession::extractRange(wav, 0, toMs, InterviewSession::kSampleRate);
@@ -149,7 +94,7 @@ SeparationOutcome separateRange(const InterviewSession::Diarize& diarize, const 
         return outcome;
     try {
         const SpeakerText speakers
-            = Diarizer::speakerLabeledText(segments, diarize(chunk, models.first, models.second));
+            = Diarizer::speakerLabeledText(segments, diarize(chunk, models.first, models.second, control));
         outcome.succeeded = true;
         if (speakers.labelled)
             outcome.text = speakers.text;
@@ -188,7 +133,6 @@ struct InterviewSession::Private {
     void interrupted(const QString& reason);
 
     InterviewSession& q;
-    std::shared_ptr<RunControls> controls = std::make_shared<RunControls>();
     std::unique_ptr<PcmCapture> capture;
     std::unique_ptr<QTimer> timer;
     QString wavPath;
@@ -215,6 +159,7 @@ struct InterviewSession::Private {
     std::optional<Done> stopping;
     qint64 stopTotalMs = 0;
     // Last: it goes first, waiting for the jobs, while the rest still exists.
+    // Its tasks are cancelled only when the session goes.
     TaskRunner workers{4};
 };
 
@@ -223,7 +168,6 @@ InterviewSession::InterviewSession(Dependencies dependencies, QObject* parent)
     , dependencies_(std::move(dependencies))
     , d_(std::make_unique<Private>(*this))
 {
-    const std::shared_ptr<RunControls> controls = d_->controls;
     if (!dependencies_.capture)
         dependencies_.capture = createSystemPcmCapture;
     if (!dependencies_.recognize) {
@@ -239,32 +183,31 @@ InterviewSession::InterviewSession(Dependencies dependencies, QObject* parent)
         loaded->load = dependencies_.loadModel ? dependencies_.loadModel : [](const QString& model) {
             return std::make_shared<WhisperEngine::Recognizer>(model);
         };
-        dependencies_.recognize = [controls, loaded](const QString& chunk, const QString& model,
-                                                     const QString& language) {
-            ControlledRun run(controls);
+        dependencies_.recognize = [loaded](const QString& chunk, const QString& model, const QString& language,
+                                           const TranscribeControlPtr& control) {
             std::lock_guard guard(loaded->lock);
             if (!loaded->recognizer || loaded->model != model) {
                 loaded->recognizer.reset();
                 loaded->recognizer = loaded->load(model);
                 loaded->model = model;
             }
-            const std::vector<float> samples = Engine::decodeTo16kMonoFloats(chunk, run.control());
-            return loaded->recognizer->transcribe(samples, language, run.control());
+            const std::vector<float> samples = Engine::decodeTo16kMonoFloats(chunk, control);
+            return loaded->recognizer->transcribe(samples, language, control);
         };
     }
     if (!dependencies_.prepareSpeakerModels) {
-        dependencies_.prepareSpeakerModels = [controls]() -> std::optional<std::pair<QString, QString>> {
-            ControlledRun run(controls);
-            const DiarizationModels::Outcome outcome = DiarizationModels::ensure([](const QString&) {}, run.control());
+        dependencies_.prepareSpeakerModels
+            = [](const TranscribeControlPtr& control) -> std::optional<std::pair<QString, QString>> {
+            const DiarizationModels::Outcome outcome = DiarizationModels::ensure([](const QString&) {}, control);
             if (!outcome.files)
                 return std::nullopt;
             return std::make_pair(outcome.files->seg, outcome.files->emb);
         };
     }
     if (!dependencies_.diarize) {
-        dependencies_.diarize = [controls](const QString& wav, const QString& segModel, const QString& embModel) {
-            ControlledRun run(controls);
-            return Diarizer::diarize(wav, segModel, embModel, kLiveThreshold, 0, run.control());
+        dependencies_.diarize = [](const QString& wav, const QString& segModel, const QString& embModel,
+                                   const TranscribeControlPtr& control) {
+            return Diarizer::diarize(wav, segModel, embModel, kLiveThreshold, 0, control);
         };
     }
 }
@@ -273,7 +216,7 @@ InterviewSession::~InterviewSession()
 {
     // Work under way is of no use any more: let it end early. The runner then
     // waits for it and delivers nothing.
-    d_->controls->cancelAll();
+    d_->workers.cancelAll();
     d_->timer.reset();
     if (d_->capture)
         d_->capture->stop();
@@ -380,10 +323,10 @@ void InterviewSession::Private::beginRecording(const QString& model, const QStri
     if (liveSpeakers) {
         workers.start(
             [prepare = q.dependencies_.prepareSpeakerModels](
-                TaskContext<double>&) -> std::optional<std::pair<QString, QString>> {
+                TaskContext<double>& task) -> std::optional<std::pair<QString, QString>> {
                 // Models that cannot be prepared leave the speakers out.
                 try {
-                    return prepare();
+                    return prepare(task.control());
                 } catch (const std::exception&) {
                     return std::nullopt;
                 }
@@ -451,29 +394,33 @@ void InterviewSession::Private::recognizeChunk(qint64 fromMs, qint64 toMs, std::
     QPointer<InterviewSession> self(&q);
     QElapsedTimer clock;
     clock.start();
-    workers.start([recognize = q.dependencies_.recognize, wav = wavPath, model = modelPath, code = language, fromMs,
-                   toMs](TaskContext<double>&) { return recognizeRange(recognize, wav, model, code, fromMs, toMs); },
-                  [self, fromMs, toMs, clock, next = std::move(next)](ChunkOutcome outcome) {
-                      if (!self)
-                          return;
-                      Private& d = *self->d_;
-                      d.applyChunk(outcome, toMs);
-                      d.transcribing = false;
-                      emit self->chunkRecognized(fromMs, toMs, double(clock.elapsed()) / 1000.0);
-                      if (self)
-                          next(*self->d_);
-                  });
+    workers.start(
+        [recognize = q.dependencies_.recognize, wav = wavPath, model = modelPath, code = language, fromMs,
+         toMs](TaskContext<double>& task) {
+            return recognizeRange(recognize, wav, model, code, fromMs, toMs, task.control());
+        },
+        [self, fromMs, toMs, clock, next = std::move(next)](ChunkOutcome outcome) {
+            if (!self)
+                return;
+            Private& d = *self->d_;
+            d.applyChunk(outcome, toMs);
+            d.transcribing = false;
+            emit self->chunkRecognized(fromMs, toMs, double(clock.elapsed()) / 1000.0);
+            if (self)
+                next(*self->d_);
+        });
 }
 
 void InterviewSession::Private::separate(qint64 toMs, std::function<void(Private&, SeparationOutcome)> then)
 {
     QPointer<InterviewSession> self(&q);
-    workers.start([diarize = q.dependencies_.diarize, wav = wavPath, files = *models, toMs, segments = q.segments_](
-                      TaskContext<double>&) { return separateRange(diarize, wav, files, toMs, segments); },
-                  [self, then = std::move(then)](SeparationOutcome outcome) {
-                      if (self)
-                          then(*self->d_, std::move(outcome));
-                  });
+    workers.start(
+        [diarize = q.dependencies_.diarize, wav = wavPath, files = *models, toMs, segments = q.segments_](
+            TaskContext<double>& task) { return separateRange(diarize, wav, files, toMs, segments, task.control()); },
+        [self, then = std::move(then)](SeparationOutcome outcome) {
+            if (self)
+                then(*self->d_, std::move(outcome));
+        });
 }
 
 void InterviewSession::Private::applyChunk(const ChunkOutcome& outcome, qint64 endMs)

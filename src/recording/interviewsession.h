@@ -23,6 +23,7 @@
 #include "microphoneaccess.h"
 #include "pcmcapture.h"
 #include "speakerspan.h"
+#include "transcribecontrol.h"
 #include "transcript.h"
 
 #include <QList>
@@ -59,12 +60,16 @@ public:
     static constexpr qint64 kMaxChunkMs = 30000; // a longer backlog goes in pieces of this length
 
     // Worker-thread operations; each may throw (EngineError, DiarizerError).
-    using Recognize
-        = std::function<TranscriptionResult(const QString& chunk, const QString& model, const QString& language)>;
+    // control is the cancellation token of the worker's task, cancelled only
+    // when the session goes, so that its destruction waits just until the
+    // operation has noticed; no run of a living session is interrupted.
+    using Recognize = std::function<TranscriptionResult(const QString& chunk, const QString& model,
+                                                        const QString& language, const TranscribeControlPtr& control)>;
     // The segmentation and embedding model files, or none.
-    using PrepareSpeakerModels = std::function<std::optional<std::pair<QString, QString>>()>;
-    using Diarize
-        = std::function<QList<SpeakerSpan>(const QString& wav, const QString& segModel, const QString& embModel)>;
+    using PrepareSpeakerModels
+        = std::function<std::optional<std::pair<QString, QString>>(const TranscribeControlPtr& control)>;
+    using Diarize = std::function<QList<SpeakerSpan>(const QString& wav, const QString& segModel,
+                                                     const QString& embModel, const TranscribeControlPtr& control)>;
     // Loads the model for the default recognition (worker thread); throws
     // EngineError. Called once per interview unless it fails.
     using LoadModel = std::function<std::shared_ptr<WhisperEngine::Recognizer>(const QString& model)>;

@@ -37,6 +37,7 @@
 // terminates tar. The status callback runs on the calling thread.
 
 #include "download.h"
+#include "failure.h"
 #include "transcribecontrol.h"
 
 #include <QString>
@@ -69,6 +70,8 @@ struct Failure {
     // The user-facing reason in the app language ("Download fehlgeschlagen: …",
     // tar's text, …); empty for Cancelled.
     QString text() const;
+    // Its shape outside the speaker room: Cancelled, or Failed with text().
+    ::Failure failure() const { return kind == Kind::Cancelled ? ::Failure::cancelled() : ::Failure::failed(text()); }
     bool operator==(const Failure&) const = default;
 };
 

@@ -2,27 +2,15 @@
 
 #include "localized.h"
 
-DiarizerError::DiarizerError(Kind kind, QString reason)
-    : kind_(kind)
-    , reason_(std::move(reason))
+QString DiarizerError::describe(Kind kind, const QString& reason)
 {
-    what_ = description().toStdString();
-}
-
-QString DiarizerError::description() const
-{
-    switch (kind_) {
+    switch (kind) {
     case Kind::Failed:
-        return loc::tr("Sprechertrennung fehlgeschlagen") + QStringLiteral(": ") + reason_;
+        return loc::tr("Sprechertrennung fehlgeschlagen") + QStringLiteral(": ") + reason;
     case Kind::CliNotFound:
         return loc::tr("Programm für die Sprechertrennung nicht gefunden (App beschädigt?).");
     case Kind::Cancelled:
         return loc::tr("Abgebrochen.");
     }
     return {};
-}
-
-const char* DiarizerError::what() const noexcept
-{
-    return what_.c_str();
 }

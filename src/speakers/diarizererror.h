@@ -1,35 +1,30 @@
 #pragma once
 // Why speaker detection failed: the diarization run or the diarization models.
-// A plain value; any thread.
+// Thrown inside the speaker room; failure() is the shape in which it leaves
+// it. Any thread.
+
+#include "failure.h"
 
 #include <QString>
 
-#include <exception>
-#include <string>
+enum class DiarizerErrorKind { Failed, CliNotFound, Cancelled };
 
-class DiarizerError : public std::exception {
+class DiarizerError : public KindedError<DiarizerError, DiarizerErrorKind> {
 public:
-    enum class Kind { Failed, CliNotFound, Cancelled };
-
     // The reason is shown after the fixed text unchanged, so it is either a
     // value ("Exit 2", a system message) or already looked up.
     static DiarizerError failed(const QString& reason) { return {Kind::Failed, reason}; }
     static DiarizerError cliNotFound() { return {Kind::CliNotFound, {}}; }
     static DiarizerError cancelled() { return {Kind::Cancelled, {}}; }
 
-    Kind kind() const { return kind_; }
-    const QString& reason() const { return reason_; }
-    bool isCancelled() const { return kind_ == Kind::Cancelled; }
-
-    // The user-facing text in the app language at the time of the call:
-    // "Sprechertrennung fehlgeschlagen: <reason>",
+    // The user-facing text (description()) in the app language at the time of
+    // the call: "Sprechertrennung fehlgeschlagen: <reason>",
     // "Programm für die Sprechertrennung nicht gefunden (App beschädigt?)." or "Abgebrochen.".
-    QString description() const;
-    const char* what() const noexcept override;
+    static QString describe(Kind kind, const QString& reason);
 
 private:
-    DiarizerError(Kind kind, QString reason);
-    Kind kind_;
-    QString reason_;
-    std::string what_;
+    DiarizerError(Kind kind, const QString& reason)
+        : KindedError(kind, reason)
+    {
+    }
 };

@@ -1,4 +1,5 @@
 #include "appharness.h"
+#include "apppaths.h"
 
 #include "bundlestore.h"
 #include "localized.h"
@@ -7,8 +8,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -31,6 +40,56 @@ QString storeOldAndNew(AppHarness& harness)
     BundleStore::create(harness.bundleRoot(), QStringLiteral("Neu"), QDateTime::currentDateTime(), audio, result);
     return audio;
 }
+
+// An ffmpeg program of the given shell body in a resources folder of the
+// harness, used by the engine's fallback while it lives; and a file the FFmpeg
+// libraries do not decode, so that the fallback runs.
+class FakeFfmpeg {
+public:
+    FakeFfmpeg(AppHarness& harness, const QByteArray& body)
+        : dir_(harness.root() + QStringLiteral("/resources"))
+        , previous_(AppPaths::resourcesDir())
+    {
+        QDir().mkpath(dir_);
+        AppPaths::setResourcesDirForTesting(dir_);
+        QFile script(dir_ + QStringLiteral("/ffmpeg"));
+        if (script.open(QIODevice::WriteOnly))
+            script.write("#!/bin/sh\n" + body + "\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        input_ = harness.root() + QStringLiteral("/kaputt.mp3");
+        QFile file(input_);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QByteArray(4096, 'x'));
+    }
+    ~FakeFfmpeg() { AppPaths::setResourcesDirForTesting(previous_); }
+    FakeFfmpeg(const FakeFfmpeg&) = delete;
+    FakeFfmpeg& operator=(const FakeFfmpeg&) = delete;
+
+    const QString& input() const { return input_; }
+
+private:
+    QString dir_;
+    QString previous_;
+    QString input_;
+};
+
+// The C locale while it lives: a text read as local 8-bit would lose every
+// character beyond ASCII.
+class CLocale {
+public:
+    CLocale()
+        : previous_(std::setlocale(LC_ALL, nullptr))
+    {
+        std::setlocale(LC_ALL, "C");
+    }
+    ~CLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
+    CLocale(const CLocale&) = delete;
+    CLocale& operator=(const CLocale&) = delete;
+
+private:
+    std::string previous_;
+};
 
 } // namespace
 
@@ -291,6 +350,79 @@ TEST(AppModelTranscription, CancellingMidRunLeavesNoBundleNoFileAndNoMessage)
     EXPECT_TRUE(bundleFolders(harness).isEmpty());
     EXPECT_TRUE(harness.tempLeftovers().isEmpty()) << harness.tempLeftovers().join(u' ').toStdString();
     model.cancelTranscription(); // no run: nothing happens
+}
+
+// Cancelling the task while the ffmpeg fallback converts ends that program:
+// the task's own token reaches the process runner.
+TEST(AppModelTranscription, CancellingWhileFfmpegConvertsTerminatesIt)
+{
+    AppHarness harness;
+    AppModel& model = harness.start();
+    harness.installTestModel();
+    model.setSelectedModelId(QStringLiteral("base-q5_1"));
+    // Notes its pid, then becomes a long sleep.
+    const QString started = harness.root() + QStringLiteral("/started");
+    const FakeFfmpeg ffmpeg(harness,
+                            "echo $$ > '" + started.toUtf8() + ".tmp'\nmv '" + started.toUtf8() + ".tmp' '"
+                                + started.toUtf8() + "'\nexec sleep 120");
+    model.transcribe(ffmpeg.input());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(started); }, kRunTimeoutMs));
+    QFile notes(started);
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    const pid_t pid = pid_t(notes.readAll().trimmed().toInt());
+    ASSERT_GT(pid, 0);
+
+    model.cancelTranscription();
+    ASSERT_TRUE(waitIdle(model));
+    EXPECT_FALSE(model.errorMessage());
+    EXPECT_TRUE(model.history().isEmpty());
+    // Terminated and reaped.
+    EXPECT_EQ(::kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_TRUE(harness.tempLeftovers().isEmpty()) << harness.tempLeftovers().join(u' ').toStdString();
+}
+
+// Texts beyond ASCII from the worker reach the error message as they were
+// written, also under the C locale: a program's message, a bundle store
+// failure, and an exception of no room of ours (read as UTF-8).
+TEST(AppModelTranscription, AWorkersTextsBeyondAsciiReachTheMessageIntact)
+{
+    const CLocale cLocale;
+    enum class Source { Ffmpeg, BundleStore, Exception };
+    const struct {
+        const char* name;
+        Source source;
+        QString expected;
+    } cases[] = {
+        {"ffmpeg's message", Source::Ffmpeg,
+         QStringLiteral("Audio konnte nicht nach 16 kHz konvertiert werden: Größe ungültig – ✓")},
+        {"bundle store", Source::BundleStore,
+         QStringLiteral("Das Transkript konnte nicht gespeichert werden: Datenträger „voll“ – ✓")},
+        {"plain exception", Source::Exception,
+         QStringLiteral("Das Transkript konnte nicht gespeichert werden: Schreibfehler: Größe ✓")},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        AppHarness harness;
+        if (each.source == Source::BundleStore)
+            harness.createBundle = [](const QString&, const QString&, const QDateTime&, const QString&,
+                                      const TranscriptionResult&) -> LoadedBundle {
+                throw BundleStoreError(QStringLiteral("Datenträger „voll“ – ✓"));
+            };
+        if (each.source == Source::Exception)
+            harness.createBundle = [](const QString&, const QString&, const QDateTime&, const QString&,
+                                      const TranscriptionResult&) -> LoadedBundle {
+                throw std::runtime_error(QStringLiteral("Schreibfehler: Größe ✓").toStdString());
+            };
+        AppModel& model = harness.start();
+        harness.installTestModel();
+        model.setSelectedModelId(QStringLiteral("base-q5_1"));
+        const FakeFfmpeg ffmpeg(harness, QStringLiteral("printf '%s\\n' 'Größe ungültig – ✓' >&2\nexit 1").toUtf8());
+        model.transcribe(each.source == Source::Ffmpeg ? ffmpeg.input()
+                                                       : harness.writeToneWav(QStringLiteral("a.wav"), 1.0));
+        ASSERT_TRUE(waitIdle(model));
+        EXPECT_EQ(model.errorMessage(), each.expected);
+    }
 }
 
 TEST(AppModelTranscription, UndecodableFileAndBrokenModelShowTheirMessages)

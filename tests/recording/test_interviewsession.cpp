@@ -5,11 +5,11 @@
 #include "fakepcmcapture.h"
 #include "interviewsession.h"
 #include "privatetempfolder.h"
-#include "whisperengine.h"
 #include "scriptedmicrophoneaccess.h"
 #include "scriptedrecognizer.h"
 #include "testfiles.h"
 #include "voices.h"
+#include "whisperengine.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 
 #include <condition_variable>
 #include <mutex>
@@ -47,15 +48,16 @@ public:
 
     InterviewSession::Diarize function()
     {
-        return [this](const QString& wav, const QString& segModel, const QString& embModel) {
-            std::unique_lock guard(lock_);
-            runs_.push_back({QFileInfo(wav).size(), segModel, embModel});
-            released_.wait(guard, [this] { return !held_; });
-            ++finished_;
-            if (fail_)
-                throw DiarizerError::failed(QStringLiteral("Exit 1"));
-            return spans_;
-        };
+        return
+            [this](const QString& wav, const QString& segModel, const QString& embModel, const TranscribeControlPtr&) {
+                std::unique_lock guard(lock_);
+                runs_.push_back({QFileInfo(wav).size(), segModel, embModel});
+                released_.wait(guard, [this] { return !held_; });
+                ++finished_;
+                if (fail_)
+                    throw DiarizerError::failed(QStringLiteral("Exit 1"));
+                return spans_;
+            };
     }
     void setSpans(const QList<SpeakerSpan>& spans)
     {
@@ -141,7 +143,7 @@ protected:
             dependencies.microphone = &microphone_;
             dependencies.capture = capture_.factory();
             dependencies.recognize = recognizer_.function();
-            dependencies.prepareSpeakerModels = [this] {
+            dependencies.prepareSpeakerModels = [this](const TranscribeControlPtr&) {
                 if (speakerModelsFail_)
                     throw DiarizerError::failed(QStringLiteral("offline"));
                 return speakerModels_;
@@ -879,6 +881,55 @@ TEST_F(InterviewSessionTest, WorkUnderWayDoesNothingOnceTheSessionIsGone)
     EXPECT_FALSE(QFile::exists(recognizer_.calls()[0].chunkPath));
     EXPECT_TRUE(QFile::exists(recording)) << "releasing the session deletes no recording";
     EXPECT_EQ(QFileInfo(recording).size(), 44 + 5000 * kBytesPerMs);
+}
+
+// Each operation gets the cancellation token of its task: a living session
+// never cancels it, its destruction does, so that a running recognition ends
+// early and the destruction waits only until it has noticed.
+TEST_F(InterviewSessionTest, AnOperationsTokenIsCancelledOnlyWhenTheSessionGoes)
+{
+    struct Seen {
+        std::mutex lock;
+        std::condition_variable changed;
+        TranscribeControlPtr control;
+        bool cancelled = false;
+    };
+    auto seen = std::make_shared<Seen>();
+    InterviewSession::Dependencies dependencies;
+    dependencies.microphone = &microphone_;
+    dependencies.capture = capture_.factory();
+    dependencies.timer = false;
+    dependencies.recognize
+        = [seen](const QString&, const QString&, const QString&, const TranscribeControlPtr& control) {
+              // Registered before the lock is taken: the hook takes it under the token's lock.
+              const TaskControl::Hook wake = control->onCancel([seen] {
+                  std::lock_guard guard(seen->lock);
+                  seen->changed.notify_all();
+              });
+              std::unique_lock guard(seen->lock);
+              seen->control = control;
+              seen->changed.notify_all();
+              // Bounded, so that a token nobody cancels fails the case instead of hanging it.
+              seen->cancelled = seen->changed.wait_for(guard, std::chrono::seconds(60),
+                                                       [&control] { return control->isCancelled(); });
+              return TranscriptionResult{};
+          };
+    session_ = std::make_unique<InterviewSession>(std::move(dependencies));
+    startRecording();
+    capture_.appendPattern(5000);
+    session().tick();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::lock_guard guard(seen->lock);
+            return seen->control != nullptr;
+        },
+        5000));
+    session().tick(); // a living session interrupts nothing
+    EXPECT_FALSE(seen->control->isCancelled());
+
+    session_.reset();
+    std::lock_guard guard(seen->lock);
+    EXPECT_TRUE(seen->cancelled);
 }
 
 TEST(InterviewDefaultRecognizer, RunsTheEngineOnEachChunk)
