@@ -42,17 +42,29 @@ constexpr int kWaitMs = 15000;
 
 } // namespace
 
-TEST(MediaPlayback, PlaysToTheEndAndReturnsToTheStart)
+// Each test's tone files in a folder of its own.
+class MediaPlayback : public testing::Test {
+protected:
+    // A tone of that many seconds; an empty URL when it cannot be written.
+    QUrl tone(double seconds)
+    {
+        const QString path = dir_.filePath(QStringLiteral("tone.wav"));
+        return dir_.isValid() && writeTone(path, seconds) ? QUrl::fromLocalFile(path) : QUrl();
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+TEST_F(MediaPlayback, PlaysToTheEndAndReturnsToTheStart)
 {
     if (QMediaDevices::audioOutputs().isEmpty())
         GTEST_SKIP() << "no audio output";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("tone.wav"));
-    ASSERT_TRUE(writeTone(path, 1.0));
+    const QUrl file = tone(1.0);
+    ASSERT_FALSE(file.isEmpty());
 
     AudioPlayer player;
-    player.load(QUrl::fromLocalFile(path));
+    player.load(file);
     ASSERT_TRUE(QTest::qWaitFor([&] { return player.duration() > 0.0; }, kWaitMs)) << "no duration";
     EXPECT_NEAR(player.duration(), 1.0, 0.05);
 
@@ -75,16 +87,14 @@ TEST(MediaPlayback, PlaysToTheEndAndReturnsToTheStart)
 // The media back end loads on a worker thread, so a player may be asked to
 // seek and play before its device has made the media player: both are kept
 // and carried out once it is there.
-TEST(MediaPlayback, SeekAndPlayBeforeTheBackEndIsLoadedAreKept)
+TEST_F(MediaPlayback, SeekAndPlayBeforeTheBackEndIsLoadedAreKept)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("tone.wav"));
-    ASSERT_TRUE(writeTone(path, 2.0));
+    const QUrl file = tone(2.0);
+    ASSERT_FALSE(file.isEmpty());
 
     // Nothing of the loading is delivered before the event loop runs.
     AudioPlayer player;
-    player.load(QUrl::fromLocalFile(path));
+    player.load(file);
     player.seek(1.5);
     player.togglePlay();
     EXPECT_EQ(player.currentTime(), 1.5);
