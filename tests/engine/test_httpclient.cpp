@@ -263,6 +263,38 @@ TEST(HttpClient, AnAbortIsCancelledNotATimeOutAndRemovesThePartialFile)
     EXPECT_EQ(fetch(http, silent).failure, Failure::IdleTimeout);
 }
 
+TEST(HttpClient, AFileArrivesHeldAndABrokenOneIsGone)
+{
+    FakeHttpServer server;
+    HttpClient http;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray body = pattern(500000);
+    server.route("/whole", FakeHttpResponse::ok(body));
+    server.route("/cut", FakeHttpResponse::ok(body).cutAfter(200000, Cut::Close));
+    server.route("/missing", FakeHttpResponse::withStatus(404, body));
+
+    HttpRequest request = get(server.url(QStringLiteral("/whole")));
+    request.statuses = HttpRequest::Statuses::SuccessOnly;
+    request.filePath = folder.filePath(QStringLiteral("whole"));
+    HttpOutcome whole = fetch(http, request);
+    EXPECT_EQ(whole.failure, Failure::None);
+    EXPECT_TRUE(whole.held.valid());
+    EXPECT_EQ(whole.filePath, request.filePath);
+    QFile file(request.filePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), body);
+
+    for (const char* path : {"/cut", "/missing"}) {
+        SCOPED_TRACE(path);
+        request.url = server.url(QString::fromUtf8(path));
+        request.filePath = folder.filePath(QStringLiteral("broken"));
+        const HttpOutcome broken = fetch(http, request);
+        EXPECT_EQ(broken.failure, path == std::string("/cut") ? Failure::BrokenOff : Failure::Status);
+        EXPECT_FALSE(QFileInfo::exists(request.filePath));
+    }
+}
+
 // A large body that the network layer holds whole before any of it is taken
 // (here: the server sent it all while the test's thread was not looking) is
 // written a slice at a time across turns of the event loop: it arrives whole,
@@ -308,37 +340,5 @@ TEST(HttpClient, ALargeBodyHeldAtOnceIsWrittenWholeAndCanBeAbortedMidway)
         QFile file(request.filePath);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_TRUE(file.readAll() == body);
-    }
-}
-
-TEST(HttpClient, AFileArrivesHeldAndABrokenOneIsGone)
-{
-    FakeHttpServer server;
-    HttpClient http;
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QByteArray body = pattern(500000);
-    server.route("/whole", FakeHttpResponse::ok(body));
-    server.route("/cut", FakeHttpResponse::ok(body).cutAfter(200000, Cut::Close));
-    server.route("/missing", FakeHttpResponse::withStatus(404, body));
-
-    HttpRequest request = get(server.url(QStringLiteral("/whole")));
-    request.statuses = HttpRequest::Statuses::SuccessOnly;
-    request.filePath = folder.filePath(QStringLiteral("whole"));
-    HttpOutcome whole = fetch(http, request);
-    EXPECT_EQ(whole.failure, Failure::None);
-    EXPECT_TRUE(whole.held.valid());
-    EXPECT_EQ(whole.filePath, request.filePath);
-    QFile file(request.filePath);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), body);
-
-    for (const char* path : {"/cut", "/missing"}) {
-        SCOPED_TRACE(path);
-        request.url = server.url(QString::fromUtf8(path));
-        request.filePath = folder.filePath(QStringLiteral("broken"));
-        const HttpOutcome broken = fetch(http, request);
-        EXPECT_EQ(broken.failure, path == std::string("/cut") ? Failure::BrokenOff : Failure::Status);
-        EXPECT_FALSE(QFileInfo::exists(request.filePath));
     }
 }
