@@ -18,6 +18,10 @@ namespace {
 // What Qt may hold of a body before it is taken; the network layer stops
 // reading from the socket while this much waits.
 constexpr qint64 kReadBufferBytes = 256 * 1024;
+// How much of a body for a file is written in one turn of the event loop. The
+// network layer may hold tens of megabytes at once (on loopback); they are
+// written a slice at a time so that the thread stays responsive.
+constexpr qint64 kFileSliceBytes = 4 * 1024 * 1024;
 // How many looks one pace window is split into.
 constexpr int kPaceLooks = 4;
 
@@ -90,8 +94,7 @@ public:
         QObject::connect(&idle_, &QTimer::timeout, &network_, [this] { fail(HttpOutcome::Failure::IdleTimeout); });
         if (request_.deadlineMs > 0) {
             deadline_.setSingleShot(true);
-            QObject::connect(&deadline_, &QTimer::timeout, &network_,
-                             [this] { fail(HttpOutcome::Failure::Deadline); });
+            QObject::connect(&deadline_, &QTimer::timeout, &network_, [this] { fail(HttpOutcome::Failure::Deadline); });
             deadline_.start(request_.deadlineMs);
         }
         if (request_.minimumBytes > 0 && request_.paceWindowMs > 0) {
@@ -216,6 +219,8 @@ private:
             return;
         }
         qint64 room = reply->bytesAvailable();
+        if (!request_.filePath.isEmpty())
+            room = qMin(room, kFileSliceBytes);
         if (request_.headBytes >= 0)
             room = qMin(room, request_.headBytes - bytes_);
         if (request_.maxBytes >= 0)
@@ -239,24 +244,41 @@ private:
         } else if (request_.headBytes >= 0 && bytes_ >= request_.headBytes) {
             headDone_ = true;
             abortSoon(reply);
+        } else if (reply->bytesAvailable() > 0 && !takeScheduled_) {
+            // The rest of what is held on a later turn, and the end of a
+            // reply that finished meanwhile after it.
+            takeScheduled_ = true;
+            QTimer::singleShot(0, reply, [self = shared_from_this(), reply] {
+                self->takeScheduled_ = false;
+                self->take(reply);
+                if (self->finishWaiting_)
+                    self->finish(reply);
+            });
         }
     }
 
     void finish(QNetworkReply* reply)
     {
-        reply->deleteLater();
-        if (ended_ || reply != reply_)
+        if (ended_ || reply != reply_) {
+            reply->deleteLater();
             return;
+        }
+        if (!failure_ && !redirect_ && !headDone_) {
+            take(reply); // what is still buffered
+            if (!failure_ && !headDone_ && reply->bytesAvailable() > 0) {
+                finishWaiting_ = true; // again once the rest is taken
+                return;
+            }
+        }
+        finishWaiting_ = false;
+        reply->deleteLater();
         if (!failure_ && redirect_) {
             reply_ = nullptr;
             follow(reply);
             return;
         }
-        if (!failure_ && !headDone_) {
-            take(reply); // what is still buffered
-            if (!failure_ && !headDone_)
-                judge(reply);
-        }
+        if (!failure_ && !headDone_)
+            judge(reply);
         reply_ = nullptr;
         end(reply);
     }
@@ -284,8 +306,8 @@ private:
         if (reply->error() != QNetworkReply::NoError && !onlyTheStatus(reply)) {
             // A compressed body that the network layer's guard stopped
             // inflated far past what any cap allows.
-            const bool guard = reply->error() == QNetworkReply::UnknownContentError && isCompressed(reply)
-                && request_.maxBytes >= 0;
+            const bool guard
+                = reply->error() == QNetworkReply::UnknownContentError && isCompressed(reply) && request_.maxBytes >= 0;
             failure_ = guard ? HttpOutcome::Failure::TooLarge : HttpOutcome::Failure::BrokenOff;
             detail_ = reply->errorString();
             return;
@@ -386,6 +408,8 @@ private:
     bool headDone_ = false; // headBytes taken; the reply was ended on purpose
     bool created_ = false;
     bool ended_ = false;
+    bool takeScheduled_ = false; // a take of what is still held waits for its turn
+    bool finishWaiting_ = false; // the reply finished while some of it was held
     std::optional<HttpOutcome::Failure> failure_; // decided before the reply ended
     QString detail_;
     QByteArray body_;
@@ -420,13 +444,13 @@ HttpClient::~HttpClient()
 HttpClient::Handle HttpClient::start(const HttpRequest& request, Progress progress, Done done)
 {
     // The list forgets ended calls as the next one reports.
-    auto report = [calls = std::weak_ptr<QList<std::weak_ptr<Call>>>(calls_), done = std::move(done)](
-                      HttpOutcome outcome) {
-        if (const auto list = calls.lock())
-            list->removeIf([](const std::weak_ptr<Call>& entry) { return entry.expired(); });
-        if (done)
-            done(std::move(outcome));
-    };
+    auto report
+        = [calls = std::weak_ptr<QList<std::weak_ptr<Call>>>(calls_), done = std::move(done)](HttpOutcome outcome) {
+              if (const auto list = calls.lock())
+                  list->removeIf([](const std::weak_ptr<Call>& entry) { return entry.expired(); });
+              if (done)
+                  done(std::move(outcome));
+          };
     auto call = std::make_shared<Call>(*network_, request, std::move(progress), std::move(report));
     calls_->append(call);
     call->begin();
@@ -464,7 +488,8 @@ HttpOutcome HttpClient::run(const HttpRequest& request, const Progress& progress
     if (control) {
         // Runs on the cancelling thread; the abort itself on this one.
         hook.emplace(control->onCancel([network, call] {
-            QMetaObject::invokeMethod(network, [call] { abort(call); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                network, [call] { abort(call); }, Qt::QueuedConnection);
         }));
     }
     if (!outcome)

@@ -1,8 +1,9 @@
 // The one HTTP client against the loopback server: every framing arrives
 // whole, the cap holds at its byte and stops the reading near it, compressed
 // bodies past it are too large, the deadline and the pace end a server that
-// trickles, every redirect hop is checked before it is sent, and a caller's
-// abort is never taken for a time-out.
+// trickles, every redirect hop is checked before it is sent, a caller's abort
+// is never taken for a time-out, and a large body held at once is written in
+// slices.
 
 #include "backgroundtask.h"
 #include "fakehttpserver.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -231,7 +233,8 @@ TEST(HttpClient, AnAbortIsCancelledNotATimeOutAndRemovesThePartialFile)
     request.filePath = folder.filePath(QStringLiteral("partial"));
 
     std::optional<HttpOutcome> outcome;
-    const HttpClient::Handle call = http.start(request, {}, [&outcome](HttpOutcome ended) { outcome = std::move(ended); });
+    const HttpClient::Handle call
+        = http.start(request, {}, [&outcome](HttpOutcome ended) { outcome = std::move(ended); });
     ASSERT_TRUE(QTest::qWaitFor([&server] { return server.bodyBytesSent() > 0; }, 30000));
     HttpClient::abort(call);
     ASSERT_TRUE(QTest::qWaitFor([&outcome] { return outcome.has_value(); }, 30000));
@@ -304,5 +307,53 @@ TEST(HttpClient, AFileArrivesHeldAndABrokenOneIsGone)
         const HttpOutcome broken = fetch(http, request);
         EXPECT_EQ(broken.failure, path == std::string("/cut") ? Failure::BrokenOff : Failure::Status);
         EXPECT_FALSE(QFileInfo::exists(request.filePath));
+    }
+}
+
+// A large body that the network layer holds whole before any of it is taken
+// (here: the server sent it all while the test's thread was not looking) is
+// written a slice at a time across turns of the event loop: it arrives whole,
+// in order, and an abort among the slices still ends the call as cancelled.
+TEST(HttpClient, ALargeBodyHeldAtOnceIsWrittenWholeAndCanBeAbortedMidway)
+{
+    FakeHttpServer server(FakeHttpServer::Threading::OwnThread);
+    HttpClient http;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray body = pattern(24 * 1024 * 1024 + 123);
+    server.route("/large", FakeHttpResponse::ok(body));
+
+    for (const bool abortMidway : {false, true}) {
+        SCOPED_TRACE(abortMidway ? "aborted" : "whole");
+        HttpRequest request = get(server.url(QStringLiteral("/large")));
+        request.filePath = folder.filePath(abortMidway ? QStringLiteral("aborted") : QStringLiteral("whole"));
+        const qint64 sentBefore = server.bodyBytesSent();
+        std::optional<HttpOutcome> outcome;
+        HttpClient::Handle call;
+        call = http.start(
+            request,
+            [&](qint64 received, qint64) {
+                if (abortMidway && received > 0)
+                    HttpClient::abort(call);
+            },
+            [&outcome](HttpOutcome ended) { outcome = std::move(ended); });
+        // The request goes out and the whole body comes back while this
+        // thread takes nothing of it.
+        QTest::qWait(1);
+        QElapsedTimer waited;
+        waited.start();
+        while (server.bodyBytesSent() - sentBefore < body.size() && waited.elapsed() < 60000)
+            QThread::msleep(1);
+        ASSERT_TRUE(QTest::qWaitFor([&outcome] { return outcome.has_value(); }, 60000));
+        if (abortMidway) {
+            EXPECT_EQ(outcome->failure, Failure::Cancelled);
+            EXPECT_FALSE(QFileInfo::exists(request.filePath));
+            continue;
+        }
+        EXPECT_EQ(outcome->failure, Failure::None);
+        EXPECT_EQ(outcome->bodyBytes, body.size());
+        QFile file(request.filePath);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll() == body);
     }
 }

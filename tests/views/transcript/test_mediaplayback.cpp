@@ -1,5 +1,6 @@
 // Real playback through QMediaPlayer into the test audio server's sink: the
-// position advances and the end of playback returns the player to the start.
+// position advances, the end of playback returns the player to the start, and
+// what is asked for before the media back end is loaded is done once it is.
 // Skipped where there is no audio output.
 #include "audioplayer.h"
 
@@ -41,17 +42,29 @@ constexpr int kWaitMs = 15000;
 
 } // namespace
 
-TEST(MediaPlayback, PlaysToTheEndAndReturnsToTheStart)
+// Each test's tone files in a folder of its own.
+class MediaPlayback : public testing::Test {
+protected:
+    // A tone of that many seconds; an empty URL when it cannot be written.
+    QUrl tone(double seconds)
+    {
+        const QString path = dir_.filePath(QStringLiteral("tone.wav"));
+        return dir_.isValid() && writeTone(path, seconds) ? QUrl::fromLocalFile(path) : QUrl();
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+TEST_F(MediaPlayback, PlaysToTheEndAndReturnsToTheStart)
 {
     if (QMediaDevices::audioOutputs().isEmpty())
         GTEST_SKIP() << "no audio output";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("tone.wav"));
-    ASSERT_TRUE(writeTone(path, 1.0));
+    const QUrl file = tone(1.0);
+    ASSERT_FALSE(file.isEmpty());
 
     AudioPlayer player;
-    player.load(QUrl::fromLocalFile(path));
+    player.load(file);
     ASSERT_TRUE(QTest::qWaitFor([&] { return player.duration() > 0.0; }, kWaitMs)) << "no duration";
     EXPECT_NEAR(player.duration(), 1.0, 0.05);
 
@@ -68,5 +81,28 @@ TEST(MediaPlayback, PlaysToTheEndAndReturnsToTheStart)
     player.togglePlay();
     EXPECT_TRUE(QTest::qWaitFor([&] { return player.currentTime() > 0.75; }, kWaitMs)) << "did not resume at 0.7 s";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !player.isPlaying(); }, kWaitMs)) << "second run did not end";
+    EXPECT_EQ(player.currentTime(), 0.0);
+}
+
+// The media back end loads on a worker thread, so a player may be asked to
+// seek and play before its device has made the media player: both are kept
+// and carried out once it is there.
+TEST_F(MediaPlayback, SeekAndPlayBeforeTheBackEndIsLoadedAreKept)
+{
+    const QUrl file = tone(2.0);
+    ASSERT_FALSE(file.isEmpty());
+
+    // Nothing of the loading is delivered before the event loop runs.
+    AudioPlayer player;
+    player.load(file);
+    player.seek(1.5);
+    player.togglePlay();
+    EXPECT_EQ(player.currentTime(), 1.5);
+    if (QMediaDevices::audioOutputs().isEmpty())
+        GTEST_SKIP() << "no audio output";
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player.currentTime() > 1.6; }, kWaitMs)) << "did not play on from 1.5 s";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !player.isPlaying(); }, kWaitMs)) << "playback did not end";
+    EXPECT_NEAR(player.duration(), 2.0, 0.05);
     EXPECT_EQ(player.currentTime(), 0.0);
 }
