@@ -179,7 +179,7 @@ struct InterviewSession::Private {
     // hands what it gave to then (while the session lives).
     void separate(qint64 toMs, std::function<void(Private&, SeparationOutcome)> then);
     void transcribeNext(qint64 endMs);
-    void applyChunk(const ChunkOutcome& outcome, qint64 endMs);
+    void applyChunk(const ChunkOutcome& outcome, qint64 fromMs, qint64 endMs);
     void diarizeAll(qint64 endMs);
     void endRecording();
     void finishTail();
@@ -209,6 +209,7 @@ struct InterviewSession::Private {
     // Some stretch of the recording stayed without text because its
     // recognition failed; a later success over the same stretch clears it.
     bool recognitionFailed = false;
+    qint64 failedFromMs = 0; // where the stretch without text begins
     QString recognitionError;
     // A stop waiting for the running chunk, then for the tail and the last
     // separation.
@@ -457,7 +458,7 @@ void InterviewSession::Private::recognizeChunk(qint64 fromMs, qint64 toMs, std::
                       if (!self)
                           return;
                       Private& d = *self->d_;
-                      d.applyChunk(outcome, toMs);
+                      d.applyChunk(outcome, fromMs, toMs);
                       d.transcribing = false;
                       emit self->chunkRecognized(fromMs, toMs, double(clock.elapsed()) / 1000.0);
                       if (self)
@@ -476,15 +477,20 @@ void InterviewSession::Private::separate(qint64 toMs, std::function<void(Private
                   });
 }
 
-void InterviewSession::Private::applyChunk(const ChunkOutcome& outcome, qint64 endMs)
+void InterviewSession::Private::applyChunk(const ChunkOutcome& outcome, qint64 fromMs, qint64 endMs)
 {
     if (!outcome.segments) {
+        failedFromMs = recognitionFailed ? std::min(failedFromMs, fromMs) : fromMs;
         recognitionFailed = true;
         recognitionError = outcome.error ? outcome.error->description() : QString();
         return;
     }
-    recognitionFailed = false;
-    recognitionError.clear();
+    // Only a success over the failed stretch gives it its text; a piece of
+    // the tail that went on behind it leaves the stretch without.
+    if (recognitionFailed && fromMs <= failedFromMs) {
+        recognitionFailed = false;
+        recognitionError.clear();
+    }
     lastMs = std::max(lastMs, endMs);
     if (outcome.segments->isEmpty())
         return;

@@ -603,6 +603,29 @@ TEST_F(InterviewSessionTest, FailingRecognitionKeepsTheAudioAndSaysSo)
     QFile::remove(result->audio);
 }
 
+// A piece of the stop's recognition that fails stays failed when the piece
+// behind it succeeds: that one did not give the failed stretch its text.
+TEST_F(InterviewSessionTest, AFailedPieceOfTheTailStaysFailed)
+{
+    recognizer_.setAnswer([](const ScriptedRecognizer::Call&, int index) -> TranscriptionResult {
+        if (index == 0)
+            throw EngineError::transcribeFailed(QStringLiteral("kaputt"));
+        return {}; // silence
+    });
+    startRecording();
+    capture_.appendSilence(35000);
+    const std::optional<InterviewResult> result = stopAndWait();
+    ASSERT_TRUE(result);
+    ASSERT_EQ(recognizer_.callCount(), 2);
+    EXPECT_EQ(recognizer_.calls()[0].durationMs(), 30000);
+    EXPECT_EQ(recognizer_.calls()[1].durationMs(), 5000);
+    EXPECT_TRUE(result->result.segments.isEmpty());
+    EXPECT_TRUE(result->recognitionFailed) << "the first 30 seconds have no text";
+    EXPECT_EQ(result->recognitionError, EngineError::transcribeFailed(QStringLiteral("kaputt")).description());
+    QFile::remove(result->audio);
+
+}
+
 TEST_F(InterviewSessionTest, CancelDeletesTheRecording)
 {
     recognizer_.hold();
