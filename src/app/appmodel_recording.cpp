@@ -168,7 +168,7 @@ bool AppModel::interviewRecording() const
 
 bool AppModel::recordingRunning() const
 {
-    return interviewRecording() || memoHandingOver_ || (recorder_ && recorder_->isRecording());
+    return interviewRecording() || memoHandingOver_ || (recorder_ && recorder_->holdsRecording());
 }
 
 void AppModel::beginInterview()

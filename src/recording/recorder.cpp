@@ -258,9 +258,15 @@ Recorder::~Recorder()
 
 void Recorder::start()
 {
-    // A second start while recording leaves the running recording alone.
-    if (d_->current)
+    // A second start while recording leaves the running recording alone, as
+    // it does an interrupted one still to be handed over or deleted.
+    if (d_->current || holdsRecording())
         return;
+    if (interruption_ || lost_) {
+        interruption_.reset();
+        lost_ = false;
+        emit changed();
+    }
     // One question at a time; stop() and cancel() drop an answer still due.
     if (d_->asking)
         return;
@@ -401,6 +407,8 @@ void Recorder::cancel()
     }
     d_->fileURL.clear();
     elapsed_ = 0;
+    interruption_.reset();
+    lost_ = false;
     emit changed();
 }
 

@@ -206,3 +206,37 @@ TEST_F(RecordSheetTest, AnInterruptedMemoIsHandedOverWithItsNotice)
         = Engine::decodeTo16kMonoFloats(harness.tempDir() + u'/' + left.first(), {});
     EXPECT_FALSE(samples.empty());
 }
+
+// An interrupted memo is still held: neither Escape nor the window's close
+// button drop it, the main window counts it as running, and "Abbrechen"
+// deletes it and leaves no notice for the next recording.
+TEST_F(RecordSheetTest, AnInterruptedMemoIsHeldUntilItsButtonsEndIt)
+{
+    if (QMediaDevices::audioInputs().isEmpty())
+        GTEST_SKIP() << "no audio input";
+    FakePcmCapture copy;
+    harness.memoCapture = copy.factory();
+    RecordSheet& shown = open();
+    QTest::mouseClick(shown.actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.recorder().isRecording(); }, kWaitMs));
+    copy.appendPattern(2000);
+    copy.interrupt(QStringLiteral("Mikrofon getrennt"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.recorder().isRecording(); }, kWaitMs));
+    EXPECT_TRUE(harness.model().recordingRunning());
+
+    QTest::keyClick(&shown, Qt::Key_Escape);
+    ASSERT_NE(shown.windowHandle(), nullptr);
+    shown.windowHandle()->close();
+    QApplication::sendPostedEvents();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(shown.isVisible());
+    EXPECT_TRUE(harness.model().showRecorder());
+
+    QTest::mouseClick(shown.cancelButton(), Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(sheet);
+    EXPECT_FALSE(harness.model().recordingRunning());
+    EXPECT_FALSE(harness.model().recorder().interruption()) << "the next sheet would show the old notice";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return harness.tempLeftovers().isEmpty(); }, kWaitMs))
+        << harness.tempLeftovers().join(u' ').toStdString();
+}
