@@ -212,10 +212,14 @@ void AppModel::stopInterview()
     interview_->stop([this, session](std::optional<InterviewResult> result) {
         if (!session || session != interview_.get())
             return;
-        if (result)
+        if (result) {
             finishInterview(*result);
-        else
-            setInterviewActive(false);
+            return;
+        }
+        setInterviewActive(false);
+        // Its file stays for the repair at the next start.
+        if (session->unfinished())
+            setErrorMessage(loc::format("Die Aufnahme wurde unterbrochen: %@", {*session->unfinished()}));
     });
 }
 

@@ -203,6 +203,7 @@ struct InterviewSession::Private {
     bool diarizing = false;
     std::optional<std::pair<QString, QString>> models;
     std::shared_ptr<FileOps::UniqueFd> hold; // the recording's lock, from its creation until handed over
+    FileOps::Result fileEnd; // how the recording's sizes were written at its end
     qint64 tailAtMs = 0; // the stop's next piece starts here (past a piece that failed)
     Status status = Status::None;
     QString statusText; // Status::Text: shown as it is
@@ -522,6 +523,7 @@ void InterviewSession::Private::endRecording()
     timer.reset();
     if (capture) {
         capture->stop();
+        fileEnd = endCapturedFile(*capture);
         capture.reset();
     }
     if (q.isRecording_) {
@@ -602,6 +604,18 @@ void InterviewSession::Private::finishStop(std::optional<QString> speakerText)
     emit q.changed();
     if (wavPath.isEmpty()) {
         // Cancelled while it finished: nothing is handed over.
+        done(std::nullopt);
+        return;
+    }
+    if (!fileEnd.ok()) {
+        // A file whose sizes say nothing is not handed over as complete: it
+        // stays, let go, for the repair at the next start.
+        q.unfinished_ = fileEnd.error;
+        status = Status::Text;
+        statusText = loc::format("Die Aufnahme wurde unterbrochen: %@", {fileEnd.error});
+        wavPath.clear();
+        hold.reset();
+        emit q.changed();
         done(std::nullopt);
         return;
     }

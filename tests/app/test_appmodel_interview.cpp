@@ -25,6 +25,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <optional>
 #include <string>
 
@@ -174,6 +175,31 @@ TEST(AppModelInterview, FinishStoresWhatTheInterviewYieldedAndDeletesTheRecordin
             EXPECT_TRUE(model.errorMessage()->startsWith(expected)) << model.errorMessage()->toStdString();
         }
     }
+}
+
+// A stop whose file cannot get its sizes stores no entry over it: the file
+// stays in the private temporary folder for the repair at the next start,
+// and the alert says why.
+TEST(AppModelInterview, ARecordingWhoseSizesCannotBeWrittenStaysForTheNextStart)
+{
+    AppHarness harness;
+    AppModel& model = harness.start();
+    model.stageInterview();
+    model.startPending();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.interviewRecording(); }, 10000));
+    harness.capture.appendPattern(3000);
+    harness.capture.failEnding(true);
+
+    model.stopInterview();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.interviewActive(); }, 10000));
+    EXPECT_TRUE(model.history().isEmpty());
+    ASSERT_TRUE(model.errorMessage());
+    EXPECT_EQ(*model.errorMessage(),
+              loc::format("Die Aufnahme wurde unterbrochen: %@", {FileOps::errorText(EBADF)}));
+    EXPECT_FALSE(model.recordingRunning());
+    const QStringList left = harness.tempLeftovers();
+    ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+    EXPECT_TRUE(left.first().endsWith(QFileInfo(harness.capture.path()).fileName()));
 }
 
 TEST(AppModelInterview, NothingIsStagedOverARecordingInterview)
