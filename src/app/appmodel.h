@@ -410,6 +410,8 @@ private:
     void runFailed(const Failure& failure);
     struct InterviewStored;
     void interviewStored(const InterviewStored& stored);
+    // Lets go of the recordings no entry uses as its audio any more.
+    void releaseRecordingHolds();
     void beginInterview();
     void dropInterview();
     void recoverRecordings();
@@ -471,6 +473,10 @@ private:
     bool interviewActive_ = false;
     bool interviewWasRecording_ = false; // what interviewRecordingChanged last said
     bool memoHandingOver_ = false;
+    // The interview recordings in the private temporary folder that entries
+    // use as their audio (no bundle holds it), by path: held, so that the
+    // clean-up at another copy's start never takes them.
+    QHash<QString, std::shared_ptr<FileOps::UniqueFd>> recordingHolds_;
     bool interviewLiveSpeakers_ = false;
     // A downloaded link waiting for the running interview to end: file and title.
     std::optional<std::pair<QString, QString>> downloadedLink_;

@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 // The recording goes only once the bundle holds all of it; until then it
@@ -39,6 +41,7 @@ struct AppModel::InterviewStored {
     std::optional<QString> storeError; // the bundle could not be made: the entry is unsaved
     std::optional<QString> speakerError; // the speaker text did not reach the bundle
     std::optional<QString> recognitionError; // the engine's error, when a recognition failed
+    std::shared_ptr<FileOps::UniqueFd> hold; // the recording's, when the entry uses it as its audio
 };
 
 MicrophoneAccess& AppModel::microphone()
@@ -98,6 +101,8 @@ void AppModel::finishInterview(const InterviewResult& interview)
                 stored.item.speakerText = interview.speakerText;
                 stored.item.audioPath = interview.audio;
             }
+            if (stored.item.audioPath == interview.audio)
+                stored.hold = interview.hold;
             return stored;
         },
         [this](const InterviewStored& stored) { interviewStored(stored); });
@@ -105,6 +110,11 @@ void AppModel::finishInterview(const InterviewResult& interview)
 
 void AppModel::interviewStored(const InterviewStored& stored)
 {
+    if (stored.hold && stored.item.audioPath) {
+        recordingHolds_.insert(*stored.item.audioPath, stored.hold);
+        connect(this, &AppModel::historyChanged, this, &AppModel::releaseRecordingHolds, Qt::UniqueConnection);
+        connect(this, &AppModel::currentChanged, this, &AppModel::releaseRecordingHolds, Qt::UniqueConnection);
+    }
     QList<HistoryItem> items = history_;
     items.prepend(stored.item);
     setHistory(std::move(items));
@@ -118,6 +128,18 @@ void AppModel::interviewStored(const InterviewStored& stored)
         setErrorMessage(changeNotStored(*stored.speakerError));
     if (stored.storeError)
         setErrorMessage(loc::format("Das Transkript konnte nicht gespeichert werden: %@", {*stored.storeError}));
+}
+
+void AppModel::releaseRecordingHolds()
+{
+    for (auto it = recordingHolds_.begin(); it != recordingHolds_.end();) {
+        const auto uses = [&](const HistoryItem& item) { return item.audioPath == it.key(); };
+        const std::optional<HistoryItem> shown = current();
+        if (std::any_of(history_.begin(), history_.end(), uses) || (shown && uses(*shown)))
+            ++it;
+        else
+            it = recordingHolds_.erase(it);
+    }
 }
 
 Recorder& AppModel::recorder()
@@ -168,7 +190,7 @@ bool AppModel::interviewRecording() const
 
 bool AppModel::recordingRunning() const
 {
-    return interviewRecording() || memoHandingOver_ || (recorder_ && recorder_->isRecording());
+    return interviewRecording() || memoHandingOver_ || (recorder_ && recorder_->holdsRecording());
 }
 
 void AppModel::beginInterview()
@@ -212,10 +234,14 @@ void AppModel::stopInterview()
     interview_->stop([this, session](std::optional<InterviewResult> result) {
         if (!session || session != interview_.get())
             return;
-        if (result)
+        if (result) {
             finishInterview(*result);
-        else
-            setInterviewActive(false);
+            return;
+        }
+        setInterviewActive(false);
+        // Its file stays for the repair at the next start.
+        if (session->unfinished())
+            setErrorMessage(loc::format("Die Aufnahme wurde unterbrochen: %@", {*session->unfinished()}));
     });
 }
 

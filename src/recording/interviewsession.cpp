@@ -124,7 +124,7 @@ struct InterviewSession::Private {
     // hands what it gave to then (while the session lives).
     void separate(qint64 toMs, std::function<void(Private&, SeparationOutcome)> then);
     void transcribeNext(qint64 endMs);
-    void applyChunk(const ChunkOutcome& outcome, qint64 endMs);
+    void applyChunk(const ChunkOutcome& outcome, qint64 fromMs, qint64 endMs);
     void diarizeAll(qint64 endMs);
     void endRecording();
     void finishTail();
@@ -147,12 +147,14 @@ struct InterviewSession::Private {
     bool diarizing = false;
     std::optional<std::pair<QString, QString>> models;
     std::shared_ptr<FileOps::UniqueFd> hold; // the recording's lock, from its creation until handed over
+    FileOps::Result fileEnd; // how the recording's sizes were written at its end
     qint64 tailAtMs = 0; // the stop's next piece starts here (past a piece that failed)
     Status status = Status::None;
     QString statusText; // Status::Text: shown as it is
     // Some stretch of the recording stayed without text because its
     // recognition failed; a later success over the same stretch clears it.
     bool recognitionFailed = false;
+    qint64 failedFromMs = 0; // where the stretch without text begins
     QString recognitionError;
     // A stop waiting for the running chunk, then for the tail and the last
     // separation.
@@ -403,7 +405,7 @@ void InterviewSession::Private::recognizeChunk(qint64 fromMs, qint64 toMs, std::
             if (!self)
                 return;
             Private& d = *self->d_;
-            d.applyChunk(outcome, toMs);
+            d.applyChunk(outcome, fromMs, toMs);
             d.transcribing = false;
             emit self->chunkRecognized(fromMs, toMs, double(clock.elapsed()) / 1000.0);
             if (self)
@@ -423,15 +425,20 @@ void InterviewSession::Private::separate(qint64 toMs, std::function<void(Private
         });
 }
 
-void InterviewSession::Private::applyChunk(const ChunkOutcome& outcome, qint64 endMs)
+void InterviewSession::Private::applyChunk(const ChunkOutcome& outcome, qint64 fromMs, qint64 endMs)
 {
     if (!outcome.segments) {
+        failedFromMs = recognitionFailed ? std::min(failedFromMs, fromMs) : fromMs;
         recognitionFailed = true;
         recognitionError = outcome.error ? outcome.error->description() : QString();
         return;
     }
-    recognitionFailed = false;
-    recognitionError.clear();
+    // Only a success over the failed stretch gives it its text; a piece of
+    // the tail that went on behind it leaves the stretch without.
+    if (recognitionFailed && fromMs <= failedFromMs) {
+        recognitionFailed = false;
+        recognitionError.clear();
+    }
     lastMs = std::max(lastMs, endMs);
     if (outcome.segments->isEmpty())
         return;
@@ -463,6 +470,7 @@ void InterviewSession::Private::endRecording()
     timer.reset();
     if (capture) {
         capture->stop();
+        fileEnd = endCapturedFile(*capture);
         capture.reset();
     }
     if (q.isRecording_) {
@@ -543,6 +551,18 @@ void InterviewSession::Private::finishStop(std::optional<QString> speakerText)
     emit q.changed();
     if (wavPath.isEmpty()) {
         // Cancelled while it finished: nothing is handed over.
+        done(std::nullopt);
+        return;
+    }
+    if (!fileEnd.ok()) {
+        // A file whose sizes say nothing is not handed over as complete: it
+        // stays, let go, for the repair at the next start.
+        q.unfinished_ = fileEnd.error;
+        status = Status::Text;
+        statusText = loc::format("Die Aufnahme wurde unterbrochen: %@", {fileEnd.error});
+        wavPath.clear();
+        hold.reset();
+        emit q.changed();
         done(std::nullopt);
         return;
     }

@@ -100,6 +100,10 @@ public:
     const std::optional<QString>& interruption() const { return interruption_; }
     // "Die Aufnahme wurde unterbrochen: <reason>", or empty.
     QString interruptionNotice() const;
+    // The stop could not write the recording's sizes: why (the file error's
+    // text); none otherwise. The file was not handed over: it stays in the
+    // private temporary folder, where the next start repairs and stores it.
+    const std::optional<QString>& unfinished() const { return unfinished_; }
     // A recording exists that is neither handed over by stop() nor deleted
     // by cancel(): recording, interrupted or being finished.
     bool holdsRecording() const;
@@ -109,7 +113,8 @@ public:
     // Once. The outcome shows in the published fields.
     void start(const QString& modelPath, const QString& language, bool liveSpeakers);
     // Ends the recording; done gets the result (none when no recording was
-    // ever begun) on the GUI thread, never from inside stop().
+    // ever begun, or when its file could not be finished: unfinished()) on
+    // the GUI thread, never from inside stop().
     void stop(std::function<void(std::optional<InterviewResult>)> done);
     // Ends the recording and deletes its file.
     void cancel();
@@ -144,5 +149,6 @@ private:
     bool isFinalizing_ = false;
     bool permissionDenied_ = false;
     std::optional<QString> interruption_;
+    std::optional<QString> unfinished_;
     std::unique_ptr<Private> d_;
 };

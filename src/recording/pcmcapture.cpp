@@ -15,6 +15,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -168,6 +169,8 @@ public:
 
     std::shared_ptr<FileOps::UniqueFd> hold() const override { return fd_; }
 
+    FileOps::Result ended() const override { return endResult_; }
+
 private:
     // Appends pcm with unbuffered, checked writes; counts only the bytes that
     // reached the file. A write that fails ends the recording.
@@ -210,13 +213,12 @@ private:
     }
 
     // The sizes of what reached the file. When even that fails the header
-    // stays as last written: nothing more can be done here, and the start-up
-    // repairs it.
+    // stays as last written, and ended() says so.
     void end()
     {
         ended_ = true;
         recording_ = false;
-        endWavFile(fd_->get(), dataBytes_);
+        endResult_ = endWavFile(fd_->get(), dataBytes_);
     }
 
     std::shared_ptr<FileOps::UniqueFd> fd_;
@@ -227,6 +229,7 @@ private:
     qint64 dataBytes_ = 0;
     bool recording_ = false;
     bool ended_ = false;
+    FileOps::Result endResult_;
 };
 
 } // namespace
@@ -249,6 +252,19 @@ FileOps::Result endWavFile(int fd, qint64& dataBytes)
         at += written;
     }
     return FileOps::syncFile(fd);
+}
+
+FileOps::Result endCapturedFile(const PcmCapture& capture)
+{
+    const FileOps::Result first = capture.ended();
+    const std::shared_ptr<FileOps::UniqueFd> fd = capture.hold();
+    if (first.ok() || !fd || !fd->valid())
+        return first;
+    struct stat status {};
+    if (::fstat(fd->get(), &status) != 0)
+        return FileOps::Result::failure(errno);
+    qint64 dataBytes = std::max<qint64>(0, qint64(status.st_size) - kHeaderBytes);
+    return endWavFile(fd->get(), dataBytes);
 }
 
 namespace PcmReasons {

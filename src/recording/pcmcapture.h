@@ -56,6 +56,10 @@ public:
     // The descriptor that holds the file; the file stays held while anyone
     // keeps it. None when the capture holds nothing.
     virtual std::shared_ptr<FileOps::UniqueFd> hold() const = 0;
+    // How patching the sizes at the end went: success while recording and
+    // after a patch that held; else its failure (the header then stays as
+    // last written).
+    virtual FileOps::Result ended() const = 0;
 };
 
 // Makes the capture for wavPath (the file is created), or none with the
@@ -75,6 +79,10 @@ std::unique_ptr<PcmCapture> createPcmCapture(const QString& wavPath, std::unique
 // header is written over the first 44 bytes with checked writes and the file
 // synced. Shrinking and overwriting take no new room on a full disk.
 FileOps::Result endWavFile(int fd, qint64& dataBytes);
+// The capture's file with its sizes right: success when its end patched
+// them, else the patch once more on the held descriptor, for the samples the
+// file holds; the failure when that does not hold either.
+FileOps::Result endCapturedFile(const PcmCapture& capture);
 
 namespace PcmReasons {
 // "Mikrofon getrennt".

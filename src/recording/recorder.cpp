@@ -152,7 +152,8 @@ struct Take {
     }
 
     // The file to hand over once the encoder is done: the memo when it was
-    // finished, else the PCM copy when it holds audio, else none. The other
+    // finished, else the PCM copy when it holds audio and its sizes are
+    // right, else none. The other
     // one goes.
     QString keptFile() const
     {
@@ -167,7 +168,9 @@ struct Take {
             return memo;
         }
         QFile::remove(memo);
-        if (pcmMs > 0)
+        // A copy whose sizes could not be written would not decode as the
+        // recording: it is not handed over.
+        if (pcmMs > 0 && (!capture || endCapturedFile(*capture).ok()))
             return pcmPath;
         if (!pcmPath.isEmpty())
             QFile::remove(pcmPath);
@@ -258,9 +261,15 @@ Recorder::~Recorder()
 
 void Recorder::start()
 {
-    // A second start while recording leaves the running recording alone.
-    if (d_->current)
+    // A second start while recording leaves the running recording alone, as
+    // it does an interrupted one still to be handed over or deleted.
+    if (d_->current || holdsRecording())
         return;
+    if (interruption_ || lost_) {
+        interruption_.reset();
+        lost_ = false;
+        emit changed();
+    }
     // One question at a time; stop() and cancel() drop an answer still due.
     if (d_->asking)
         return;
@@ -401,6 +410,8 @@ void Recorder::cancel()
     }
     d_->fileURL.clear();
     elapsed_ = 0;
+    interruption_.reset();
+    lost_ = false;
     emit changed();
 }
 

@@ -38,16 +38,19 @@ public:
     // The last recording could not be finished into any decodable file and
     // was removed. Cleared by the next start.
     bool lost() const { return lost_; }
+    // A recording is running, or one that ended by itself waits for stop()
+    // to hand it over or cancel() to delete it.
+    bool holdsRecording() const { return isRecording_ || (interruption_ && !lost_); }
 
     // Asks for access when needed and starts a recording; every outcome shows
-    // in the published fields.
+    // in the published fields. Does nothing while a recording is held.
     void start();
     // Ends the recording. Qt finishes the file a moment later: done gets the
     // complete file once the recorder has stopped (or failed), or an empty
     // path when no start succeeded or after cancel(); always on the GUI thread,
     // never from inside stop().
     void stop(std::function<void(const QString& file)> done);
-    // Ends the recording and deletes its file.
+    // Ends the recording and deletes its file; clears interruption() and lost().
     void cancel();
 
     // The meter's level for an average power in dBFS: 10^(dB/20) * 1.6,

@@ -25,7 +25,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -174,6 +176,63 @@ TEST(AppModelInterview, FinishStoresWhatTheInterviewYieldedAndDeletesTheRecordin
             EXPECT_TRUE(model.errorMessage()->startsWith(expected)) << model.errorMessage()->toStdString();
         }
     }
+}
+
+// A stop whose file cannot get its sizes stores no entry over it: the file
+// stays in the private temporary folder for the repair at the next start,
+// and the alert says why.
+TEST(AppModelInterview, ARecordingWhoseSizesCannotBeWrittenStaysForTheNextStart)
+{
+    AppHarness harness;
+    AppModel& model = harness.start();
+    model.stageInterview();
+    model.startPending();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.interviewRecording(); }, 10000));
+    harness.capture.appendPattern(3000);
+    harness.capture.failEnding(true);
+
+    model.stopInterview();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.interviewActive(); }, 10000));
+    EXPECT_TRUE(model.history().isEmpty());
+    ASSERT_TRUE(model.errorMessage());
+    EXPECT_EQ(*model.errorMessage(),
+              loc::format("Die Aufnahme wurde unterbrochen: %@", {FileOps::errorText(EBADF)}));
+    EXPECT_FALSE(model.recordingRunning());
+    const QStringList left = harness.tempLeftovers();
+    ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+    EXPECT_TRUE(left.first().endsWith(QFileInfo(harness.capture.path()).fileName()));
+}
+
+// An interview whose bundle could not be made keeps its recording, in the
+// private temporary folder, as the unsaved entry's audio: held while the
+// entry uses it, so that the clean-up at another copy's start leaves it, and
+// let go once the entry goes.
+TEST(AppModelInterview, AnUnsavedInterviewKeepsItsRecordingHeld)
+{
+    AppHarness harness;
+    harness.createBundle = [](const QString&, const QString&, const QDateTime&, const QString&,
+                              const TranscriptionResult&) -> LoadedBundle {
+        throw std::runtime_error("kein Platz");
+    };
+    harness.interview.recognize = [](const QString&, const QString&, const QString&) { return spoken({QStringLiteral("Hallo")}); };
+    AppModel& model = harness.start();
+    model.stageInterview();
+    model.startPending();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.interviewRecording(); }, 10000));
+    harness.capture.appendPattern(3000);
+    const QString recording = harness.capture.path();
+    model.stopInterview();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.history().size() == 1; }, 10000));
+    model.waitForWorkers();
+    ASSERT_EQ(model.history().first().audioPath, recording);
+    EXPECT_FALSE(model.history().first().bundlePath);
+
+    EXPECT_FALSE(FileOps::removeUnheld(recording)) << "another copy's clean-up took the entry's audio";
+    EXPECT_TRUE(QFileInfo::exists(recording));
+
+    model.deleteItem(model.history().first());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.history().isEmpty(); }, 10000));
+    EXPECT_TRUE(!QFileInfo::exists(recording) || FileOps::removeUnheld(recording)) << "still held";
 }
 
 TEST(AppModelInterview, NothingIsStagedOverARecordingInterview)

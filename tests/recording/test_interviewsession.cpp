@@ -5,6 +5,7 @@
 #include "fakepcmcapture.h"
 #include "interviewsession.h"
 #include "privatetempfolder.h"
+#include "recordingrecovery.h"
 #include "scriptedmicrophoneaccess.h"
 #include "scriptedrecognizer.h"
 #include "testfiles.h"
@@ -603,6 +604,69 @@ TEST_F(InterviewSessionTest, FailingRecognitionKeepsTheAudioAndSaysSo)
     EXPECT_EQ(result->recognitionError, EngineError::noModel().description());
     EXPECT_EQ(QFileInfo(result->audio).size(), 44 + 7000 * kBytesPerMs);
     QFile::remove(result->audio);
+}
+
+// A piece of the stop's recognition that fails stays failed when the piece
+// behind it succeeds: that one did not give the failed stretch its text.
+TEST_F(InterviewSessionTest, AFailedPieceOfTheTailStaysFailed)
+{
+    recognizer_.setAnswer([](const ScriptedRecognizer::Call&, int index) -> TranscriptionResult {
+        if (index == 0)
+            throw EngineError::transcribeFailed(QStringLiteral("kaputt"));
+        return {}; // silence
+    });
+    startRecording();
+    capture_.appendSilence(35000);
+    const std::optional<InterviewResult> result = stopAndWait();
+    ASSERT_TRUE(result);
+    ASSERT_EQ(recognizer_.callCount(), 2);
+    EXPECT_EQ(recognizer_.calls()[0].durationMs(), 30000);
+    EXPECT_EQ(recognizer_.calls()[1].durationMs(), 5000);
+    EXPECT_TRUE(result->result.segments.isEmpty());
+    EXPECT_TRUE(result->recognitionFailed) << "the first 30 seconds have no text";
+    EXPECT_EQ(result->recognitionError, EngineError::transcribeFailed(QStringLiteral("kaputt")).description());
+    QFile::remove(result->audio);
+
+}
+
+// The capture's end could not write the sizes. The stop tries once more on
+// the held file; a file whose sizes still say nothing is not handed over as
+// complete: it stays, let go, for the repair at the next start, and the
+// status says why.
+TEST_F(InterviewSessionTest, AFileWhoseSizesCannotBeWrittenIsNotHandedOver)
+{
+    struct Case {
+        const char* name;
+        bool lasting; // the second try fails too
+    };
+    for (const Case& c : {Case{"the second try writes them", false}, Case{"the second try fails too", true}}) {
+        SCOPED_TRACE(c.name);
+        session_.reset();
+        capture_.failEnding(c.lasting);
+        startRecording();
+        capture_.appendPattern(3000);
+        const std::optional<InterviewResult> result = stopAndWait();
+        if (!c.lasting) {
+            ASSERT_TRUE(result);
+            EXPECT_FALSE(session().unfinished());
+            const QByteArray audio = readAll(result->audio);
+            ASSERT_EQ(audio.size(), 44 + 3000 * kBytesPerMs);
+            EXPECT_EQ(audio.left(44), InterviewSession::wavHeader(3000 * kBytesPerMs, 16000));
+            QFile::remove(result->audio);
+            continue;
+        }
+        EXPECT_FALSE(result);
+        ASSERT_TRUE(session().unfinished());
+        EXPECT_EQ(*session().unfinished(), FileOps::errorText(EBADF));
+        EXPECT_EQ(session().status(), QStringLiteral("Die Aufnahme wurde unterbrochen: ") + FileOps::errorText(EBADF));
+        EXPECT_FALSE(session().holdsRecording());
+        EXPECT_EQ(readAll(capture_.path()).left(44), InterviewSession::wavHeader(0, 16000)) << "left as it was";
+        // Not held any more: the next start's repair takes it.
+        const QList<RecordingRecovery::Recovered> left = RecordingRecovery::collect(AppPaths::privateTempDir());
+        ASSERT_EQ(left.size(), 1);
+        EXPECT_EQ(left[0].path, capture_.path());
+        EXPECT_EQ(left[0].durationMs, 3000);
+    }
 }
 
 TEST_F(InterviewSessionTest, CancelDeletesTheRecording)

@@ -91,7 +91,7 @@ QString RecordSheet::timeString(double seconds)
 
 void RecordSheet::reject()
 {
-    if (recorder().isRecording() || model_.memoHandingOver())
+    if (recorder().holdsRecording() || model_.memoHandingOver())
         return;
     QDialog::reject();
 }
@@ -152,7 +152,7 @@ void RecordSheet::startOrStop()
     if (model_.memoHandingOver())
         return;
     const Recorder& memo = recorder();
-    if (!memo.isRecording() && !(memo.interruption() && !memo.lost())) {
+    if (!memo.holdsRecording()) {
         // With access granted the recorder starts at once; when it did not,
         // there is no microphone to record from, and the notice says so.
         const bool granted = model_.microphone().status() == MicrophoneAccess::Status::Authorized;

@@ -6,6 +6,13 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <cerrno>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 struct FakePcmCapture::State {
@@ -17,10 +24,42 @@ struct FakePcmCapture::State {
     bool stopped = false;
     qint64 dataBytes = 0;
     std::function<void(const QString&)> interrupted; // the latest capture's handler
-    std::shared_ptr<FileOps::UniqueFd> hold; // the latest capture's file, held as the system capture holds it
+    // The latest capture's file, held as the system capture holds it: while
+    // the capture or a user of its hold() lives.
+    std::weak_ptr<FileOps::UniqueFd> hold;
+    std::optional<bool> failEnding; // the next ends fail; true: the held descriptor takes no writes after
+    FileOps::Result ended; // the latest capture's end
 };
 
 namespace {
+
+// Ends the latest capture's file as the system capture does: its sizes
+// patched, or the scripted failure with the header left as it was.
+void endFile(FakePcmCapture::State& state)
+{
+    state.recording = false;
+    state.stopped = true;
+    if (state.failEnding) {
+        state.ended = FileOps::Result::failure(EIO);
+        const std::shared_ptr<FileOps::UniqueFd> hold = state.hold.lock();
+        if (*state.failEnding && hold) {
+            // Reopened for reading only, and held again.
+            const int readOnly = ::open(QFile::encodeName(state.path).constData(), O_RDONLY | O_CLOEXEC);
+            hold->reset();
+            if (readOnly >= 0)
+                ::flock(readOnly, LOCK_EX | LOCK_NB);
+            hold->reset(readOnly);
+        }
+        return;
+    }
+    QFile file(state.path);
+    if (!file.open(QIODevice::ReadWrite)) {
+        state.ended = FileOps::Result::failure(file.errorString());
+        return;
+    }
+    file.write(InterviewSession::wavHeader(state.dataBytes, InterviewSession::kSampleRate));
+    state.ended = FileOps::Result::success();
+}
 
 constexpr qint64 kSamplesPerMs = InterviewSession::kSampleRate / 1000;
 
@@ -28,7 +67,7 @@ class Capture final : public PcmCapture {
 public:
     explicit Capture(std::shared_ptr<FakePcmCapture::State> state)
         : state_(std::move(state))
-        , hold_(state_->hold)
+        , hold_(state_->hold.lock())
     {
     }
 
@@ -38,6 +77,7 @@ public:
     }
     void setListener(std::function<void(const QByteArray&)>) override {}
     std::shared_ptr<FileOps::UniqueFd> hold() const override { return hold_; }
+    FileOps::Result ended() const override { return state_->ended; }
     ~Capture() override { stop(); }
 
     bool record() override
@@ -52,12 +92,7 @@ public:
     {
         if (state_->stopped)
             return;
-        state_->recording = false;
-        state_->stopped = true;
-        QFile file(state_->path);
-        if (!file.open(QIODevice::ReadWrite))
-            return;
-        file.write(InterviewSession::wavHeader(state_->dataBytes, InterviewSession::kSampleRate));
+        endFile(*state_);
     }
 
 private:
@@ -95,6 +130,7 @@ PcmCaptureFactory FakePcmCapture::factory()
         state->recording = false;
         state->stopped = false;
         state->dataBytes = 0;
+        state->ended = FileOps::Result::success();
         return std::make_unique<Capture>(state);
     };
 }
@@ -102,6 +138,11 @@ PcmCaptureFactory FakePcmCapture::factory()
 void FakePcmCapture::failCreation(const QString& error)
 {
     state_->failure = error;
+}
+
+void FakePcmCapture::failEnding(bool lasting)
+{
+    state_->failEnding = lasting;
 }
 
 void FakePcmCapture::refuseRecording()
@@ -170,12 +211,7 @@ void FakePcmCapture::interrupt(const QString& reason)
     // As the system capture does: the file is ended first, the handler runs
     // on a later turn of the event loop.
     const std::function<void(const QString&)> handler = state_->interrupted;
-    state_->recording = false;
-    state_->stopped = true;
-    QFile file(state_->path);
-    if (file.open(QIODevice::ReadWrite))
-        file.write(InterviewSession::wavHeader(state_->dataBytes, InterviewSession::kSampleRate));
-    file.close();
+    endFile(*state_);
     if (handler)
         QTimer::singleShot(0, [handler, reason] { handler(reason); });
 }

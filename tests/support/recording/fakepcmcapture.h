@@ -4,7 +4,7 @@
 // the test appends the PCM on demand (each append is on disk at once), so
 // the recorded time is whatever the test has appended. stop() patches the
 // sizes. A test can script a capture that cannot be made or that refuses to
-// begin, or one that ends by itself. Its file is held (flock) as the system
+// begin, one that ends by itself, or one whose end cannot patch the sizes. Its file is held (flock) as the system
 // capture's is. GUI thread.
 
 #include "pcmcapture.h"
@@ -28,6 +28,10 @@ public:
     void failCreation(const QString& error);
     // The next captures refuse to begin: record() answers false.
     void refuseRecording();
+    // The ends of the next captures cannot patch the sizes (an input/output
+    // error; the header stays as it was). lasting: the held descriptor takes
+    // no writes afterwards either, so a second try fails too.
+    void failEnding(bool lasting);
 
     int createdCount() const;
     // The latest capture's file; empty before the first.

@@ -4,9 +4,11 @@
 #include "appharness.h"
 #include "decoder.h"
 #include "fakepcmcapture.h"
+#include "interviewsession.h"
 #include "levelmeter.h"
 #include "recorder.h"
 #include "recordsheet.h"
+#include "testfiles.h"
 #include "workflowfixture.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +57,23 @@ protected:
         sheet->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet.data()));
         return *sheet;
+    }
+
+    // Far more than the memo holds: the PCM copy is what is kept.
+    static constexpr qint64 kCopyMs = 60000;
+
+    // Opens the sheet, records, and ends the PCM copy by itself with an end
+    // that cannot write the sizes (lasting: a second try fails too).
+    RecordSheet& interruptCopy(FakePcmCapture& copy, bool lasting)
+    {
+        harness.memoCapture = copy.factory();
+        RecordSheet& shown = open();
+        QTest::mouseClick(shown.actionButton(), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown.recorder().isRecording(); }, kWaitMs));
+        copy.appendPattern(kCopyMs);
+        copy.failEnding(lasting);
+        copy.interrupt(QStringLiteral("Mikrofon getrennt"));
+        return shown;
     }
 
     QPointer<RecordSheet> sheet;
@@ -205,4 +224,71 @@ TEST_F(RecordSheetTest, AnInterruptedMemoIsHandedOverWithItsNotice)
     const std::vector<float> samples
         = Engine::decodeTo16kMonoFloats(harness.tempDir() + u'/' + left.first(), {});
     EXPECT_FALSE(samples.empty());
+}
+
+// An interrupted memo is still held: neither Escape nor the window's close
+// button drop it, the main window counts it as running, and "Abbrechen"
+// deletes it and leaves no notice for the next recording.
+TEST_F(RecordSheetTest, AnInterruptedMemoIsHeldUntilItsButtonsEndIt)
+{
+    if (QMediaDevices::audioInputs().isEmpty())
+        GTEST_SKIP() << "no audio input";
+    FakePcmCapture copy;
+    harness.memoCapture = copy.factory();
+    RecordSheet& shown = open();
+    QTest::mouseClick(shown.actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.recorder().isRecording(); }, kWaitMs));
+    copy.appendPattern(2000);
+    copy.interrupt(QStringLiteral("Mikrofon getrennt"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.recorder().isRecording(); }, kWaitMs));
+    EXPECT_TRUE(harness.model().recordingRunning());
+
+    QTest::keyClick(&shown, Qt::Key_Escape);
+    ASSERT_NE(shown.windowHandle(), nullptr);
+    shown.windowHandle()->close();
+    QApplication::sendPostedEvents();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(shown.isVisible());
+    EXPECT_TRUE(harness.model().showRecorder());
+
+    QTest::mouseClick(shown.cancelButton(), Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(sheet);
+    EXPECT_FALSE(harness.model().recordingRunning());
+    EXPECT_FALSE(harness.model().recorder().interruption()) << "the next sheet would show the old notice";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return harness.tempLeftovers().isEmpty(); }, kWaitMs))
+        << harness.tempLeftovers().join(u' ').toStdString();
+}
+
+// The memo's encoder could not finish its file, so the PCM copy is what
+// remains, and the copy's end could not write its sizes. A second try on the
+// held copy mends it and the copy is handed over; where that fails too the
+// copy would not decode as the recording: it goes, and the sheet says so.
+TEST_F(RecordSheetTest, APcmCopyWhoseSizesAreMendedIsHandedOver)
+{
+    if (QMediaDevices::audioInputs().isEmpty())
+        GTEST_SKIP() << "no audio input";
+    FakePcmCapture copy;
+    RecordSheet& shown = interruptCopy(copy, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.actionButton()->isEnabled(); }, kWaitMs));
+    QTest::mouseClick(shown.actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !harness.model().showRecorder(); }, kWaitMs));
+    const QStringList left = harness.tempLeftovers();
+    ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+    const QString kept = harness.tempDir() + u'/' + left.first();
+    EXPECT_TRUE(kept.endsWith(u".wav"));
+    EXPECT_EQ(readAll(kept).left(44), InterviewSession::wavHeader(kCopyMs * 32, 16000));
+}
+
+TEST_F(RecordSheetTest, APcmCopyWhoseSizesCannotBeWrittenIsNotHandedOver)
+{
+    if (QMediaDevices::audioInputs().isEmpty())
+        GTEST_SKIP() << "no audio input";
+    FakePcmCapture copy;
+    RecordSheet& shown = interruptCopy(copy, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.recorder().lost(); }, kWaitMs));
+    EXPECT_EQ(shown.notice()->text(), u"Die Aufnahme konnte nicht gesichert werden.");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return harness.tempLeftovers().isEmpty(); }, kWaitMs))
+        << harness.tempLeftovers().join(u' ').toStdString();
+    QTest::mouseClick(shown.cancelButton(), Qt::LeftButton);
 }
