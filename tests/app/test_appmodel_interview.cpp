@@ -214,7 +214,9 @@ TEST(AppModelInterview, AnUnsavedInterviewKeepsItsRecordingHeld)
                               const TranscriptionResult&) -> LoadedBundle {
         throw std::runtime_error("kein Platz");
     };
-    harness.interview.recognize = [](const QString&, const QString&, const QString&) { return spoken({QStringLiteral("Hallo")}); };
+    harness.interview.recognize = [](const QString&, const QString&, const QString&, const TranscribeControlPtr&) {
+        return spoken({QStringLiteral("Hallo")});
+    };
     AppModel& model = harness.start();
     model.stageInterview();
     model.startPending();
