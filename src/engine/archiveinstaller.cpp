@@ -11,7 +11,11 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ArchiveInstaller {
 namespace {
@@ -174,43 +178,59 @@ std::optional<Failure> checkTar(const Request& request, const QString& staging, 
     return std::nullopt;
 }
 
-// Only folders and regular files with one link below path, within the caps;
-// links are never followed.
-bool treeIsPlain(const QString& path, qint64& total, const Request& request)
+// The folder name of the open folder parentFd holds only folders and
+// regular files with one link, within the caps; links are never followed.
+// Every folder gets the owner's rights first (an archive may keep a folder
+// that could not be listed, emptied or moved out of); a folder that cannot
+// be opened or read through is not plain.
+bool treeIsPlain(int parentFd, const char* name, qint64& total, const Request& request)
 {
-    const QStringList names
-        = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : names) {
-        const QString entry = path + u'/' + name;
+    const int fd = FileOps::openFolderForOwner(parentFd, name);
+    if (fd < 0)
+        return false;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    const auto closeDir = qScopeGuard([dir] { ::closedir(dir); });
+    struct stat self {};
+    if (::fstat(fd, &self) != 0 || (self.st_mode & S_IRWXU) != S_IRWXU)
+        return false;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry)
+            return errno == 0;
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
         struct stat info {};
-        if (::lstat(QFile::encodeName(entry).constData(), &info) != 0)
+        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
             return false;
         if (S_ISDIR(info.st_mode)) {
-            if (!treeIsPlain(entry, total, request))
+            if (!treeIsPlain(fd, entry->d_name, total, request))
                 return false;
         } else if (!S_ISREG(info.st_mode) || info.st_nlink != 1 || !withinCaps(qint64(info.st_size), total, request)) {
             return false;
         }
     }
-    return true;
 }
 
-// What the program left in tree is exactly the root folder, a plain tree.
+// What was unpacked into tree is exactly the root folder, a plain tree.
 bool unpackedIsSafe(const QString& tree, const Request& request)
 {
     const QStringList entries
         = QDir(tree).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     if (entries != QStringList{request.root})
         return false;
-    const QString folder = tree + u'/' + request.root;
-    struct stat info {};
-    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return false;
+    const FileOps::UniqueFd treeFd(
+        ::open(QFile::encodeName(tree).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     qint64 total = 0;
-    if (!treeIsPlain(folder, total, request))
+    if (!treeFd.valid() || !treeIsPlain(treeFd.get(), request.root.toUtf8().constData(), total, request))
         return false;
     if (request.member.isEmpty())
         return true;
+    const QString folder = tree + u'/' + request.root;
     struct stat member {};
     return ::lstat(QFile::encodeName(folder + u'/' + request.member).constData(), &member) == 0
         && S_ISREG(member.st_mode) && qint64(member.st_size) > request.memberMinimumBytes;

@@ -15,7 +15,9 @@
 //    clean-up leaves it alone;
 // 3. the unpacked tree is walked without following links: exactly the root
 //    folder, holding only folders and regular files with a single link, each
-//    within maxMemberBytes and all within maxTotalBytes;
+//    within maxMemberBytes and all within maxTotalBytes; every folder gets
+//    the owner's rights first, so that none kept from the archive hides its
+//    contents or blocks the move and the clean-up;
 // 4. only then is it moved into place: the whole root folder (an existing one
 //    is replaced and goes with the staging folder), or one member file of it.
 // The staging folder goes on every path; the archive stays (the caller owns it).

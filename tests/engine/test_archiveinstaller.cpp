@@ -13,7 +13,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -69,6 +72,13 @@ protected:
     QTemporaryDir root_;
     QString folder_;
 };
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
 
 QList<ZipMember> goodPackage()
 {
@@ -175,6 +185,40 @@ TEST_F(ArchiveInstallerTest, TheUnpackedTreeIsWalkedBeforeAnythingMoves)
     ArchiveInstaller::Request plain = request(goodPackage());
     plain.program = unzipThen(QStringLiteral("true"));
     EXPECT_EQ(ArchiveInstaller::install(plain, {}), std::nullopt);
+}
+
+// An archive keeps its folders' modes: a root without write rights and a
+// folder without any install all the same, with every folder open to its
+// owner, and the staging folder goes.
+TEST_F(ArchiveInstallerTest, FoldersWithoutOwnerRightsAreWalkedAndCleanedUp)
+{
+    const QString source = root_.filePath(QStringLiteral("quelle"));
+    ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("/paket/zu")));
+    writeBytes(source + QStringLiteral("/paket/model.mil"), "program(1.0)\n");
+    writeBytes(source + QStringLiteral("/paket/zu/weight.bin"), QByteArray(4096, 'A'));
+    ASSERT_EQ(::chmod(QFile::encodeName(source + QStringLiteral("/paket/zu")).constData(), 0000), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(source + QStringLiteral("/paket")).constData(), 0555), 0);
+    const QString archive = root_.filePath(QStringLiteral("archiv.tar.bz2"));
+    const int packed = QProcess::execute(QStringLiteral("/usr/bin/tar"),
+                                         {QStringLiteral("-c"), QStringLiteral("-j"), QStringLiteral("-f"), archive,
+                                          QStringLiteral("-C"), source, kRoot});
+    ::chmod(QFile::encodeName(source + QStringLiteral("/paket")).constData(), 0755);
+    ::chmod(QFile::encodeName(source + QStringLiteral("/paket/zu")).constData(), 0755);
+    ASSERT_EQ(packed, 0);
+
+    ArchiveInstaller::Request tar;
+    tar.archive = archive;
+    tar.format = ArchiveInstaller::Format::TarBzip2;
+    tar.folder = folder_;
+    tar.root = kRoot;
+    EXPECT_EQ(ArchiveInstaller::install(tar, {}), std::nullopt);
+    EXPECT_EQ(folderEntries(folder_), QStringList{kRoot}); // no staging left
+    EXPECT_EQ(readAll(folder_ + QStringLiteral("/paket/zu/weight.bin")), QByteArray(4096, 'A'));
+    for (const QString& folder : {folder_ + QStringLiteral("/paket"), folder_ + QStringLiteral("/paket/zu")}) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & S_IRWXU, mode_t(S_IRWXU)) << folder.toStdString();
+    }
 }
 
 TEST(ArchiveInstallerText, AProgramsTextIsOneLineOfAtMost500Characters)
