@@ -31,6 +31,13 @@ QByteArray member(const char* rest)
     return kRoot.toUtf8() + '/' + rest;
 }
 
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
 class ArchiveInstallerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -54,6 +61,16 @@ protected:
         made.folder = folder_;
         made.root = kRoot;
         return made;
+    }
+
+    // A folder holding paket/model.mil and paket/<inner>/weight.bin.
+    QString writeSource(const QString& inner) const
+    {
+        const QString source = root_.filePath(QStringLiteral("quelle"));
+        EXPECT_TRUE(QDir().mkpath(source + QStringLiteral("/paket/") + inner));
+        writeBytes(source + QStringLiteral("/paket/model.mil"), "program(1.0)\n");
+        writeBytes(source + QStringLiteral("/paket/") + inner + QStringLiteral("/weight.bin"), QByteArray(4096, 'A'));
+        return source;
     }
 
     // Packs the folder source/paket into a bzip2-compressed tar and returns
@@ -92,13 +109,6 @@ protected:
     QTemporaryDir root_;
     QString folder_;
 };
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 QList<ZipMember> goodPackage()
 {
@@ -182,10 +192,7 @@ TEST_F(ArchiveInstallerTest, MembersAreCappedEachAndTogether)
 // more behind (a link, a pipe, another folder, a grown file) installs nothing.
 TEST_F(ArchiveInstallerTest, TheUnpackedTreeIsWalkedBeforeAnythingMoves)
 {
-    const QString source = root_.filePath(QStringLiteral("quelle"));
-    ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("/paket/weights")));
-    writeBytes(source + QStringLiteral("/paket/model.mil"), "program(1.0)\n");
-    writeBytes(source + QStringLiteral("/paket/weights/weight.bin"), QByteArray(4096, 'A'));
+    const QString source = writeSource(QStringLiteral("weights"));
     struct Case {
         const char* name;
         const char* then;
@@ -260,10 +267,7 @@ TEST_F(ArchiveInstallerTest, AZipLyingAboutItsSizesIsRefusedBeforeItFillsTheDisk
 // owner, and the staging folder goes.
 TEST_F(ArchiveInstallerTest, FoldersWithoutOwnerRightsAreWalkedAndCleanedUp)
 {
-    const QString source = root_.filePath(QStringLiteral("quelle"));
-    ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("/paket/zu")));
-    writeBytes(source + QStringLiteral("/paket/model.mil"), "program(1.0)\n");
-    writeBytes(source + QStringLiteral("/paket/zu/weight.bin"), QByteArray(4096, 'A'));
+    const QString source = writeSource(QStringLiteral("zu"));
     ASSERT_EQ(::chmod(QFile::encodeName(source + QStringLiteral("/paket/zu")).constData(), 0000), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(source + QStringLiteral("/paket")).constData(), 0555), 0);
     ArchiveInstaller::Request tar = tarRequest(source);
