@@ -55,9 +55,14 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(makeZip(members));
         file.close();
+        return requestFor(archive, ArchiveInstaller::Format::Zip);
+    }
+
+    ArchiveInstaller::Request requestFor(const QString& archive, ArchiveInstaller::Format format) const
+    {
         ArchiveInstaller::Request made;
         made.archive = archive;
-        made.format = ArchiveInstaller::Format::Zip;
+        made.format = format;
         made.folder = folder_;
         made.root = kRoot;
         return made;
@@ -82,12 +87,7 @@ protected:
                                     {QStringLiteral("-c"), QStringLiteral("-j"), QStringLiteral("-f"), archive,
                                      QStringLiteral("-C"), source, kRoot}),
                   0);
-        ArchiveInstaller::Request made;
-        made.archive = archive;
-        made.format = ArchiveInstaller::Format::TarBzip2;
-        made.folder = folder_;
-        made.root = kRoot;
-        return made;
+        return requestFor(archive, ArchiveInstaller::Format::TarBzip2);
     }
 
     // A stand-in for tar: the real one, then, when it unpacked (-C), `then`
