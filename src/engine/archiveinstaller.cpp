@@ -12,9 +12,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,8 +133,8 @@ Failure createFailure(int errorNumber)
 // Unpacks one file member into the open folder parentFd, reading no more
 // than its declared size, its cap and what is left of the total cap allow
 // (the sizes in the directory may lie; the data decides). total grows by it.
-std::optional<Failure> unpackZipFile(zip_t* archive, zip_uint64_t index, int parentFd, const char* name,
-                                     qint64& total, const Request& request, const TranscribeControlPtr& control)
+std::optional<Failure> unpackZipFile(zip_t* archive, zip_uint64_t index, int parentFd, const char* name, qint64& total,
+                                     const Request& request, const TranscribeControlPtr& control)
 {
     zip_stat_t stat;
     zip_stat_init(&stat);
@@ -170,7 +170,8 @@ std::optional<Failure> unpackZipFile(zip_t* archive, zip_uint64_t index, int par
             break;
         if (written + got > limit)
             return refused();
-        if (const FileOps::Result wrote = FileOps::writeAll(out.get(), QByteArray::fromRawData(buffer.constData(), qsizetype(got)));
+        if (const FileOps::Result wrote
+            = FileOps::writeAll(out.get(), QByteArray::fromRawData(buffer.constData(), qsizetype(got)));
             !wrote.ok())
             return diskFailure(wrote.errorNumber);
         written += got;
@@ -422,13 +423,12 @@ std::optional<Failure> install(const Request& request, const TranscribeControlPt
     const QString tree = staging + QStringLiteral("/tree");
     if (!QDir().mkdir(tree))
         return diskFailure(errno);
-    const auto unpacked = zip
-        ? unpackZip(archive.get(), request, tree, control)
-        : runProgram(request.program.isEmpty() ? kTar : request.program,
-                     {QStringLiteral("-x"), QStringLiteral("-j"), QStringLiteral("-f"), request.archive,
-                      QStringLiteral("-C"), tree, QStringLiteral("--no-same-owner"),
-                      QStringLiteral("--no-same-permissions")},
-                     control);
+    const auto unpacked = zip ? unpackZip(archive.get(), request, tree, control)
+                              : runProgram(request.program.isEmpty() ? kTar : request.program,
+                                           {QStringLiteral("-x"), QStringLiteral("-j"), QStringLiteral("-f"),
+                                            request.archive, QStringLiteral("-C"), tree,
+                                            QStringLiteral("--no-same-owner"), QStringLiteral("--no-same-permissions")},
+                                           control);
     if (unpacked)
         return unpacked;
     if (!unpackedIsSafe(tree, request))

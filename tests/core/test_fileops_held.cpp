@@ -32,10 +32,9 @@ void writeFile(const QString& path, const QByteArray& bytes)
 }
 
 // Runs work on a thread of its own that, on Linux, first gives up the
-// rights to pass over permission bits (which root has): the thread sees the
-// files as their owner without those rights does.
-template<typename Work>
-void asOwnerOnly(Work work)
+// rights to pass over permission bits (which root has), so that it meets
+// the permission bits as an ordinary owner does.
+template <typename Work> void asOwnerOnly(Work work)
 {
     std::thread thread([&work] {
 #ifdef __linux__
@@ -111,8 +110,10 @@ TEST(RemoveTree, FoldersWithoutOwnerRightsGoToo)
     ASSERT_TRUE(QDir().mkpath(tree + QStringLiteral("/lesen")));
     writeFile(tree + QStringLiteral("/zu/tiefer/datei"), "x");
     writeFile(tree + QStringLiteral("/lesen/datei"), "x");
-    for (const auto& [path, mode] : {std::pair{QStringLiteral("/zu/tiefer"), 0000}, {QStringLiteral("/zu"), 0000},
-                                     {QStringLiteral("/lesen"), 0500}, {QString(), 0555}})
+    for (const auto& [path, mode] : {std::pair{QStringLiteral("/zu/tiefer"), 0000},
+                                     {QStringLiteral("/zu"), 0000},
+                                     {QStringLiteral("/lesen"), 0500},
+                                     {QString(), 0555}})
         ASSERT_EQ(::chmod(QFile::encodeName(tree + path).constData(), mode_t(mode)), 0);
     FileOps::Result removed = FileOps::Result::failure(EINVAL);
     asOwnerOnly([&] { removed = FileOps::removeTree(tree); });

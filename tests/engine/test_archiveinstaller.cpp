@@ -203,8 +203,9 @@ TEST_F(ArchiveInstallerTest, TheUnpackedTreeIsWalkedBeforeAnythingMoves)
         {"pipe", "mkfifo \"$dir/paket/rohr\""},
         {"another folder", "mkdir \"$dir/anderes\""},
         {"a file past the cap", "head -c 10000 /dev/zero > \"$dir/paket/model.mil\""},
-        {"a folder without rights holding a link", "mkdir \"$dir/paket/zu\" && ln -s /etc \"$dir/paket/zu/etc\" "
-                                                   "&& chmod 0 \"$dir/paket/zu\""},
+        {"a folder without rights holding a link",
+         "mkdir \"$dir/paket/zu\" && ln -s /etc \"$dir/paket/zu/etc\" "
+         "&& chmod 0 \"$dir/paket/zu\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
