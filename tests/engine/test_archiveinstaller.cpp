@@ -222,6 +222,16 @@ TEST_F(ArchiveInstallerTest, TheUnpackedTreeIsWalkedBeforeAnythingMoves)
     EXPECT_EQ(readAll(folder_ + QStringLiteral("/paket/weights/weight.bin")), QByteArray(4096, 'A'));
 }
 
+// A cancelled control stops the unpacking of a zip; nothing stays behind.
+TEST_F(ArchiveInstallerTest, ACancelledZipLeavesNothing)
+{
+    const auto control = std::make_shared<TranscribeControl>();
+    control->cancel();
+    EXPECT_EQ(ArchiveInstaller::install(request(goodPackage()), control),
+              (ArchiveInstaller::Failure{Kind::Cancelled, {}}));
+    EXPECT_TRUE(folderEntries(folder_).isEmpty()) << folderEntries(folder_).join(u' ').toStdString();
+}
+
 // The sizes in a zip's directory may lie: unpacking stops at the declared
 // size, never writing past it (the file size limit set here would stop a
 // writer that went on), and nothing stays behind.
