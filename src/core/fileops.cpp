@@ -429,6 +429,20 @@ Result renameEntry(const QString& from, const QString& to)
     return Result::success();
 }
 
+int openFolderForOwner(int dirFd, const char* name)
+{
+    struct stat info {};
+    if (::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return -1;
+    if (!S_ISDIR(info.st_mode)) {
+        errno = ENOTDIR;
+        return -1;
+    }
+    if ((info.st_mode & S_IRWXU) != S_IRWXU)
+        ::fchmodat(dirFd, name, (info.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW); // the open tells
+    return ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
 int removeEntry(int dirFd, const char* name)
 {
     struct stat info {};
@@ -436,7 +450,9 @@ int removeEntry(int dirFd, const char* name)
         return errno == ENOENT ? 0 : errno;
     if (!S_ISDIR(info.st_mode))
         return ::unlinkat(dirFd, name, 0) == 0 || errno == ENOENT ? 0 : errno;
-    const int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // A folder without owner rights (kept from an archive) could be neither
+    // listed nor emptied.
+    const int fd = openFolderForOwner(dirFd, name);
     if (fd < 0)
         return errno;
     DIR* dir = ::fdopendir(fd);

@@ -123,10 +123,17 @@ Result syncFolder(const QString& folder);
 // Renames from to to in one step, replacing what is at to as rename(2) does.
 Result renameEntry(const QString& from, const QString& to);
 
+// Opens the folder name of the open folder dirFd for reading, first giving it
+// the owner's read, write and search rights when it lacks one (its other
+// bits stay). Never follows a link; -1 with errno on failure (ENOTDIR for
+// anything but a folder).
+int openFolderForOwner(int dirFd, const char* name);
+
 // Removes one entry of the open folder dirFd: a folder with its contents, any
 // other entry (a symbolic link included) by unlinking it. Never follows a
-// link. Goes on past failures (what cannot be removed stays) and returns the
-// first one's errno, 0 when all is gone.
+// link; a folder lacking the owner's rights gets them first. Goes on past
+// failures (what cannot be removed stays) and returns the first one's errno,
+// 0 when all is gone.
 int removeEntry(int dirFd, const char* name);
 
 // Removes path (a folder with its contents, or any other entry) without

@@ -1,7 +1,7 @@
 #pragma once
 // The one way a downloaded archive is unpacked into the models folder: the
-// whisper models' Core ML encoder packages (zip, "/usr/bin/unzip") and the
-// diarization segmentation model (bzip2-compressed tar, "/usr/bin/tar").
+// whisper models' Core ML encoder packages (zip, unpacked with libzip) and
+// the diarization segmentation model (bzip2-compressed tar, "/usr/bin/tar").
 //
 // Steps, each of which must pass:
 // 1. the archive is listed before anything is unpacked (libzip for zip, "tar
@@ -12,16 +12,21 @@
 //    most maxTotalBytes;
 // 2. it is unpacked into a fresh staging folder inside the target folder,
 //    created and held (FileOps::createHeld) so that another running copy's
-//    clean-up leaves it alone;
+//    clean-up leaves it alone; a zip member by member, each file created anew
+//    and never through a link, refused as soon as its data passes its
+//    declared size or its cap or all together pass the total cap (the
+//    directory's sizes may lie), a damaged member (wrong checksum) failing;
 // 3. the unpacked tree is walked without following links: exactly the root
 //    folder, holding only folders and regular files with a single link, each
-//    within maxMemberBytes and all within maxTotalBytes;
+//    within maxMemberBytes and all within maxTotalBytes; every folder gets
+//    the owner's rights first, so that none kept from the archive hides its
+//    contents or blocks the move and the clean-up;
 // 4. only then is it moved into place: the whole root folder (an existing one
 //    is replaced and goes with the staging folder), or one member file of it.
 // The staging folder goes on every path; the archive stays (the caller owns it).
 //
 // Blocks its thread (a worker); a cancelled control terminates the unpacking
-// program. Any thread.
+// program or stops the zip between reads. Any thread.
 
 #include "transcribecontrol.h"
 
@@ -42,14 +47,14 @@ struct Request {
     qint64 memberMinimumBytes = 0; // with a member: it must be larger
     qint64 maxMemberBytes = -1; // negative: no cap
     qint64 maxTotalBytes = -1; // negative: no cap
-    QString program; // empty: "/usr/bin/unzip" or "/usr/bin/tar"; tests put a stand-in here
+    QString program; // tar only; empty: "/usr/bin/tar"; tests put a stand-in here
 };
 
 struct Failure {
     enum class Kind {
         Cancelled, // the control was cancelled
         Refused, // the archive is not a plain tree of the root folder, or too large
-        Unpack, // the unpacking program failed or could not start: detail is its text
+        Unpack, // the unpacking program failed or could not start, or a zip member is damaged: detail is the text
         Disk, // a folder could not be made or moved: detail is the system's reason
     };
     Kind kind = Kind::Refused;

@@ -28,11 +28,11 @@
 // (ArchiveInstaller): listed and checked before it is unpacked (no absolute
 // paths, no "..", no links or special files, everything inside the one
 // expected package folder, each member and all of them within
-// kMaximumDownloadBytes), unpacked by "/usr/bin/unzip" into a fresh staging
-// folder inside the models folder on a worker thread, checked again on disk,
-// and only then moved into place. The entry in coreMLDownloading stays until
-// that has ended. A store that goes while it unpacks terminates unzip and
-// waits for the worker.
+// kMaximumDownloadBytes, also while it is unpacked), unpacked with libzip
+// into a fresh staging folder inside the models folder on a worker thread,
+// checked again on disk, and only then moved into place. The entry in
+// coreMLDownloading stays until that has ended. A store that goes while it
+// unpacks stops the unpacking and waits for the worker.
 
 #include "backgroundtask.h"
 #include "download.h"

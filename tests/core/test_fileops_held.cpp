@@ -1,5 +1,6 @@
 // Held entries: what a running program holds survives another program's
-// clean-up, what nobody holds goes, and a link is removed, never followed.
+// clean-up, what nobody holds goes, a link is removed, never followed, and a
+// folder without its owner's rights is removed all the same.
 
 #include "fileops.h"
 
@@ -8,10 +9,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <atomic>
 #include <thread>
+
+#include <sys/stat.h>
+#ifdef __linux__
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -20,6 +29,25 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// Runs work on a thread of its own that, on Linux, first gives up the
+// rights to pass over permission bits (which root has), so that it meets
+// the permission bits as an ordinary owner does.
+template <typename Work> void asOwnerOnly(Work work)
+{
+    std::thread thread([&work] {
+#ifdef __linux__
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        if (::syscall(SYS_capget, &header, data) == 0) {
+            data[0].effective &= ~((1U << CAP_DAC_OVERRIDE) | (1U << CAP_DAC_READ_SEARCH));
+            ::syscall(SYS_capset, &header, data); // per thread
+        }
+#endif
+        work();
+    });
+    thread.join();
 }
 
 } // namespace
@@ -69,6 +97,30 @@ TEST(HeldEntries, CleanUpRemovesOnlyWhatNobodyHolds)
     EXPECT_FALSE(FileOps::entryExists(link));
     EXPECT_TRUE(QFileInfo::exists(outside.filePath(QStringLiteral("keep"))));
     EXPECT_FALSE(FileOps::removeUnheld(dir.filePath(QStringLiteral("missing"))));
+}
+
+// Folders without the owner's rights (as an archive may leave them) are
+// opened up on the way and removed with everything in them.
+TEST(RemoveTree, FoldersWithoutOwnerRightsGoToo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString tree = dir.filePath(QStringLiteral("tree"));
+    ASSERT_TRUE(QDir().mkpath(tree + QStringLiteral("/zu/tiefer")));
+    ASSERT_TRUE(QDir().mkpath(tree + QStringLiteral("/lesen")));
+    writeFile(tree + QStringLiteral("/zu/tiefer/datei"), "x");
+    writeFile(tree + QStringLiteral("/lesen/datei"), "x");
+    for (const auto& [path, mode] : {std::pair{QStringLiteral("/zu/tiefer"), 0000},
+                                     {QStringLiteral("/zu"), 0000},
+                                     {QStringLiteral("/lesen"), 0500},
+                                     {QString(), 0555}})
+        ASSERT_EQ(::chmod(QFile::encodeName(tree + path).constData(), mode_t(mode)), 0);
+    FileOps::Result removed = FileOps::Result::failure(EINVAL);
+    asOwnerOnly([&] { removed = FileOps::removeTree(tree); });
+    EXPECT_TRUE(removed.ok()) << removed.error.toStdString();
+    EXPECT_FALSE(FileOps::entryExists(tree));
+    if (FileOps::entryExists(tree)) // so that the temporary folder can go
+        QProcess::execute(QStringLiteral("/bin/chmod"), {QStringLiteral("-R"), QStringLiteral("u+rwx"), tree});
 }
 
 // A write holds its temporary file until the file has its name, so another

@@ -1,7 +1,7 @@
-// The one archive installer on zip archives written here: what goes into
-// place, the caps per member and in total, and the walk of the unpacked tree,
-// shown with a stand-in for unzip that leaves behind what the listing did not
-// promise.
+// The one archive installer on zip and tar archives written here: what goes
+// into place, the caps per member and in total (also when a zip lies about
+// its sizes), and the walk of the unpacked tree, shown with a stand-in for tar
+// that leaves behind what the listing did not promise.
 
 #include "archiveinstaller.h"
 #include "fileops.h"
@@ -13,7 +13,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -24,6 +29,13 @@ const QString kRoot = QStringLiteral("paket");
 QByteArray member(const char* rest)
 {
     return kRoot.toUtf8() + '/' + rest;
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 class ArchiveInstallerTest : public ::testing::Test {
@@ -43,23 +55,51 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(makeZip(members));
         file.close();
+        return requestFor(archive, ArchiveInstaller::Format::Zip);
+    }
+
+    ArchiveInstaller::Request requestFor(const QString& archive, ArchiveInstaller::Format format) const
+    {
         ArchiveInstaller::Request made;
         made.archive = archive;
-        made.format = ArchiveInstaller::Format::Zip;
+        made.format = format;
         made.folder = folder_;
         made.root = kRoot;
         return made;
     }
 
-    // A stand-in for unzip: the real one, then `then` in the shell with $dir
-    // the folder it unpacked into.
-    QString unzipThen(const QString& then) const
+    // A folder holding paket/model.mil and paket/<inner>/weight.bin.
+    QString writeSource(const QString& inner) const
     {
-        const QString path = root_.filePath(QStringLiteral("unzip-then"));
+        const QString source = root_.filePath(QStringLiteral("quelle"));
+        EXPECT_TRUE(QDir().mkpath(source + QStringLiteral("/paket/") + inner));
+        writeBytes(source + QStringLiteral("/paket/model.mil"), "program(1.0)\n");
+        writeBytes(source + QStringLiteral("/paket/") + inner + QStringLiteral("/weight.bin"), QByteArray(4096, 'A'));
+        return source;
+    }
+
+    // Packs the folder source/paket into a bzip2-compressed tar and returns
+    // the request for it.
+    ArchiveInstaller::Request tarRequest(const QString& source)
+    {
+        const QString archive = root_.filePath(QStringLiteral("archiv.tar.bz2"));
+        EXPECT_EQ(QProcess::execute(QStringLiteral("/usr/bin/tar"),
+                                    {QStringLiteral("-c"), QStringLiteral("-j"), QStringLiteral("-f"), archive,
+                                     QStringLiteral("-C"), source, kRoot}),
+                  0);
+        return requestFor(archive, ArchiveInstaller::Format::TarBzip2);
+    }
+
+    // A stand-in for tar: the real one, then, when it unpacked (-C), `then`
+    // in the shell with $dir the folder it unpacked into.
+    QString tarThen(const QString& then) const
+    {
+        const QString path = root_.filePath(QStringLiteral("tar-then"));
         QFile script(path);
         EXPECT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        script.write("#!/bin/sh\n/usr/bin/unzip \"$@\" || exit $?\n"
-                     "while [ $# -gt 0 ]; do if [ \"$1\" = -d ]; then dir=$2; fi; shift; done\n"
+        script.write("#!/bin/sh\n/usr/bin/tar \"$@\" || exit $?\n"
+                     "while [ $# -gt 0 ]; do if [ \"$1\" = -C ]; then dir=$2; fi; shift; done\n"
+                     "[ -n \"$dir\" ] || exit 0\n"
                      + then.toUtf8() + "\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -152,6 +192,7 @@ TEST_F(ArchiveInstallerTest, MembersAreCappedEachAndTogether)
 // more behind (a link, a pipe, another folder, a grown file) installs nothing.
 TEST_F(ArchiveInstallerTest, TheUnpackedTreeIsWalkedBeforeAnythingMoves)
 {
+    const QString source = writeSource(QStringLiteral("weights"));
     struct Case {
         const char* name;
         const char* then;
@@ -162,19 +203,95 @@ TEST_F(ArchiveInstallerTest, TheUnpackedTreeIsWalkedBeforeAnythingMoves)
         {"pipe", "mkfifo \"$dir/paket/rohr\""},
         {"another folder", "mkdir \"$dir/anderes\""},
         {"a file past the cap", "head -c 10000 /dev/zero > \"$dir/paket/model.mil\""},
+        {"a folder without rights holding a link",
+         "mkdir \"$dir/paket/zu\" && ln -s /etc \"$dir/paket/zu/etc\" "
+         "&& chmod 0 \"$dir/paket/zu\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ArchiveInstaller::Request walked = request(goodPackage());
+        ArchiveInstaller::Request walked = tarRequest(source);
         walked.maxMemberBytes = 8192;
-        walked.program = unzipThen(QString::fromUtf8(c.then));
+        walked.program = tarThen(QString::fromUtf8(c.then));
         EXPECT_EQ(ArchiveInstaller::install(walked, {}), (ArchiveInstaller::Failure{Kind::Refused, {}}));
         EXPECT_TRUE(folderEntries(folder_).isEmpty()) << folderEntries(folder_).join(u' ').toStdString();
     }
     // The stand-in itself installs what it was given.
-    ArchiveInstaller::Request plain = request(goodPackage());
-    plain.program = unzipThen(QStringLiteral("true"));
+    ArchiveInstaller::Request plain = tarRequest(source);
+    plain.program = tarThen(QStringLiteral("true"));
     EXPECT_EQ(ArchiveInstaller::install(plain, {}), std::nullopt);
+    EXPECT_EQ(readAll(folder_ + QStringLiteral("/paket/weights/weight.bin")), QByteArray(4096, 'A'));
+}
+
+// A cancelled control stops the unpacking of a zip; nothing stays behind.
+TEST_F(ArchiveInstallerTest, ACancelledZipLeavesNothing)
+{
+    const auto control = std::make_shared<TranscribeControl>();
+    control->cancel();
+    EXPECT_EQ(ArchiveInstaller::install(request(goodPackage()), control),
+              (ArchiveInstaller::Failure{Kind::Cancelled, {}}));
+    EXPECT_TRUE(folderEntries(folder_).isEmpty()) << folderEntries(folder_).join(u' ').toStdString();
+}
+
+// The sizes in a zip's directory may lie: unpacking stops at the declared
+// size, never writing past it (the file size limit set here would stop a
+// writer that went on), and nothing stays behind.
+TEST_F(ArchiveInstallerTest, AZipLyingAboutItsSizesIsRefusedBeforeItFillsTheDisk)
+{
+    constexpr qint64 kLie = 1000;
+    constexpr qint64 kReal = 8 * 1024 * 1024;
+    QByteArray bytes = makeZip({{member(""), {}, ZipMember::Folder},
+                                {member("gross.bin"), QByteArray(qsizetype(kReal), '\0'), ZipMember::File, true}});
+    ASSERT_LT(bytes.size(), 100 * 1024); // the zeros deflate to almost nothing
+    // The uncompressed size in the local header (at 22) and the central one (at 24).
+    const auto patch = [&bytes](const QByteArray& signature, qsizetype at) {
+        for (qsizetype found = bytes.indexOf(signature); found >= 0; found = bytes.indexOf(signature, found + 1)) {
+            const qsizetype nameLength = qsizetype(quint8(bytes[found + (at == 22 ? 26 : 28)]));
+            if (nameLength != qsizetype(qstrlen("paket/gross.bin")))
+                continue;
+            for (int k = 0; k < 4; ++k)
+                bytes[found + at + k] = char((quint32(kLie) >> (8 * k)) & 0xff);
+            return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(patch(QByteArrayLiteral("PK\x03\x04"), 22));
+    ASSERT_TRUE(patch(QByteArrayLiteral("PK\x01\x02"), 24));
+    ArchiveInstaller::Request lying = request({});
+    writeBytes(lying.archive, bytes);
+
+    struct rlimit previous {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = previous;
+    limited.rlim_cur = 1024 * 1024; // the cap and one buffer fit well below this
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const std::optional<ArchiveInstaller::Failure> failure = ArchiveInstaller::install(lying, {});
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    ::signal(SIGXFSZ, oldSignal);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->kind, Kind::Refused) << failure->detail.toStdString();
+    EXPECT_TRUE(folderEntries(folder_).isEmpty()) << folderEntries(folder_).join(u' ').toStdString();
+}
+
+// An archive keeps its folders' modes: a root without write rights and a
+// folder without any install all the same, with every folder open to its
+// owner, and the staging folder goes.
+TEST_F(ArchiveInstallerTest, FoldersWithoutOwnerRightsAreWalkedAndCleanedUp)
+{
+    const QString source = writeSource(QStringLiteral("zu"));
+    ASSERT_EQ(::chmod(QFile::encodeName(source + QStringLiteral("/paket/zu")).constData(), 0000), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(source + QStringLiteral("/paket")).constData(), 0555), 0);
+    ArchiveInstaller::Request tar = tarRequest(source);
+    ::chmod(QFile::encodeName(source + QStringLiteral("/paket")).constData(), 0755);
+    ::chmod(QFile::encodeName(source + QStringLiteral("/paket/zu")).constData(), 0755);
+    EXPECT_EQ(ArchiveInstaller::install(tar, {}), std::nullopt);
+    EXPECT_EQ(folderEntries(folder_), QStringList{kRoot}); // no staging left
+    EXPECT_EQ(readAll(folder_ + QStringLiteral("/paket/zu/weight.bin")), QByteArray(4096, 'A'));
+    for (const QString& folder : {folder_ + QStringLiteral("/paket"), folder_ + QStringLiteral("/paket/zu")}) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & S_IRWXU, mode_t(S_IRWXU)) << folder.toStdString();
+    }
 }
 
 TEST(ArchiveInstallerText, AProgramsTextIsOneLineOfAtMost500Characters)

@@ -28,7 +28,8 @@ QByteArray makeZip(const QList<ZipMember>& members)
             zip_source_t* source = zip_source_buffer(archive, bytes, zip_uint64_t(member.content.size()), 1);
             index = zip_file_add(archive, member.name.constData(), source, ZIP_FL_ENC_UTF_8);
             if (index >= 0)
-                zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
+                zip_set_file_compression(archive, zip_uint64_t(index), member.deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                                         0);
         }
         if (index < 0) {
             zip_discard(archive);

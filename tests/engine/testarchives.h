@@ -10,8 +10,9 @@ struct ZipMember {
     QByteArray name;
     QByteArray content; // a link's target
     Kind kind = File;
+    bool deflated = false; // a file's data compressed instead of stored
 };
 
-// The archive's bytes. Files are stored uncompressed so that a test can find
-// and damage their data.
+// The archive's bytes. Files are stored uncompressed unless deflated is set,
+// so that a test can find and damage their data.
 QByteArray makeZip(const QList<ZipMember>& members);
