@@ -4,6 +4,7 @@
 #include "appmodel.h"
 
 #include "aimodelref.h"
+#include "backgroundtask.h"
 #include "bundlestore.h"
 #include "decoder.h"
 #include "diarizationmodels.h"
@@ -13,7 +14,6 @@
 #include "modelstore.h"
 #include "smoother.h"
 #include "speakertext.h"
-#include "transcribecontrol.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -135,7 +135,7 @@ void AppModel::detectSpeakers(const HistoryItem& item)
 
     started.task = speakerWorkers_.start<SpeakerStage>(
         [config, wavSource = *audio, numClusters](TaskContext<SpeakerStage>& context) {
-            const TranscribeControlPtr& control = context.control();
+            const TaskControlPtr& control = context.control();
             SpeakerOutcome outcome;
             try {
                 const DiarizationModels::Outcome models = DiarizationModels::ensure(

@@ -4,12 +4,12 @@
 #include "appmodel.h"
 
 #include "apppaths.h"
+#include "backgroundtask.h"
 #include "bundlestore.h"
 #include "engine.h"
 #include "filechooser.h"
 #include "localized.h"
 #include "modelstore.h"
-#include "transcribecontrol.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -85,6 +85,9 @@ private:
     std::list<std::function<void()>> hooks_; // guarded by lock_
 };
 
+// The token as a run's stages share it.
+using TaskControlPtr = std::shared_ptr<TaskControl>;
+
 // What a job sees of its task. Progress is of type P (a fraction by default).
 template <typename P> class TaskContext {
 public:

@@ -33,7 +33,7 @@ Failure diskFailure(int errorNumber)
     return {Failure::Kind::Disk, FileOps::systemReason(errorNumber)};
 }
 
-bool isCancelled(const TranscribeControlPtr& control)
+bool isCancelled(const TaskControlPtr& control)
 {
     return control && control->isCancelled();
 }
@@ -134,7 +134,7 @@ Failure createFailure(int errorNumber)
 // than its declared size, its cap and what is left of the total cap allow
 // (the sizes in the directory may lie; the data decides). total grows by it.
 std::optional<Failure> unpackZipFile(zip_t* archive, zip_uint64_t index, int parentFd, const char* name, qint64& total,
-                                     const Request& request, const TranscribeControlPtr& control)
+                                     const Request& request, const TaskControlPtr& control)
 {
     zip_stat_t stat;
     zip_stat_init(&stat);
@@ -188,7 +188,7 @@ std::optional<Failure> unpackZipFile(zip_t* archive, zip_uint64_t index, int par
 // mkdirat, files created anew (never over something there, never through a
 // link).
 std::optional<Failure> unpackZip(zip_t* archive, const Request& request, const QString& tree,
-                                 const TranscribeControlPtr& control)
+                                 const TaskControlPtr& control)
 {
     const FileOps::UniqueFd treeFd(
         ::open(QFile::encodeName(tree).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -227,8 +227,7 @@ std::optional<Failure> unpackZip(zip_t* archive, const Request& request, const Q
 
 // Runs the program; its standard output goes to /dev/null. None on success,
 // else why it failed (its text folded to one line).
-std::optional<Failure> runProgram(const QString& program, const QStringList& arguments,
-                                  const TranscribeControlPtr& control)
+std::optional<Failure> runProgram(const QString& program, const QStringList& arguments, const TaskControlPtr& control)
 {
     QString message;
     try {
@@ -258,7 +257,7 @@ QList<QByteArray> listedLines(const QString& path)
 // Lists the tar archive twice (names, then the long form whose first
 // character is the member's type and whose third field is its size) and
 // checks every member.
-std::optional<Failure> checkTar(const Request& request, const QString& staging, const TranscribeControlPtr& control)
+std::optional<Failure> checkTar(const Request& request, const QString& staging, const TaskControlPtr& control)
 {
     const QString names = staging + QStringLiteral("/names");
     const QString types = staging + QStringLiteral("/types");
@@ -398,7 +397,7 @@ std::optional<Failure> moveMemberIntoPlace(const QString& tree, const Request& r
 
 } // namespace
 
-std::optional<Failure> install(const Request& request, const TranscribeControlPtr& control)
+std::optional<Failure> install(const Request& request, const TaskControlPtr& control)
 {
     const bool zip = request.format == Format::Zip;
     ZipArchive archive;

@@ -28,7 +28,7 @@
 // Blocks its thread (a worker); a cancelled control terminates the unpacking
 // program or stops the zip between reads. Any thread.
 
-#include "transcribecontrol.h"
+#include "backgroundtask.h"
 
 #include <QString>
 
@@ -63,7 +63,7 @@ struct Failure {
 };
 
 // Unpacks and moves into place as described above; none on success.
-std::optional<Failure> install(const Request& request, const TranscribeControlPtr& control);
+std::optional<Failure> install(const Request& request, const TaskControlPtr& control);
 
 // A program's text as one line of at most kMaxTextChars characters: control
 // characters and line breaks become blanks, runs of blanks one, and a longer

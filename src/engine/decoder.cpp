@@ -147,7 +147,7 @@ private:
 // The platform decoding written as a WAV file as the samples come; throws on
 // any failure, an empty audio track included, and then leaves the file at
 // output as it was.
-void writeWavWithPlatformDecoder(const QString& input, const QString& output, const TranscribeControlPtr& control)
+void writeWavWithPlatformDecoder(const QString& input, const QString& output, const TaskControlPtr& control)
 {
     QSaveFile file(output);
     if (!file.open(QIODevice::WriteOnly))
@@ -169,7 +169,7 @@ void writeWavWithPlatformDecoder(const QString& input, const QString& output, co
 
 namespace Engine {
 
-std::vector<float> decodeTo16kMonoFloats(const QString& input, const TranscribeControlPtr& control)
+std::vector<float> decodeTo16kMonoFloats(const QString& input, const TaskControlPtr& control)
 {
     try {
         std::vector<float> samples = platformDecodeFloats(input, control);
@@ -188,7 +188,7 @@ std::vector<float> decodeTo16kMonoFloats(const QString& input, const TranscribeC
     return platformDecodeFloats(temporary, control);
 }
 
-QString extractWav(const QString& input, const TranscribeControlPtr& control)
+QString extractWav(const QString& input, const TaskControlPtr& control)
 {
     const QString output = AppPaths::newTempFile(QString(), QStringLiteral("wav"));
     try {
@@ -202,7 +202,7 @@ QString extractWav(const QString& input, const TranscribeControlPtr& control)
     return output;
 }
 
-void convertTo16kMonoWav(const QString& input, const QString& output, const TranscribeControlPtr& control)
+void convertTo16kMonoWav(const QString& input, const QString& output, const TaskControlPtr& control)
 {
     try {
         writeWavWithPlatformDecoder(input, output, control);

@@ -8,8 +8,8 @@
 // signed 16-bit. The ffmpeg program is the fallback when that fails or yields
 // no audio.
 
+#include "backgroundtask.h"
 #include "engineerror.h"
-#include "transcribecontrol.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,15 +22,15 @@ namespace Engine {
 
 // 16 kHz mono Float samples of the input (platform decoder, else ffmpeg).
 // Throws EngineError (convertFailed, cancelled).
-std::vector<float> decodeTo16kMonoFloats(const QString& input, const TranscribeControlPtr& control);
+std::vector<float> decodeTo16kMonoFloats(const QString& input, const TaskControlPtr& control);
 
 // Writes a new 16 kHz mono 16-bit WAV file into the private temporary folder and
 // returns its path; the caller deletes it. Throws EngineError, and then leaves
 // no file behind.
-QString extractWav(const QString& input, const TranscribeControlPtr& control);
+QString extractWav(const QString& input, const TaskControlPtr& control);
 
 // Writes the input as a 16 kHz mono 16-bit WAV file to output. Throws EngineError.
-void convertTo16kMonoWav(const QString& input, const QString& output, const TranscribeControlPtr& control);
+void convertTo16kMonoWav(const QString& input, const QString& output, const TaskControlPtr& control);
 
 // Takes the platform decoder's output as it comes: signed 16-bit mono samples
 // at 16 kHz (native byte order), block after block in order. Called on the
@@ -52,7 +52,7 @@ public:
 // sink; that thread has ended whenever this returns or throws. Polls the
 // control for cancellation once per decoded frame. Throws EngineError
 // (convertFailed, cancelled), or what sink throws.
-void platformDecodePCM16(const QString& input, const TranscribeControlPtr& control, Pcm16Sink& sink);
+void platformDecodePCM16(const QString& input, const TaskControlPtr& control, Pcm16Sink& sink);
 
 // The platform decoder's whole output as Float samples (each signed 16-bit
 // sample divided by 32768). A long MP3 stream is decoded in chunks on
@@ -61,11 +61,11 @@ void platformDecodePCM16(const QString& input, const TranscribeControlPtr& contr
 // instead wherever it cannot be (other codecs, format changes midway, damaged
 // packets). Every thread has ended when this returns or throws. Throws
 // EngineError (convertFailed, cancelled).
-std::vector<float> platformDecodeFloats(const QString& input, const TranscribeControlPtr& control);
+std::vector<float> platformDecodeFloats(const QString& input, const TaskControlPtr& control);
 
 // The platform decoder's whole output as signed 16-bit little-endian bytes.
 // Throws EngineError.
-QByteArray platformDecodePCM16(const QString& input, const TranscribeControlPtr& control);
+QByteArray platformDecodePCM16(const QString& input, const TaskControlPtr& control);
 
 // Each little-endian 16-bit sample divided by 32768; a trailing odd byte is ignored.
 std::vector<float> pcm16ToFloats(const QByteArray& pcm);

@@ -10,7 +10,7 @@
 namespace Engine {
 
 TranscriptionResult transcribe(const QString& input, const QString& model, const QString& language,
-                               const TranscribeControlPtr& control, const Progress& progress)
+                               const TaskControlPtr& control, const Progress& progress)
 {
     if (!QFileInfo::exists(model))
         throw EngineError::noModel();

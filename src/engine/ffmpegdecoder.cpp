@@ -676,7 +676,7 @@ struct Chunk {
 
 // Decodes one chunk into out (room up to chunk.outputEnd). False when the
 // chunk cannot be trusted to match the whole stream's decoding.
-bool decodeChunk(const AVStream& stream, Chunk& chunk, float* out, const TranscribeControlPtr& control)
+bool decodeChunk(const AVStream& stream, Chunk& chunk, float* out, const TaskControlPtr& control)
 {
     const AVCodecParameters& parameters = *stream.codecpar;
     const int inRate = parameters.sample_rate;
@@ -839,7 +839,7 @@ bool decodeChunk(const AVStream& stream, Chunk& chunk, float* out, const Transcr
 // the scope stops the threads (no new chunk is begun) and joins them.
 class ChunkWorkers {
 public:
-    ChunkWorkers(const AVStream& stream, float* out, const TranscribeControlPtr& control)
+    ChunkWorkers(const AVStream& stream, float* out, const TaskControlPtr& control)
         : stream_(stream)
         , out_(out)
         , control_(control)
@@ -935,7 +935,7 @@ private:
 
     const AVStream& stream_;
     float* out_;
-    TranscribeControlPtr control_;
+    TaskControlPtr control_;
     std::vector<std::thread> threads_;
     std::mutex lock_;
     std::condition_variable workReady_;
@@ -950,7 +950,7 @@ private:
 // The whole stream decoded in chunks into samples (cleared first); false when
 // that was not possible or its result not trusted, and samples then holds
 // nothing. Throws EngineError (cancelled, or a file that cannot be read).
-bool decodeFloatsInChunks(const QString& input, const TranscribeControlPtr& control, std::vector<float>& samples)
+bool decodeFloatsInChunks(const QString& input, const TaskControlPtr& control, std::vector<float>& samples)
 {
     samples.clear();
     if (ChunkWorkers::threadCount() < 2)
@@ -1092,7 +1092,7 @@ bool decodeFloatsInChunks(const QString& input, const TranscribeControlPtr& cont
 
 namespace Engine {
 
-void platformDecodePCM16(const QString& input, const TranscribeControlPtr& control, Pcm16Sink& sink)
+void platformDecodePCM16(const QString& input, const TaskControlPtr& control, Pcm16Sink& sink)
 {
     const OpenedInput opened = openInput(input);
     AVFormatContext* format = opened.format.get();
@@ -1123,7 +1123,7 @@ void platformDecodePCM16(const QString& input, const TranscribeControlPtr& contr
         throw decodingFailed(0);
 }
 
-std::vector<float> platformDecodeFloats(const QString& input, const TranscribeControlPtr& control)
+std::vector<float> platformDecodeFloats(const QString& input, const TaskControlPtr& control)
 {
     std::vector<float> samples;
     if (decodeFloatsInChunks(input, control, samples))
@@ -1140,7 +1140,7 @@ int chunkedDecodingsForTesting()
     return chunkedDecodings.load(std::memory_order_relaxed);
 }
 
-QByteArray platformDecodePCM16(const QString& input, const TranscribeControlPtr& control)
+QByteArray platformDecodePCM16(const QString& input, const TaskControlPtr& control)
 {
     ByteSink sink;
     platformDecodePCM16(input, control, sink);

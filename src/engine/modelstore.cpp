@@ -14,7 +14,7 @@
 
 namespace {
 
-// Runs on a worker thread; a cancellation terminates unzip. The archive
+// Runs on a worker thread; a cancellation ends the unpacking. The archive
 // stays; the caller removes it.
 bool unpackEncoder(const QString& archivePath, const QString& modelsDir, const QString& packageName,
                    TaskContext<double>& task)

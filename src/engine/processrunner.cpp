@@ -160,7 +160,7 @@ QByteArray readToEnd(int fd, pid_t pid)
 // can reach the pid.
 class ChildRegistration {
 public:
-    ChildRegistration(const TranscribeControlPtr& control, pid_t pid)
+    ChildRegistration(const TaskControlPtr& control, pid_t pid)
     {
         if (control)
             hook_.emplace(control->onCancel([pid] { ::kill(pid, SIGTERM); }));
@@ -189,7 +189,7 @@ int detachAndReap(pid_t pid, ChildRegistration& registration)
 
 namespace Engine {
 
-void runProcess(const QString& program, const QStringList& arguments, const TranscribeControlPtr& control,
+void runProcess(const QString& program, const QStringList& arguments, const TaskControlPtr& control,
                 const Failure& failure)
 {
     const QByteArray path = QFile::encodeName(program);
@@ -236,7 +236,7 @@ void runProcess(const QString& program, const QStringList& arguments, const Tran
     throw failure(message.trimmed());
 }
 
-CaptureOutcome runCapturing(const QString& program, const QStringList& arguments, const TranscribeControlPtr& control,
+CaptureOutcome runCapturing(const QString& program, const QStringList& arguments, const TaskControlPtr& control,
                             const CaptureLimits& limits, const ErrorChunk& onError)
 {
     using Clock = std::chrono::steady_clock;

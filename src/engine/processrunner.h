@@ -4,8 +4,8 @@
 // a cancellation from the GUI thread terminates it, and reaped only after it
 // was detached, so that a reused pid is never signalled. Any thread.
 
+#include "backgroundtask.h"
 #include "engineerror.h"
-#include "transcribecontrol.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -23,7 +23,7 @@ using Failure = std::function<EngineError(const QString& message)>;
 // reads its standard error to the end and waits for it. A non-zero exit throws
 // EngineError::cancelled() when the control was cancelled, else failure(message)
 // with the trimmed standard error. Standard output goes to /dev/null.
-void runProcess(const QString& program, const QStringList& arguments, const TranscribeControlPtr& control,
+void runProcess(const QString& program, const QStringList& arguments, const TaskControlPtr& control,
                 const Failure& failure);
 
 // Bounds of one captured run. Past timeLimit, or once standard output would
@@ -57,7 +57,7 @@ using ErrorChunk = std::function<void(QByteArrayView chunk)>;
 // reads standard output and standard error together (so neither pipe can fill
 // and stall the child), registers the child with the control while it runs and
 // returns only after it ended. onError runs on the calling thread.
-CaptureOutcome runCapturing(const QString& program, const QStringList& arguments, const TranscribeControlPtr& control,
+CaptureOutcome runCapturing(const QString& program, const QStringList& arguments, const TaskControlPtr& control,
                             const CaptureLimits& limits, const ErrorChunk& onError);
 
 } // namespace Engine

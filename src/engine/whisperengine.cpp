@@ -55,7 +55,7 @@ private:
 // The user data of both callbacks for one recognition call; lives on the
 // caller's stack until whisper_full has returned.
 struct Run {
-    TranscribeControlPtr control;
+    TaskControlPtr control;
     Engine::Progress progress;
     std::exception_ptr progressFailure; // written on the calling thread only
     std::atomic<bool> failed = false; // read by the abort callback on any thread
@@ -431,7 +431,7 @@ QByteArray requestedLanguage(const QString& language)
 // No samples, nothing to recognize: the recognizer is not run on none (it may
 // crash or invent text and a language), and the result keeps the language
 // asked for ("auto" when it was to be detected).
-TranscriptionResult emptyResult(const QString& language, const TranscribeControlPtr& control,
+TranscriptionResult emptyResult(const QString& language, const TaskControlPtr& control,
                                 const Engine::Progress& progress)
 {
     if (control && control->isCancelled())
@@ -472,7 +472,7 @@ Recognizer::Recognizer(const QString& model)
 Recognizer::~Recognizer() = default;
 
 TranscriptionResult transcribe(const std::vector<float>& samples, const QString& model, const QString& language,
-                               const TranscribeControlPtr& control, const Engine::Progress& progress)
+                               const TaskControlPtr& control, const Engine::Progress& progress)
 {
     requireCountable(samples);
     if (samples.empty()) {
@@ -486,7 +486,7 @@ TranscriptionResult transcribe(const std::vector<float>& samples, const QString&
 }
 
 TranscriptionResult Recognizer::transcribe(const std::vector<float>& samples, const QString& language,
-                                           const TranscribeControlPtr& control, const Engine::Progress& progress)
+                                           const TaskControlPtr& control, const Engine::Progress& progress)
 {
     requireCountable(samples);
     if (samples.empty())

@@ -34,7 +34,7 @@ public:
 
     // Throws EngineError (transcribeFailed, cancelled).
     TranscriptionResult transcribe(const std::vector<float>& samples, const QString& language,
-                                   const TranscribeControlPtr& control, const Engine::Progress& progress = {});
+                                   const TaskControlPtr& control, const Engine::Progress& progress = {});
 
 private:
     struct Loaded;
@@ -46,7 +46,7 @@ private:
 // language ("auto" when it is empty) without loading the model or running
 // the recognizer.
 TranscriptionResult transcribe(const std::vector<float>& samples, const QString& model, const QString& language,
-                               const TranscribeControlPtr& control, const Engine::Progress& progress = {});
+                               const TaskControlPtr& control, const Engine::Progress& progress = {});
 
 // Physical performance cores from the kernel's cpu topology (on a hybrid
 // processor only the big ones); none when the topology is unreadable.

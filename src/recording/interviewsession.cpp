@@ -58,7 +58,7 @@ struct ChunkOutcome {
 };
 
 ChunkOutcome recognizeRange(const InterviewSession::Recognize& recognize, const QString& wav, const QString& model,
-                            const QString& language, qint64 fromMs, qint64 toMs, const TranscribeControlPtr& control)
+                            const QString& language, qint64 fromMs, qint64 toMs, const TaskControlPtr& control)
 {
     ChunkOutcome outcome;
     QString cutError;
@@ -86,7 +86,7 @@ struct SeparationOutcome {
 
 SeparationOutcome separateRange(const InterviewSession::Diarize& diarize, const QString& wav,
                                 const std::pair<QString, QString>& models, qint64 toMs,
-                                const QList<TranscriptSegment>& segments, const TranscribeControlPtr& control)
+                                const QList<TranscriptSegment>& segments, const TaskControlPtr& control)
 {
     SeparationOutcome outcome;
     const QString chunk = InterviewSession::extractRange(wav, 0, toMs, InterviewSession::kSampleRate);
@@ -186,7 +186,7 @@ InterviewSession::InterviewSession(Dependencies dependencies, QObject* parent)
             return std::make_shared<WhisperEngine::Recognizer>(model);
         };
         dependencies_.recognize = [loaded](const QString& chunk, const QString& model, const QString& language,
-                                           const TranscribeControlPtr& control) {
+                                           const TaskControlPtr& control) {
             std::lock_guard guard(loaded->lock);
             if (!loaded->recognizer || loaded->model != model) {
                 loaded->recognizer.reset();
@@ -199,7 +199,7 @@ InterviewSession::InterviewSession(Dependencies dependencies, QObject* parent)
     }
     if (!dependencies_.prepareSpeakerModels) {
         dependencies_.prepareSpeakerModels
-            = [](const TranscribeControlPtr& control) -> std::optional<std::pair<QString, QString>> {
+            = [](const TaskControlPtr& control) -> std::optional<std::pair<QString, QString>> {
             const DiarizationModels::Outcome outcome = DiarizationModels::ensure([](const QString&) {}, control);
             if (!outcome.files)
                 return std::nullopt;
@@ -207,10 +207,10 @@ InterviewSession::InterviewSession(Dependencies dependencies, QObject* parent)
         };
     }
     if (!dependencies_.diarize) {
-        dependencies_.diarize = [](const QString& wav, const QString& segModel, const QString& embModel,
-                                   const TranscribeControlPtr& control) {
-            return Diarizer::diarize(wav, segModel, embModel, kLiveThreshold, 0, control);
-        };
+        dependencies_.diarize
+            = [](const QString& wav, const QString& segModel, const QString& embModel, const TaskControlPtr& control) {
+                  return Diarizer::diarize(wav, segModel, embModel, kLiveThreshold, 0, control);
+              };
     }
 }
 

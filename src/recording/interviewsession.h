@@ -19,11 +19,11 @@
 // back as separate GUI-thread steps; they never keep the session alive and do
 // nothing once it is gone. Knows nothing of AppModel or the views.
 
+#include "backgroundtask.h"
 #include "fileops.h"
 #include "microphoneaccess.h"
 #include "pcmcapture.h"
 #include "speakerspan.h"
-#include "transcribecontrol.h"
 #include "transcript.h"
 
 #include <QList>
@@ -64,12 +64,12 @@ public:
     // when the session goes, so that its destruction waits just until the
     // operation has noticed; no run of a living session is interrupted.
     using Recognize = std::function<TranscriptionResult(const QString& chunk, const QString& model,
-                                                        const QString& language, const TranscribeControlPtr& control)>;
+                                                        const QString& language, const TaskControlPtr& control)>;
     // The segmentation and embedding model files, or none.
     using PrepareSpeakerModels
-        = std::function<std::optional<std::pair<QString, QString>>(const TranscribeControlPtr& control)>;
+        = std::function<std::optional<std::pair<QString, QString>>(const TaskControlPtr& control)>;
     using Diarize = std::function<QList<SpeakerSpan>(const QString& wav, const QString& segModel,
-                                                     const QString& embModel, const TranscribeControlPtr& control)>;
+                                                     const QString& embModel, const TaskControlPtr& control)>;
     // Loads the model for the default recognition (worker thread); throws
     // EngineError. Called once per interview unless it fails.
     using LoadModel = std::function<std::shared_ptr<WhisperEngine::Recognizer>(const QString& model)>;

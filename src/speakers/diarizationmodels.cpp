@@ -32,7 +32,7 @@ Failure cancelled()
     return {Failure::Kind::Cancelled, {}, {}};
 }
 
-bool isCancelled(const TranscribeControlPtr& control)
+bool isCancelled(const TaskControlPtr& control)
 {
     return control && control->isCancelled();
 }
@@ -41,7 +41,7 @@ bool isCancelled(const TranscribeControlPtr& control)
 // cancelled while waiting for it.
 class Gate {
 public:
-    static std::optional<Gate> enter(const TranscribeControlPtr& control)
+    static std::optional<Gate> enter(const TaskControlPtr& control)
     {
         // A cancellation wakes the waiters; taking the gate's lock first means
         // no waiter is between its look at the control and its wait.
@@ -83,8 +83,8 @@ private:
 // Downloads url into a new held file in folder and returns it still held, or
 // the failure. Runs its own event loop; a cancellation of the control ends
 // the call, which removes the file.
-std::optional<Failure> fetch(const QUrl& url, const QString& path, const Config& config,
-                             const TranscribeControlPtr& control, FileOps::UniqueFd& held)
+std::optional<Failure> fetch(const QUrl& url, const QString& path, const Config& config, const TaskControlPtr& control,
+                             FileOps::UniqueFd& held)
 {
     HttpClient http;
     Download::Options options;
@@ -110,7 +110,7 @@ Failure diskFailure(int errorNumber)
 
 // Downloads the archive and installs only its model file through the one
 // archive installer; the archive always goes.
-std::optional<Failure> installSegmentation(const Config& config, const TranscribeControlPtr& control)
+std::optional<Failure> installSegmentation(const Config& config, const TaskControlPtr& control)
 {
     const QString archive = Download::newPartialPath(config.dir, QStringLiteral("tar.bz2"));
     FileOps::UniqueFd heldArchive;
@@ -146,7 +146,7 @@ std::optional<Failure> installSegmentation(const Config& config, const Transcrib
     return Failure{Failure::Kind::Download, {DownloadFailure::Reason::Disk, 0, failed->detail}, {}};
 }
 
-std::optional<Failure> installEmbedding(const Config& config, const TranscribeControlPtr& control)
+std::optional<Failure> installEmbedding(const Config& config, const TaskControlPtr& control)
 {
     const QString partial = Download::newPartialPath(config.dir, QStringLiteral("onnx"));
     FileOps::UniqueFd held;
@@ -268,8 +268,7 @@ void discard(const QString& modelFile)
     QFile::remove(modelFile);
 }
 
-Outcome ensure(const std::function<void(const QString&)>& status, const TranscribeControlPtr& control,
-               const Config& config)
+Outcome ensure(const std::function<void(const QString&)>& status, const TaskControlPtr& control, const Config& config)
 {
     if (installed(config.dir))
         return {files(config.dir), std::nullopt};

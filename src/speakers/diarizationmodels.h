@@ -36,9 +36,9 @@
 // ends a waiting caller, aborts a running download (its file is deleted) or
 // terminates tar. The status callback runs on the calling thread.
 
+#include "backgroundtask.h"
 #include "download.h"
 #include "failure.h"
-#include "transcribecontrol.h"
 
 #include <QString>
 #include <QUrl>
@@ -123,7 +123,7 @@ void discard(const QString& modelFile);
 // Makes sure both files are in config.dir (see above). status is called with
 // "Lade Sprecher-Modelle (einmalig)…" at most once, and only by a call that
 // has something to download. control may be null (nothing can then cancel it).
-Outcome ensure(const std::function<void(const QString&)>& status, const TranscribeControlPtr& control = {},
+Outcome ensure(const std::function<void(const QString&)>& status, const TaskControlPtr& control = {},
                const Config& config = Config::fromSettings());
 
 } // namespace DiarizationModels

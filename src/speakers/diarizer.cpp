@@ -257,7 +257,7 @@ int performanceCoreCount()
 }
 
 QList<SpeakerSpan> diarize(const QString& wav, const QString& segModel, const QString& embModel, double threshold,
-                           int numClusters, const TranscribeControlPtr& control, const Progress& progress,
+                           int numClusters, const TaskControlPtr& control, const Progress& progress,
                            const RunLimits& limits)
 {
     const std::optional<QString> program = cliPath();

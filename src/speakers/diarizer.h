@@ -16,9 +16,9 @@
 //   status     0 on success; 3 when the segmentation model and 4 when the
 //              embedding model cannot be loaded; it ends promptly on SIGTERM
 
+#include "backgroundtask.h"
 #include "diarizererror.h"
 #include "speakerspan.h"
-#include "transcribecontrol.h"
 
 #include <QList>
 #include <QString>
@@ -67,7 +67,7 @@ int performanceCoreCountFor(std::optional<int> performanceCores, int activeProce
 // that the next DiarizationModels::ensure() downloads it again. The
 // program's standard error is never part of an error.
 QList<SpeakerSpan> diarize(const QString& wav, const QString& segModel, const QString& embModel, double threshold,
-                           int numClusters, const TranscribeControlPtr& control, const Progress& progress = {},
+                           int numClusters, const TaskControlPtr& control, const Progress& progress = {},
                            const RunLimits& limits = {});
 
 } // namespace Diarizer

@@ -214,7 +214,7 @@ TEST(AppModelInterview, AnUnsavedInterviewKeepsItsRecordingHeld)
                               const TranscriptionResult&) -> LoadedBundle {
         throw std::runtime_error("kein Platz");
     };
-    harness.interview.recognize = [](const QString&, const QString&, const QString&, const TranscribeControlPtr&) {
+    harness.interview.recognize = [](const QString&, const QString&, const QString&, const TaskControlPtr&) {
         return spoken({QStringLiteral("Hallo")});
     };
     AppModel& model = harness.start();

@@ -225,7 +225,7 @@ TEST_F(ArchiveInstallerTest, TheUnpackedTreeIsWalkedBeforeAnythingMoves)
 // A cancelled control stops the unpacking of a zip; nothing stays behind.
 TEST_F(ArchiveInstallerTest, ACancelledZipLeavesNothing)
 {
-    const auto control = std::make_shared<TranscribeControl>();
+    const auto control = std::make_shared<TaskControl>();
     control->cancel();
     EXPECT_EQ(ArchiveInstaller::install(request(goodPackage()), control),
               (ArchiveInstaller::Failure{Kind::Cancelled, {}}));

@@ -1,7 +1,7 @@
+#include "backgroundtask.h"
 #include "engineerror.h"
 #include "localized.h"
 #include "processrunner.h"
-#include "transcribecontrol.h"
 #include "transcript.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ namespace {
 
 // Runs "started > marker; sleep 30" through the runner; returns whether it
 // ended as cancelled, and how long it took.
-bool runsCancelled(const TranscribeControlPtr& control, const QString& marker, qint64* elapsedMs)
+bool runsCancelled(const TaskControlPtr& control, const QString& marker, qint64* elapsedMs)
 {
     QElapsedTimer clock;
     clock.start();

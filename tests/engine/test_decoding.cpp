@@ -169,7 +169,7 @@ enum class Operation { Floats, Wav };
 
 // Runs one of the two decodings and returns its error; fails the test when it
 // does not throw.
-std::optional<EngineError> errorOf(Operation operation, const QString& input, const TranscribeControlPtr& control,
+std::optional<EngineError> errorOf(Operation operation, const QString& input, const TaskControlPtr& control,
                                    const QString& wavOutput)
 {
     try {
@@ -202,7 +202,7 @@ TEST_P(DecodingFormats, MatchesTheFfmpegProgram)
 {
     fakeFfmpeg(QStringLiteral("exit 1"));
     const QString input = GetParam().make();
-    const std::vector<float> samples = Engine::decodeTo16kMonoFloats(input, std::make_shared<TranscribeControl>());
+    const std::vector<float> samples = Engine::decodeTo16kMonoFloats(input, std::make_shared<TaskControl>());
     const std::vector<float> reference = referenceSamples(input);
 
     ASSERT_GT(reference.size(), 16000u);
@@ -274,7 +274,7 @@ TEST_F(Decoding, LongMp3InChunksMatchesTheOneThreadDecoding)
     EXPECT_EQ(firstDifference(chunked, Engine::pcm16ToFloats(pcm)), -1);
 
     const qsizetype threadsBefore = threadCount();
-    const auto control = std::make_shared<TranscribeControl>();
+    const auto control = std::make_shared<TaskControl>();
     control->cancel();
     try {
         Engine::platformDecodeFloats(input, control);
@@ -370,7 +370,7 @@ TEST_F(Decoding, BogusDurationReservesOnlyWhatTheFileCanHold)
 TEST_F(Decoding, StoppingMidwayEndsTheDecodingThread)
 {
     struct StoppingSink : Engine::Pcm16Sink {
-        TranscribeControl* control = nullptr; // cancels this, or throws when null
+        TaskControl* control = nullptr; // cancels this, or throws when null
         qint64 received = 0;
         void write(const int16_t*, qsizetype sampleCount) override
         {
@@ -384,7 +384,7 @@ TEST_F(Decoding, StoppingMidwayEndsTheDecodingThread)
     const qsizetype threadsBefore = threadCount();
     for (const bool cancel : {true, false}) {
         SCOPED_TRACE(cancel ? "cancelled" : "thrown");
-        const auto control = std::make_shared<TranscribeControl>();
+        const auto control = std::make_shared<TaskControl>();
         StoppingSink sink;
         sink.control = cancel ? control.get() : nullptr;
         try {
@@ -476,7 +476,7 @@ TEST_F(Decoding, FallbackFailures)
             fakeFfmpeg(QString::fromUtf8(c.fakeBody));
         for (const Operation operation : {Operation::Floats, Operation::Wav}) {
             SCOPED_TRACE(std::string(c.what) + (operation == Operation::Floats ? " (floats)" : " (wav)"));
-            const auto error = errorOf(operation, videoWithoutAudio(), std::make_shared<TranscribeControl>(),
+            const auto error = errorOf(operation, videoWithoutAudio(), std::make_shared<TaskControl>(),
                                        path(QStringLiteral("out.wav")));
             ASSERT_TRUE(error);
             EXPECT_EQ(error->kind(), EngineError::Kind::ConvertFailed);
@@ -492,7 +492,7 @@ TEST_F(Decoding, FailedExtractionLeavesNoTemporaryFile)
 {
     fakeFfmpeg(QStringLiteral("for last in \"$@\"; do :; done\nprintf 'RIFF' > \"$last\"\necho kaputt >&2\nexit 1"));
     try {
-        Engine::extractWav(videoWithoutAudio(), std::make_shared<TranscribeControl>());
+        Engine::extractWav(videoWithoutAudio(), std::make_shared<TaskControl>());
         ADD_FAILURE() << "no error";
     } catch (const EngineError& error) {
         EXPECT_EQ(error.description(), kPrefix + QStringLiteral("kaputt"));
@@ -567,7 +567,7 @@ TEST_F(Decoding, CancelWhileFfmpegRunsTerminatesIt)
     fakeFfmpeg(QStringLiteral("for last in \"$@\"; do :; done\n: > \"$last\"\nprintf '%s\\n%s\\n' $$ \"$last\" > '")
                + path(QStringLiteral("started.tmp")) + QStringLiteral("'\nmv '") + path(QStringLiteral("started.tmp"))
                + QStringLiteral("' '") + path(QStringLiteral("started.txt")) + QStringLiteral("'\nexec sleep 120"));
-    const auto control = std::make_shared<TranscribeControl>();
+    const auto control = std::make_shared<TaskControl>();
     std::optional<EngineError> error;
     std::thread worker([&] {
         try {
@@ -597,7 +597,7 @@ TEST_F(Decoding, CancelWhileFfmpegRunsTerminatesIt)
 TEST_F(Decoding, CancelledBeforehand)
 {
     fakeFfmpeg(QStringLiteral("exec sleep 120"));
-    const auto control = std::make_shared<TranscribeControl>();
+    const auto control = std::make_shared<TaskControl>();
     control->cancel();
     for (const Operation operation : {Operation::Floats, Operation::Wav}) {
         SCOPED_TRACE(operation == Operation::Floats ? "floats" : "wav");
@@ -633,7 +633,7 @@ TEST_F(Decoding, WithoutControlATerminatedFfmpegIsAFailure)
 class ProcessRunner : public Decoding {
 protected:
     // Runs program and returns the failure message, or "<ok>".
-    QString outcome(const QString& program, const TranscribeControlPtr& control = nullptr)
+    QString outcome(const QString& program, const TaskControlPtr& control = nullptr)
     {
         QString message = QStringLiteral("<ok>");
         try {

@@ -191,8 +191,8 @@ TEST(WhisperEngineRecognition, BuildsTimedSegmentsAndWordsWithProgress)
     ASSERT_TRUE(QFile::exists(kModel)) << kModel.toStdString();
     const std::vector<float> samples = speechLike(35.0);
     ProgressLog progress;
-    const TranscriptionResult result = WhisperEngine::transcribe(
-        samples, kModel, QStringLiteral("de"), std::make_shared<TranscribeControl>(), progress.function());
+    const TranscriptionResult result = WhisperEngine::transcribe(samples, kModel, QStringLiteral("de"),
+                                                                 std::make_shared<TaskControl>(), progress.function());
 
     ASSERT_FALSE(result.segments.isEmpty());
     EXPECT_EQ(result.language, QStringLiteral("de"));
@@ -272,7 +272,7 @@ TEST(WhisperEngineRecognition, CancelDuringTheRunEndsCancelledWithoutLeakingThre
 {
     const std::vector<float> samples = speechLike(8.0);
     const int threadsBefore = taskCount();
-    const auto control = std::make_shared<TranscribeControl>();
+    const auto control = std::make_shared<TaskControl>();
     std::atomic<int> reports = 0;
     // Cancelled from another thread as soon as the recognizer reports its start.
     const auto progress = [&](double) {
@@ -285,7 +285,7 @@ TEST(WhisperEngineRecognition, CancelDuringTheRunEndsCancelledWithoutLeakingThre
     EXPECT_EQ(taskCount(), threadsBefore) << "every recognizer thread has ended";
 
     // A control cancelled before the call stops it right after loading the model.
-    const auto cancelled = std::make_shared<TranscribeControl>();
+    const auto cancelled = std::make_shared<TaskControl>();
     cancelled->cancel();
     EXPECT_EQ(kindOf([&] { WhisperEngine::transcribe(samples, kModel, QString(), cancelled); }),
               EngineError::Kind::Cancelled);
@@ -365,7 +365,7 @@ TEST(EngineTranscribe, ChecksModelAndCancellationBeforeDecoding)
     const QString missingInput = dir.filePath(QStringLiteral("missing.wav"));
     EXPECT_EQ(kindOf([&] { Engine::transcribe(missingInput, dir.filePath(QStringLiteral("none.bin")), {}, {}); }),
               EngineError::Kind::NoModel);
-    const auto cancelled = std::make_shared<TranscribeControl>();
+    const auto cancelled = std::make_shared<TaskControl>();
     cancelled->cancel();
     EXPECT_EQ(kindOf([&] { Engine::transcribe(missingInput, kModel, {}, cancelled); }), EngineError::Kind::Cancelled);
     EXPECT_EQ(kindOf([&] { Engine::transcribe(missingInput, kModel, {}, {}); }), EngineError::Kind::ConvertFailed);
@@ -375,7 +375,7 @@ TEST(EngineTranscribe, DecodesAndRecognizesAFile)
 {
     ProgressLog progress;
     const TranscriptionResult result = Engine::transcribe(MediaFixtures::speechWav(), kModel, QStringLiteral("de"),
-                                                          std::make_shared<TranscribeControl>(), progress.function());
+                                                          std::make_shared<TaskControl>(), progress.function());
     EXPECT_FALSE(result.segments.isEmpty());
     EXPECT_EQ(result.language, QStringLiteral("de"));
     EXPECT_EQ(progress.values.back(), 1.0);
@@ -405,7 +405,7 @@ TEST(EngineTranscribe, FileWithoutSamplesGivesAnEmptyResultInTheChosenLanguage)
     qputenv("TMPDIR", QFile::encodeName(dir.filePath(QStringLiteral("tmp"))));
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("tmp"))));
 
-    const auto control = std::make_shared<TranscribeControl>();
+    const auto control = std::make_shared<TaskControl>();
     ASSERT_FALSE(Engine::transcribe(MediaFixtures::speechWav(), kModel, QStringLiteral("de"), control).segments.isEmpty());
     const struct {
         QString language;

@@ -49,16 +49,15 @@ public:
 
     InterviewSession::Diarize function()
     {
-        return
-            [this](const QString& wav, const QString& segModel, const QString& embModel, const TranscribeControlPtr&) {
-                std::unique_lock guard(lock_);
-                runs_.push_back({QFileInfo(wav).size(), segModel, embModel});
-                released_.wait(guard, [this] { return !held_; });
-                ++finished_;
-                if (fail_)
-                    throw DiarizerError::failed(QStringLiteral("Exit 1"));
-                return spans_;
-            };
+        return [this](const QString& wav, const QString& segModel, const QString& embModel, const TaskControlPtr&) {
+            std::unique_lock guard(lock_);
+            runs_.push_back({QFileInfo(wav).size(), segModel, embModel});
+            released_.wait(guard, [this] { return !held_; });
+            ++finished_;
+            if (fail_)
+                throw DiarizerError::failed(QStringLiteral("Exit 1"));
+            return spans_;
+        };
     }
     void setSpans(const QList<SpeakerSpan>& spans)
     {
@@ -144,7 +143,7 @@ protected:
             dependencies.microphone = &microphone_;
             dependencies.capture = capture_.factory();
             dependencies.recognize = recognizer_.function();
-            dependencies.prepareSpeakerModels = [this](const TranscribeControlPtr&) {
+            dependencies.prepareSpeakerModels = [this](const TaskControlPtr&) {
                 if (speakerModelsFail_)
                     throw DiarizerError::failed(QStringLiteral("offline"));
                 return speakerModels_;
@@ -955,7 +954,7 @@ TEST_F(InterviewSessionTest, AnOperationsTokenIsCancelledOnlyWhenTheSessionGoes)
     struct Seen {
         std::mutex lock;
         std::condition_variable changed;
-        TranscribeControlPtr control;
+        TaskControlPtr control;
         bool cancelled = false;
     };
     auto seen = std::make_shared<Seen>();
@@ -964,7 +963,7 @@ TEST_F(InterviewSessionTest, AnOperationsTokenIsCancelledOnlyWhenTheSessionGoes)
     dependencies.capture = capture_.factory();
     dependencies.timer = false;
     dependencies.recognize
-        = [seen](const QString&, const QString&, const QString&, const TranscribeControlPtr& control) {
+        = [seen](const QString&, const QString&, const QString&, const TaskControlPtr& control) {
               // Registered before the lock is taken: the hook takes it under the token's lock.
               const TaskControl::Hook wake = control->onCancel([seen] {
                   std::lock_guard guard(seen->lock);

@@ -140,8 +140,7 @@ protected:
     }
 
     // Starts ensure() on a worker of runner; the outcome lands in *result.
-    void start(TaskRunner& runner, std::shared_ptr<std::optional<Outcome>> result,
-               const TranscribeControlPtr& control = {})
+    void start(TaskRunner& runner, std::shared_ptr<std::optional<Outcome>> result, const TaskControlPtr& control = {})
     {
         runner.start(
             [this, control](TaskContext<double>&) {
@@ -155,7 +154,7 @@ protected:
             [result](const Outcome& outcome) { *result = outcome; });
     }
 
-    Outcome ensure(const TranscribeControlPtr& control = {})
+    Outcome ensure(const TaskControlPtr& control = {})
     {
         TaskRunner runner;
         auto result = std::make_shared<std::optional<Outcome>>();
@@ -445,7 +444,7 @@ TEST_F(DiarizationModelsTest, CancellingAbortsTheDownloadAndNotTheWaitingCaller)
         return served == 1 ? response.cutAfter(50, FakeHttpResponse::Cut::Stall) : response;
     });
     TaskRunner runner(2);
-    auto control = std::make_shared<TranscribeControl>();
+    auto control = std::make_shared<TaskControl>();
     auto first = std::make_shared<std::optional<Outcome>>();
     auto second = std::make_shared<std::optional<Outcome>>();
     start(runner, first, control);
@@ -469,7 +468,7 @@ TEST_F(DiarizationModelsTest, ACallerCancelledWhileWaitingEndsAtOnce)
     writeFile(files().seg, "seg");
     server_.route(embPath(), FakeHttpResponse::ok(kEmbModel).inPieces(8, 20));
     TaskRunner runner(2);
-    auto waiting = std::make_shared<TranscribeControl>();
+    auto waiting = std::make_shared<TaskControl>();
     auto first = std::make_shared<std::optional<Outcome>>();
     auto second = std::make_shared<std::optional<Outcome>>();
     start(runner, first);
@@ -488,7 +487,7 @@ TEST_F(DiarizationModelsTest, ACallerCancelledWhileWaitingEndsAtOnce)
 TEST_F(DiarizationModelsTest, ACancelledCallerFetchesNothing)
 {
     serveBoth();
-    auto control = std::make_shared<TranscribeControl>();
+    auto control = std::make_shared<TaskControl>();
     control->cancel();
     const Outcome outcome = ensure(control);
     ASSERT_TRUE(outcome.failure);

@@ -79,7 +79,7 @@ protected:
         writeFile(QStringLiteral("status"), QByteArray::number(status));
     }
 
-    Outcome run(const TranscribeControlPtr& control = nullptr, int numClusters = 0, double threshold = 0.9)
+    Outcome run(const TaskControlPtr& control = nullptr, int numClusters = 0, double threshold = 0.9)
     {
         Outcome result;
         try {
@@ -99,7 +99,7 @@ protected:
 
     // Runs on a worker thread, as the app does, and waits until the stand-in
     // says it runs before acting.
-    Outcome runWhileRunning(const TranscribeControlPtr& control, const std::function<void()>& act)
+    Outcome runWhileRunning(const TaskControlPtr& control, const std::function<void()>& act)
     {
         QFile::remove(resources_.filePath(QStringLiteral("started")));
         Outcome result;
@@ -293,7 +293,7 @@ TEST_F(DiarizerRun, AModelThatDoesNotLoadIsRemovedForTheNextDownload)
         QFile::remove(resources_.filePath(QStringLiteral("signal")));
         if (c.signal)
             writeFile(QStringLiteral("signal"), c.signal);
-        const auto control = std::make_shared<TranscribeControl>();
+        const auto control = std::make_shared<TaskControl>();
         if (c.cancel)
             control->cancel();
         const Outcome result = run(control);
@@ -374,20 +374,20 @@ TEST(DiarizerThreads, PerformanceCoresElseActiveProcessorsClamped)
 TEST_F(DiarizerRun, CancelBeforeOrDuringTheRunEndsTheProgram)
 {
     install(QStringLiteral("wait"));
-    auto before = std::make_shared<TranscribeControl>();
+    auto before = std::make_shared<TaskControl>();
     before->cancel();
     Outcome result = run(before);
     EXPECT_EQ(result.error, DiarizerError::Kind::Cancelled);
     EXPECT_EQ(result.description, QStringLiteral("Abgebrochen."));
 
-    auto during = std::make_shared<TranscribeControl>();
+    auto during = std::make_shared<TaskControl>();
     result = runWhileRunning(during, [&] { during->cancel(); });
     EXPECT_EQ(result.error, DiarizerError::Kind::Cancelled);
 
     // A program that ignores SIGTERM is killed after the grace period.
     install(QStringLiteral("stubborn"));
     limits_.killGrace = 200ms;
-    auto stubborn = std::make_shared<TranscribeControl>();
+    auto stubborn = std::make_shared<TaskControl>();
     result = runWhileRunning(stubborn, [&] { stubborn->cancel(); });
     EXPECT_EQ(result.error, DiarizerError::Kind::Cancelled);
 }

@@ -307,14 +307,14 @@ const std::vector<BilingualSection>& sections()
                         "Zielrechner aus seinen Paketen: Qt 6 mit Qt Multimedia und Qt SVG, die GStreamer-Plugins, "
                         "über die Qt Multimedia abspielt und aufnimmt (base, good, bad, libav und PulseAudio), die "
                         "FFmpeg-Bibliotheken und das Programm `ffmpeg`, libzip, ICU, QtKeychain mit einem "
-                        "Secret-Service-Schlüsselbund sowie `tar`, `bzip2` und `unzip` für die Modell-Downloads.",
+                        "Secret-Service-Schlüsselbund sowie `tar` und `bzip2` für die Modell-Downloads.",
                         "To pass it on, install into a folder of its own, such as `--prefix /opt/parlenta`, and copy "
                         "it; the program finds its resources beside itself in `share/parlenta`, and the speaker "
                         "separation brings sherpa-onnx and ONNX Runtime along. Everything else comes from the other "
                         "machine's packages: Qt 6 with Qt Multimedia and Qt SVG, the GStreamer plugins through which "
                         "Qt Multimedia plays and records (base, good, bad, libav and PulseAudio), the FFmpeg "
                         "libraries and the `ffmpeg` program, libzip, ICU, QtKeychain with a Secret Service keychain, "
-                        "and `tar`, `bzip2` and `unzip` for the model downloads."}),
+                        "and `tar` and `bzip2` for the model downloads."}),
          }},
         {"trouble",
          Symbol::ExclamationmarkTriangle,

@@ -9,7 +9,7 @@ ScriptedRecognizer::~ScriptedRecognizer()
 
 InterviewSession::Recognize ScriptedRecognizer::function()
 {
-    return [this](const QString& chunk, const QString& model, const QString& language, const TranscribeControlPtr&) {
+    return [this](const QString& chunk, const QString& model, const QString& language, const TaskControlPtr&) {
         return recognize(chunk, model, language);
     };
 }

@@ -250,10 +250,9 @@ TEST(HelpContent, NamesWhereEachDependencyComesFrom)
     for (const Text& text : allTexts())
         EXPECT_FALSE(text.text.contains(bundledFfmpeg)) << text.where.toStdString() << ": " << text.text.toStdString();
 
-    const char* const needed[] = {"Qt 6",     "Qt Multimedia", "Qt SVG",  "GStreamer", "libav",  "PulseAudio",
-                                  "FFmpeg",   "`ffmpeg`",      "libzip",  "ICU",       "QtKeychain",
-                                  "Secret",   "`tar`",         "`bzip2`", "`unzip`",   "sherpa-onnx",
-                                  "ONNX Runtime"};
+    const char* const needed[]
+        = {"Qt 6",   "Qt Multimedia", "Qt SVG",     "GStreamer", "libav", "PulseAudio", "FFmpeg",      "`ffmpeg`",
+           "libzip", "ICU",           "QtKeychain", "Secret",    "`tar`", "`bzip2`",    "sherpa-onnx", "ONNX Runtime"};
     for (const auto* list : {&HelpContent::german(), &HelpContent::english()}) {
         QString distribute;
         for (const HelpSection& section : *list) {

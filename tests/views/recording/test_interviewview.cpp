@@ -195,12 +195,12 @@ TEST_F(InterviewViewTest, StopDisablesBothButtonsUntilTheInterviewIsStored)
 TEST_F(InterviewViewTest, SpeakerSwitchShowsTheSpeakerTextInPlaceOfTheList)
 {
     harness.settings().setValue(QLatin1String(AppModel::kInterviewLiveSpeakers), true);
-    harness.interview.prepareSpeakerModels = [this](const TranscribeControlPtr&) {
+    harness.interview.prepareSpeakerModels = [this](const TaskControlPtr&) {
         prepared = true;
         return std::optional(std::pair(QStringLiteral("seg.onnx"), QStringLiteral("emb.onnx")));
     };
     // Two voices, one for each half of the first 15 seconds.
-    harness.interview.diarize = [](const QString&, const QString&, const QString&, const TranscribeControlPtr&) {
+    harness.interview.diarize = [](const QString&, const QString&, const QString&, const TaskControlPtr&) {
         return QList<SpeakerSpan>{{0.0, 7.5, 0}, {7.5, 15.0, 1}};
     };
     recognizer.setAnswer([](const ScriptedRecognizer::Call& call, int) {

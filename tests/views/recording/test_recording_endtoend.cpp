@@ -119,7 +119,7 @@ TEST_F(RecordingEndToEnd, AnInterviewWithLiveSpeakersShowsTextWhileItRunsAndStor
         output.write("0.000 -- 5.000 speaker_00\n5.000 -- 3600.000 speaker_01\n");
     }
     const QString synthetic = QStringLiteral(PARLENTA_DIARIZATION_TEST_MODELS);
-    harness.interview.prepareSpeakerModels = [synthetic](const TranscribeControlPtr&) {
+    harness.interview.prepareSpeakerModels = [synthetic](const TaskControlPtr&) {
         return std::optional(
             std::pair(synthetic + QStringLiteral("/segmentation.onnx"), synthetic + QStringLiteral("/embedding.onnx")));
     };
