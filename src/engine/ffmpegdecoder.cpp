@@ -194,8 +194,8 @@ private:
 
 // The decoded frames on their way from the decoding thread to the converting
 // one: a fixed ring of frames that the decoder fills in place and the
-// converter hands back empty, so frames are neither allocated nor copied as
-// they pass. Either side may end the hand-over: the decoder when the stream
+// converter hands back, so frames are neither allocated nor copied as they
+// pass. Either side may end the hand-over: the decoder when the stream
 // ends or fails (finish), the converter when it stops early (close). Each side
 // wakes the other only when a batch of frames or of free slots is ready, so
 // neither is woken per frame.
@@ -253,9 +253,12 @@ public:
     }
 
     // Converting thread: done with the frame from front(); its slot is free.
+    // The frame keeps its buffers until the decoder fills the slot again
+    // (avcodec_receive_frame releases them first): so every buffer is freed
+    // on the thread that allocated it, and the allocator does not move memory
+    // from one thread's cache to the other's with every frame.
     void pop()
     {
-        av_frame_unref(frames_[head_].get());
         std::lock_guard guard(lock_);
         head_ = (head_ + 1) % frames_.size();
         --count_;
@@ -293,8 +296,9 @@ private:
 };
 
 // Frames in flight between the two threads: enough to ride out an uneven
-// frame, a few hundred kilobytes at most for common audio.
-constexpr size_t kQueueDepth = 32;
+// frame and to wake the converter seldom, half a megabyte at most for common
+// audio (the handed-back frames keep their buffers too).
+constexpr size_t kQueueDepth = 64;
 
 // The decoding thread: started with the work it runs, which reports its end
 // to the queue however it ends. Leaving the scope closes the queue and joins
