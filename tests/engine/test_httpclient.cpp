@@ -328,6 +328,7 @@ TEST(HttpClient, ALargeBodyHeldAtOnceIsWrittenWholeAndCanBeAbortedMidway)
         HttpRequest request = get(server.url(QStringLiteral("/large")));
         request.filePath = folder.filePath(abortMidway ? QStringLiteral("aborted") : QStringLiteral("whole"));
         const qint64 sentBefore = server.bodyBytesSent();
+        const int askedBefore = server.requestCount("/large");
         std::optional<HttpOutcome> outcome;
         HttpClient::Handle call;
         call = http.start(
@@ -339,7 +340,7 @@ TEST(HttpClient, ALargeBodyHeldAtOnceIsWrittenWholeAndCanBeAbortedMidway)
             [&outcome](HttpOutcome ended) { outcome = std::move(ended); });
         // The request goes out and the whole body comes back while this
         // thread takes nothing of it.
-        QTest::qWait(1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount("/large") > askedBefore; }, 60000));
         QElapsedTimer waited;
         waited.start();
         while (server.bodyBytesSent() - sentBefore < body.size() && waited.elapsed() < 60000)
