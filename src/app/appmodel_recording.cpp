@@ -25,11 +25,9 @@ namespace {
 // stays the entry's audio.
 void removeStoredRecording(const LoadedBundle& bundle, const QString& recording, HistoryItem& item)
 {
-    const QFileInfo copy(bundle.folder + u'/' + bundle.data.audioFileName);
-    const QFileInfo original(recording);
-    if (copy.isFile() && original.isFile() && copy.size() == original.size())
+    if (BundleStore::holdsAudioOf(bundle, recording))
         QFile::remove(recording);
-    else if (original.isFile())
+    else if (QFileInfo(recording).isFile())
         item.audioPath = recording;
 }
 
