@@ -30,7 +30,7 @@ Failure refused()
 
 Failure diskFailure(int errorNumber)
 {
-    return {Failure::Kind::Disk, FileOps::systemReason(errorNumber)};
+    return {Failure::Kind::Disk, FileOps::errorText(errorNumber)};
 }
 
 bool isCancelled(const TaskControlPtr& control)

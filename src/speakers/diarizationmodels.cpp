@@ -105,7 +105,7 @@ std::optional<Failure> fetch(const QUrl& url, const QString& path, const Config&
 
 Failure diskFailure(int errorNumber)
 {
-    return {Failure::Kind::Download, {DownloadFailure::Reason::Disk, 0, FileOps::systemReason(errorNumber)}, {}};
+    return {Failure::Kind::Download, {DownloadFailure::Reason::Disk, 0, FileOps::errorText(errorNumber)}, {}};
 }
 
 // Downloads the archive and installs only its model file through the one
