@@ -3,6 +3,7 @@
 #include "linktext.h"
 #include "localized.h"
 #include "podcasterror.h"
+#include "text.h"
 #include "textcodec.h"
 
 #include <QRegularExpression>
@@ -82,14 +83,7 @@ QString niceName(const QUrl& url)
         name.truncate(dot);
     name = LinkText::percentDecoded(name).value_or(name);
     name.replace(u'_', u' ');
-    qsizetype start = 0;
-    qsizetype end = name.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (start < end && blank(name.at(start)))
-        ++start;
-    while (end > start && blank(name.at(end - 1)))
-        --end;
-    name = name.mid(start, end - start);
+    name = Text::trimBlanks(name);
     if (!name.isEmpty())
         return name;
     if (!url.host().isEmpty())
