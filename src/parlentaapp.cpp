@@ -44,6 +44,7 @@ ParlentaApp::ParlentaApp(QObject* parent)
     openChooser_ = std::make_unique<FileDialogOpenChooser>();
     saveChooser_ = std::make_unique<FileDialogSaveChooser>();
     microphone_ = std::make_unique<SystemMicrophoneAccess>();
+    history_ = std::make_unique<History>();
 
     AppModel::Services services;
     services.modelStore = modelStore_.get();
@@ -52,6 +53,7 @@ ParlentaApp::ParlentaApp(QObject* parent)
     services.openChooser = openChooser_.get();
     services.saveChooser = saveChooser_.get();
     services.microphone = microphone_.get();
+    services.history = history_.get();
     model_ = std::make_unique<AppModel>(services);
 
     mainWindow_ = std::make_unique<MainWindow>(*model_);

@@ -16,6 +16,7 @@
 class AppModel;
 class FileDialogOpenChooser;
 class FileDialogSaveChooser;
+class History;
 class KeychainStore;
 class SystemMicrophoneAccess;
 class MainWindow;
@@ -58,6 +59,7 @@ private:
     std::unique_ptr<FileDialogOpenChooser> openChooser_;
     std::unique_ptr<FileDialogSaveChooser> saveChooser_;
     std::unique_ptr<SystemMicrophoneAccess> microphone_;
+    std::unique_ptr<History> history_; // outlives the model
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<MainWindow> mainWindow_;
     QPointer<QWidget> aboutWindow_;

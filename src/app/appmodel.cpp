@@ -5,7 +5,6 @@
 #include "decoder.h"
 #include "keychainstore.h"
 #include "languagemanager.h"
-#include "libraryindex.h"
 #include "localized.h"
 #include "modelstore.h"
 #include "recorder.h"
@@ -53,11 +52,6 @@ int readInt(const QSettings& settings, const char* key, int fallback)
     return ok ? number : fallback;
 }
 
-bool holds(const QList<HistoryItem>& history, const QString& id)
-{
-    return std::any_of(history.cbegin(), history.cend(), [&](const HistoryItem& entry) { return entry.id == id; });
-}
-
 } // namespace
 
 const QStringList& AppModel::openPanelExtensions()
@@ -86,35 +80,12 @@ AppModel::AppModel(const Services& services, QObject* parent)
     loadKeys();
     LanguageManager::setLanguage(appLanguage_);
 
-    if (services_.bundleRoot.isEmpty())
-        services_.bundleRoot = BundleStore::root();
-    if (!services_.createBundle) {
-        services_.createBundle = [](const QString& root, const QString& displayName, const QDateTime& createdAt,
-                                    const QString& audioSource, const TranscriptionResult& result) {
-            return BundleStore::create(root, displayName, createdAt, audioSource, result);
-        };
+    history_ = services_.history;
+    if (!history_) {
+        ownHistory_ = std::make_unique<History>();
+        history_ = ownHistory_.get();
     }
-    BundleStore::removeStaleStaging(services_.bundleRoot);
-    storage_.start(
-        [root = services_.bundleRoot](TaskContext<double>&) {
-            BundleStore::removeStaleTemporaries(root);
-            return FileOps::Result::success();
-        },
-        [](const FileOps::Result&) {});
-    // The history as the list shows it; each document is read when its entry
-    // is used.
-    LibraryIndex::Listing listing = LibraryIndex::list(services_.bundleRoot);
-    history_.reserve(listing.bundles.size());
-    for (const BundleSummary& bundle : listing.bundles)
-        history_.append(HistoryItem::listed(bundle));
-    if (listing.index) {
-        // Only a cache: when it cannot be written, the next start reads the
-        // documents again.
-        const QString root = services_.bundleRoot;
-        storage_.start([root, index = std::move(*listing.index)](
-                           TaskContext<double>&) { return LibraryIndex::write(root, index); },
-                       [](const FileOps::Result&) {});
-    }
+    connectHistory();
 
     showOnboarding_
         = !readBool(*services_.settings, kOnboardingDone, false) && services_.modelStore->installed().isEmpty();
@@ -147,13 +118,13 @@ AppModel::~AppModel()
     workers_.waitForDone();
     speakerWorkers_.waitForDone();
     linkWorkers_.waitForDone();
-    storage_.waitForDone(); // every change the user made reaches its bundle
+    history_->waitForStorage(); // every change the user made reaches its bundle
 }
 
 void AppModel::waitForWorkers()
 {
     workers_.waitForDone();
-    storage_.waitForDone();
+    history_->waitForStorage();
     exports_.waitForDone();
 }
 
@@ -233,7 +204,7 @@ void AppModel::setCurrent(const std::optional<HistoryItem>& item)
         return;
     }
     const QString id = item->id;
-    if (holds(history_, id)) {
+    if (history_->holds(id)) {
         if (!readItem(id))
             return; // it left the history, and the message says why
         currentId_ = id;
@@ -245,7 +216,7 @@ void AppModel::setCurrent(const std::optional<HistoryItem>& item)
     // the shown entry. A copy of an entry listed at start is read from its
     // bundle like the history's own.
     HistoryItem shown = *item;
-    if (!readInPlace(shown)) {
+    if (!history_->readInPlace(shown)) {
         setErrorMessage(loc::format("Das Transkript %@ konnte nicht gelesen werden.", {item->fileName}));
         return;
     }
@@ -259,25 +230,20 @@ void AppModel::setCurrent(const std::optional<HistoryItem>& item)
 
 const HistoryItem* AppModel::item(const QString& id)
 {
-    HistoryItem* entry = findItem(id);
-    if (!entry || readInPlace(*entry))
-        return entry;
-    // The caller may be drawing, or iterating over the history: the entry
-    // leaves it afterwards.
-    if (!unreadable_.contains(id)) {
-        unreadable_.insert(id);
-        QMetaObject::invokeMethod(
-            this, [this, id] { dropUnreadable(id); }, Qt::QueuedConnection);
-    }
-    return nullptr;
+    return history_->holds(id) ? history_->item(id) : readItem(id);
 }
 
 const HistoryItem* AppModel::listedItem(const QString& id) const
 {
-    for (const HistoryItem& entry : history_) {
-        if (entry.id == id)
-            return &entry;
-    }
+    return history_->listed(id);
+}
+
+HistoryItem* AppModel::readItem(const QString& id)
+{
+    if (history_->holds(id))
+        return history_->read(id);
+    if (currentOutsideHistory_ && currentOutsideHistory_->id == id && history_->readInPlace(*currentOutsideHistory_))
+        return &*currentOutsideHistory_;
     return nullptr;
 }
 
@@ -290,17 +256,6 @@ const HistoryItem* AppModel::findItem(const QString& id) const
     return nullptr;
 }
 
-HistoryItem* AppModel::findItem(const QString& id)
-{
-    // Not through item(): changing a list shared with a copy detaches it first.
-    for (HistoryItem& entry : history_) {
-        if (entry.id == id)
-            return &entry;
-    }
-    if (currentOutsideHistory_ && currentOutsideHistory_->id == id)
-        return &*currentOutsideHistory_;
-    return nullptr;
-}
 
 void AppModel::setPending(const std::optional<PendingItem>& item)
 {
@@ -384,13 +339,28 @@ void AppModel::setInterviewLiveSpeakers(bool on)
     emit interviewLiveSpeakersChanged();
 }
 
-void AppModel::setHistory(QList<HistoryItem> history)
+void AppModel::connectHistory()
 {
-    history_ = std::move(history);
-    // An entry the history now holds is the one copy of it.
-    if (currentOutsideHistory_ && holds(history_, currentOutsideHistory_->id))
-        currentOutsideHistory_.reset();
-    emit historyChanged();
+    const auto releaseHolds = [this] {
+        history_->releaseHolds(currentOutsideHistory_ ? currentOutsideHistory_->audioPath : std::nullopt);
+    };
+    connect(history_, &History::changed, this, [this, releaseHolds] {
+        // An entry the history now holds is the one copy of it.
+        if (currentOutsideHistory_ && history_->holds(currentOutsideHistory_->id))
+            currentOutsideHistory_.reset();
+        emit historyChanged();
+        releaseHolds();
+    });
+    connect(this, &AppModel::currentChanged, this, releaseHolds);
+    connect(history_, &History::entryChanged, this, &AppModel::itemChanged);
+    connect(history_, &History::entryDropped, this, [this](const QString& id, const QString& fileName) {
+        if (currentId_ == id)
+            setCurrent(std::nullopt);
+        setErrorMessage(loc::format("Das Transkript %@ konnte nicht gelesen werden und wurde aus dem Verlauf entfernt.",
+                                    {fileName}));
+    });
+    connect(history_, &History::writeFailed, this, &AppModel::historyWriteFailed);
+    connect(history_, &History::correctionsStored, this, &AppModel::correctionsStored);
 }
 
 // --- computed ---

@@ -24,16 +24,13 @@
 // InterviewSession. Views bind to them and draw; closing or re-creating a
 // view never ends or loses a recording.
 //
-// Bundle file work runs off the GUI thread: a new bundle is stored by the
-// transcription's worker before the result appears, and every later write or
-// removal goes through one storage queue that runs them in order. A write
-// that fails keeps the change in memory and sets the error message.
-//
-// The history starts from the library index (LibraryIndex): its entries hold
-// what the list shows, and each document is read, on the GUI thread, when its
-// entry is first shown, changed or handed out by item(). A document that no
-// longer reads then takes its entry out of the history, and the error message
-// says so. The index is brought up to date on the storage queue.
+// The history is the library's History: its entries, their documents read on
+// demand, and the one storage queue that runs every later write or removal of
+// a bundle in order. The model keeps which entry is shown and runs the
+// workflows; it hands each change to the history and words the history's
+// failures as its error message (a write that fails keeps the change in
+// memory). A new transcription's bundle is stored by the transcription's
+// worker, with the history's bundle creator, before the result appears.
 //
 // AI requests go through the model's one Smoother, on the GUI thread, which
 // sends them without blocking it; the two service hosts are the settings
@@ -42,6 +39,7 @@
 #include "backgroundtask.h"
 #include "failure.h"
 #include "fileops.h"
+#include "history.h"
 #include "historyitem.h"
 #include "interviewsession.h"
 #include "microphoneaccess.h"
@@ -100,15 +98,12 @@ public:
         ModelStore* modelStore = nullptr; // required
         KeychainStore* keychain = nullptr; // required
         QSettings* settings = nullptr; // required
-        QString bundleRoot; // empty: the default library root
+        // The library's entries and its storage queue; none: one of the
+        // model's own over the default library root and BundleStore::create.
+        // Outlives the model.
+        History* history = nullptr;
         OpenFileChooser* openChooser = nullptr; // none: the open panel does nothing
         SaveDestinationChooser* saveChooser = nullptr; // none: exports do nothing
-        // Stores a finished transcription as a bundle, on the transcription's
-        // worker thread; none: BundleStore::create. Tests wrap it to hold the
-        // storing while they look at the GUI thread.
-        std::function<LoadedBundle(const QString& root, const QString& displayName, const QDateTime& createdAt,
-                                   const QString& audioSource, const TranscriptionResult& result)>
-            createBundle;
         // Whether the microphone may be used; none: the system's answer
         // (always granted on Linux). Handed to the recorder and the interview.
         MicrophoneAccess* microphone = nullptr;
@@ -171,7 +166,7 @@ public:
     // The entries, newest first. An entry listed at start holds only its
     // listed fields until its document is read (HistoryItem::unread): read
     // entries through item(), or look at the listed fields alone.
-    const QList<HistoryItem>& history() const { return history_; }
+    const QList<HistoryItem>& history() const { return history_->entries(); }
     // The entry with this id, read: the history's, else the current entry
     // kept outside it; null when neither has it. An unread entry's document is
     // read now; when it no longer reads, null, and the entry leaves the
@@ -385,33 +380,20 @@ private:
     void writeSetting(const char* key, const QVariant& value);
     void loadKeys();
     void saveKey(const QString& text, const QString& account, QString& field, void (AppModel::*changed)());
-    void setHistory(QList<HistoryItem> history);
-    HistoryItem* findItem(const QString& id);
+    // What the history's signals do to the shown entry and the error message.
+    void connectHistory();
+    void historyWriteFailed(History::Write what, const QString& reason);
+    // The entry with this id as it is, read or not: the history's, else the
+    // current entry kept outside it.
     const HistoryItem* findItem(const QString& id) const;
-    // Reads the document of an unread entry into it; false when it does not
-    // read now or did not at an earlier try (the entry is then on its way out
-    // of the history). A read entry is left as it is.
-    bool readInPlace(HistoryItem& entry);
     // The entry with this id, read; null when there is none or it no longer
     // reads, in which case it leaves the history at once.
     HistoryItem* readItem(const QString& id);
-    // Takes an entry whose document no longer reads out of the history and
-    // says so.
-    void dropUnreadable(const QString& id);
     void stageItem(const PendingItem& item);
     void finishBusy();
     void runFinished(const HistoryItem& item, const std::optional<QString>& storeError);
-    // Runs one write (or removal) of a bundle on the storage queue; a failure
-    // is shown in the error alert as message(reason) (the change stays in
-    // memory). The message is made on the GUI thread, in the language of then.
-    void storeInBundle(std::function<FileOps::Result()> write, std::function<QString(const QString&)> message);
-    static QString changeNotStored(const QString& reason);
     void showExportOutcome(const ExportOutcome& outcome);
     void runFailed(const Failure& failure);
-    struct InterviewStored;
-    void interviewStored(const InterviewStored& stored);
-    // Lets go of the recordings no entry uses as its audio any more.
-    void releaseRecordingHolds();
     void beginInterview();
     void dropInterview();
     void recoverRecordings();
@@ -429,6 +411,8 @@ private:
     void failSpeakers(const QString& id, quint64 serial, const std::optional<QString>& message);
     // Notes a change of the entry's rules until its bundle holds it.
     void noteCorrectionChange(const QString& id, const CorrectionChange& change);
+    // The shown entry's rules after a write of them.
+    void correctionsStored(const QString& id, const QList<Correction>& rules);
     struct LinkDownload;
     void downloadLink(const LinkDownload& media);
     void endLink(const std::optional<QString>& failure);
@@ -448,9 +432,9 @@ private:
     double busyElapsed_ = 0.0;
     double busyProgress_ = 0.0;
     std::optional<QString> errorMessage_;
-    QList<HistoryItem> history_;
+    std::unique_ptr<History> ownHistory_; // when the services bring none
+    History* history_ = nullptr; // never null
     std::optional<QString> currentId_;
-    QSet<QString> unreadable_; // entries whose document did not read, until they leave the history
     // The current entry while the history does not hold it (a change of such
     // an entry stays here); none whenever the current entry is in the history.
     std::optional<HistoryItem> currentOutsideHistory_;
@@ -473,10 +457,6 @@ private:
     bool interviewActive_ = false;
     bool interviewWasRecording_ = false; // what interviewRecordingChanged last said
     bool memoHandingOver_ = false;
-    // The interview recordings in the private temporary folder that entries
-    // use as their audio (no bundle holds it), by path: held, so that the
-    // clean-up at another copy's start never takes them.
-    QHash<QString, std::shared_ptr<FileOps::UniqueFd>> recordingHolds_;
     bool interviewLiveSpeakers_ = false;
     // A downloaded link waiting for the running interview to end: file and title.
     std::optional<std::pair<QString, QString>> downloadedLink_;
@@ -488,17 +468,6 @@ private:
     QTimer busyClock_; // 0.1 s while a transcription runs
     TaskRunner workers_{1}; // the transcription run
     TaskHandle transcribeTask_; // the running transcription, empty outside a run
-    // The rule changes of each entry (by id) that its bundle does not hold
-    // yet, numbered in the order they were made; each write applies them all
-    // to the document as it is then, and a successful one drops those it
-    // carried.
-    struct UnstoredCorrection {
-        quint64 serial = 0;
-        CorrectionChange change;
-    };
-    QHash<QString, QList<UnstoredCorrection>> unstoredCorrections_;
-    quint64 correctionSerial_ = 0;
-    TaskRunner storage_{1}; // bundle writes and removals, one at a time, in order
     TaskRunner speakerWorkers_{4}; // the acoustic speaker separations, several entries at once
     TaskRunner linkWorkers_{1}; // the link import's resolution and download
     TaskRunner exports_{1}; // the PDF exports, written once their destination is chosen

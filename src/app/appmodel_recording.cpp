@@ -5,7 +5,6 @@
 #include "appmodel.h"
 
 #include "apppaths.h"
-#include "bundlestore.h"
 #include "format.h"
 #include "localized.h"
 #include "modelstore.h"
@@ -14,33 +13,8 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QPointer>
 
-#include <algorithm>
-
-namespace {
-
-// The recording goes only once the bundle holds all of it; until then it
-// stays the entry's audio.
-void removeStoredRecording(const LoadedBundle& bundle, const QString& recording, HistoryItem& item)
-{
-    if (BundleStore::holdsAudioOf(bundle, recording))
-        QFile::remove(recording);
-    else if (QFileInfo(recording).isFile())
-        item.audioPath = recording;
-}
-
-} // namespace
-
-// What the storage queue hands back of a finished interview.
-struct AppModel::InterviewStored {
-    HistoryItem item;
-    std::optional<QString> storeError; // the bundle could not be made: the entry is unsaved
-    std::optional<QString> speakerError; // the speaker text did not reach the bundle
-    std::optional<QString> recognitionError; // the engine's error, when a recognition failed
-    std::shared_ptr<FileOps::UniqueFd> hold; // the recording's, when the entry uses it as its audio
-};
 
 MicrophoneAccess& AppModel::microphone()
 {
@@ -72,72 +46,27 @@ void AppModel::finishInterview(const InterviewResult& interview)
     // is not looked up: every app language stores the same name.
     const QDateTime now = QDateTime::currentDateTime();
     const QString name = QStringLiteral("Interview ") + Format::date(now);
-    const QString root = services_.bundleRoot;
-    const auto createBundle = services_.createBundle;
-
-    // The copy of a long recording takes a while: it runs on the storage
-    // queue, after the writes queued before it. A job always runs to its end,
-    // also while the model closes, so the recording is never left half-handled.
-    storage_.start(
-        [interview, name, now, root, createBundle](TaskContext<double>&) {
-            InterviewStored stored;
-            if (interview.recognitionFailed)
-                stored.recognitionError = interview.recognitionError;
-            try {
-                const LoadedBundle bundle = createBundle(root, name, now, interview.audio, interview.result);
-                stored.item = HistoryItem::fromBundle(bundle);
-                if (interview.speakerText) {
-                    stored.item.speakerText = interview.speakerText;
-                    const FileOps::Result written = BundleStore::saveSpeakerText(bundle.folder, *interview.speakerText);
-                    if (!written.ok())
-                        stored.speakerError = written.error;
-                }
-                removeStoredRecording(bundle, interview.audio, stored.item);
-            } catch (const std::exception& error) {
-                stored.storeError = failureOf(error).text;
-                stored.item = HistoryItem::unsaved(name, now, interview.result);
-                stored.item.speakerText = interview.speakerText;
-                stored.item.audioPath = interview.audio;
-            }
-            if (stored.item.audioPath == interview.audio)
-                stored.hold = interview.hold;
-            return stored;
-        },
-        [this](const InterviewStored& stored) { interviewStored(stored); });
-}
-
-void AppModel::interviewStored(const InterviewStored& stored)
-{
-    if (stored.hold && stored.item.audioPath) {
-        recordingHolds_.insert(*stored.item.audioPath, stored.hold);
-        connect(this, &AppModel::historyChanged, this, &AppModel::releaseRecordingHolds, Qt::UniqueConnection);
-        connect(this, &AppModel::currentChanged, this, &AppModel::releaseRecordingHolds, Qt::UniqueConnection);
-    }
-    QList<HistoryItem> items = history_;
-    items.prepend(stored.item);
-    setHistory(std::move(items));
-    setCurrent(stored.item);
-    // The most important reason last: it is the one the alert keeps.
-    if (stored.recognitionError) {
-        setErrorMessage(stored.recognitionError->isEmpty() ? loc::tr("Die Spracherkennung ist fehlgeschlagen.")
-                                                           : *stored.recognitionError);
-    }
-    if (stored.speakerError)
-        setErrorMessage(changeNotStored(*stored.speakerError));
-    if (stored.storeError)
-        setErrorMessage(loc::format("Das Transkript konnte nicht gespeichert werden: %@", {*stored.storeError}));
-}
-
-void AppModel::releaseRecordingHolds()
-{
-    for (auto it = recordingHolds_.begin(); it != recordingHolds_.end();) {
-        const auto uses = [&](const HistoryItem& item) { return item.audioPath == it.key(); };
-        const std::optional<HistoryItem> shown = current();
-        if (std::any_of(history_.begin(), history_.end(), uses) || (shown && uses(*shown)))
-            ++it;
-        else
-            it = recordingHolds_.erase(it);
-    }
+    // The speaker text, if any, goes into the entry and its bundle; the
+    // recording is held while the entry uses it.
+    History::Recording recording;
+    recording.displayName = name;
+    recording.createdAt = now;
+    recording.audio = interview.audio;
+    recording.result = interview.result;
+    recording.speakerText = interview.speakerText;
+    recording.hold = interview.hold;
+    std::optional<QString> recognitionError;
+    if (interview.recognitionFailed)
+        recognitionError = interview.recognitionError;
+    history_->storeRecording(recording, this, [this, recognitionError](const HistoryItem& item) {
+        setCurrent(item);
+        // Before the history's own failures: the alert keeps the last one,
+        // and a bundle that could not be written matters most.
+        if (recognitionError) {
+            setErrorMessage(recognitionError->isEmpty() ? loc::tr("Die Spracherkennung ist fehlgeschlagen.")
+                                                        : *recognitionError);
+        }
+    });
 }
 
 Recorder& AppModel::recorder()
@@ -253,41 +182,20 @@ void AppModel::cancelInterview()
 void AppModel::recoverRecordings()
 {
     const QString folder = AppPaths::privateTempDir();
-    const QString root = services_.bundleRoot;
-    const auto createBundle = services_.createBundle;
-    struct Outcome {
-        QList<HistoryItem> items;
-        std::optional<QString> storeError;
-    };
-    storage_.start(
-        [folder, root, createBundle](TaskContext<double>&) {
-            Outcome outcome;
+    history_->storeRecovered(
+        [folder] {
+            QList<History::Recording> recordings;
             for (const RecordingRecovery::Recovered& found : RecordingRecovery::collect(folder)) {
                 // Audio and no text: "Neu transkribieren" redoes it.
-                const QString name = QStringLiteral("Interview ") + Format::date(found.recordedAt);
-                TranscriptionResult result;
-                try {
-                    const LoadedBundle bundle = createBundle(root, name, found.recordedAt, found.path, result);
-                    HistoryItem item = HistoryItem::fromBundle(bundle);
-                    removeStoredRecording(bundle, found.path, item);
-                    outcome.items.append(std::move(item));
-                } catch (const std::exception& error) {
-                    // It stays in the temporary folder for the next start.
-                    outcome.storeError = failureOf(error).text;
-                }
+                History::Recording recording;
+                recording.displayName = QStringLiteral("Interview ") + Format::date(found.recordedAt);
+                recording.createdAt = found.recordedAt;
+                recording.audio = found.path;
+                recording.hold = found.hold;
+                recordings.append(std::move(recording));
             }
-            return outcome;
+            return recordings;
         },
-        [this](const Outcome& outcome) {
-            if (!outcome.items.isEmpty()) {
-                QList<HistoryItem> items = history_;
-                for (const HistoryItem& item : outcome.items)
-                    items.prepend(item);
-                setHistory(std::move(items));
-                setErrorMessage(loc::tr("Eine unterbrochene Aufnahme wurde wiederhergestellt."));
-            }
-            if (outcome.storeError)
-                setErrorMessage(
-                    loc::format("Das Transkript konnte nicht gespeichert werden: %@", {*outcome.storeError}));
-        });
+        this,
+        [this](const QList<HistoryItem>&) { setErrorMessage(loc::tr("Eine unterbrochene Aufnahme wurde wiederhergestellt.")); });
 }

@@ -62,7 +62,6 @@ void AppModel::refined(const QString& id, const std::optional<QString>& bundle, 
         changed.smoothingLevel.reset();
     });
     if (bundle) {
-        storeInBundle([folder = *bundle, level, text] { return BundleStore::saveSmoothed(folder, level, text); },
-                      changeNotStored);
+        history_->store([folder = *bundle, level, text] { return BundleStore::saveSmoothed(folder, level, text); });
     }
 }

@@ -245,7 +245,7 @@ void AppModel::finishSpeakers(const QString& id, quint64 serial, const QString& 
         changed.speakerBusy = false;
     });
     if (bundle) {
-        storeInBundle([folder = *bundle, text] { return BundleStore::saveSpeakerText(folder, text); }, changeNotStored);
+        history_->store([folder = *bundle, text] { return BundleStore::saveSpeakerText(folder, text); });
     }
 }
 

@@ -142,14 +142,12 @@ void AppModel::transcribe(const QString& url, const std::optional<QString>& disp
     // A recording or download of ours goes once its bundle holds all of it
     // (it would take its space twice), unless an entry still plays it (the
     // recording of an interview that could not be stored).
-    const bool removeSource = isOwnTemporaryFile(url)
-        && std::none_of(history_.cbegin(), history_.cend(),
-                        [&url](const HistoryItem& entry) { return entry.audioPath == url; })
+    const bool removeSource = isOwnTemporaryFile(url) && !history_->usesAudio(url)
         && !(currentOutsideHistory_ && currentOutsideHistory_->audioPath == url);
 
     // Cancelling the task reaches the engine through the task's own token.
-    const QString bundleRoot = services_.bundleRoot;
-    const auto createBundle = services_.createBundle;
+    const QString bundleRoot = history_->root();
+    const History::BundleCreator createBundle = history_->bundleCreator();
     transcribeTask_ = workers_.start(
         [url, modelFile, language, name, startedAt, bundleRoot, createBundle, removeSource](TaskContext<double>& task) {
             RunOutcome outcome;
@@ -186,13 +184,11 @@ void AppModel::transcribe(const QString& url, const std::optional<QString>& disp
 
 void AppModel::runFinished(const HistoryItem& item, const std::optional<QString>& storeError)
 {
-    QList<HistoryItem> items = history_;
-    items.prepend(item);
-    setHistory(std::move(items));
+    history_->add(item);
     setCurrent(item);
     finishBusy();
     if (storeError)
-        setErrorMessage(loc::format("Das Transkript konnte nicht gespeichert werden: %@", {*storeError}));
+        historyWriteFailed(History::Write::creation, *storeError);
     // The speakers of a stored transcript, when the setup card asked for them.
     if (speakerDetection_ && item.bundlePath)
         detectSpeakers(item);

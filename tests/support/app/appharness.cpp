@@ -61,6 +61,7 @@ AppHarness::~AppHarness()
     if (model_)
         model_->waitForWorkers();
     model_.reset();
+    history_.reset();
     modelStore_.reset();
     if (oldTmpdir_.isEmpty())
         qunsetenv("TMPDIR");
@@ -75,10 +76,14 @@ AppModel& AppHarness::start()
     services.modelStore = modelStore_.get();
     services.keychain = keychainInUse_ ? keychainInUse_ : &keychain;
     services.settings = settings_.get();
-    services.bundleRoot = bundleRoot();
+    if (model_) {
+        model_->waitForWorkers();
+        model_.reset(); // before the history it uses
+    }
+    history_ = std::make_unique<History>(bundleRoot(), createBundle);
+    services.history = history_.get();
     services.openChooser = &openChooser;
     services.saveChooser = &saveChooser;
-    services.createBundle = createBundle;
     services.microphone = &microphone;
     services.interview = interview;
     services.memoCapture = memoCapture;

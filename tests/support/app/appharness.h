@@ -114,7 +114,7 @@ public:
     QStringList tempLeftovers() const;
 
     MemoryKeychain keychain;
-    decltype(AppModel::Services::createBundle) createBundle; // none: the real bundle store
+    History::BundleCreator createBundle; // none: the real bundle store
     ScriptedOpenChooser openChooser;
     ScriptedSaveChooser saveChooser;
     ScriptedMicrophoneAccess microphone;
@@ -132,5 +132,6 @@ private:
     QByteArray oldTmpdir_;
     std::unique_ptr<QSettings> settings_;
     std::unique_ptr<ModelStore> modelStore_;
+    std::unique_ptr<History> history_;
     std::unique_ptr<AppModel> model_;
 };
