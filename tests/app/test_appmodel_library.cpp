@@ -1,7 +1,8 @@
-// The history over a library listed through its index: an entry holds what the
-// list shows until it is used, is then read from its document as it is on disk
-// with the same result as a full read, and one whose document no longer reads
-// leaves the history with a message.
+// The model over a library listed through its index (the history's own work is
+// tested on History): a change of an unread entry starts from its document, a
+// document changed on disk reaches the shown entry and its row, one that no
+// longer reads leaves the history with a message while what was shown stays,
+// and the shown entry follows the rules another running copy stored.
 #include "appharness.h"
 
 #include "bundlestore.h"
@@ -58,14 +59,6 @@ protected:
         ASSERT_TRUE(LibraryIndex::write(harness.bundleRoot(), *listing.index).ok());
     }
 
-    // The entry a full read of the bundle gives today.
-    static HistoryItem fullRead(const QString& folder)
-    {
-        const std::optional<LoadedBundle> bundle = BundleStore::read(folder);
-        EXPECT_TRUE(bundle);
-        return bundle ? HistoryItem::fromBundle(*bundle) : HistoryItem();
-    }
-
     // Rewrites a bundle's document with another display name.
     static void rename(const QString& folder, const QString& name)
     {
@@ -81,61 +74,7 @@ protected:
     QString newer;
 };
 
-// Every field but the segments' identifiers, which each read makes afresh.
-void expectSameEntry(const HistoryItem& shown, const HistoryItem& expected)
-{
-    EXPECT_TRUE(shown.isRead());
-    EXPECT_EQ(shown.id, expected.id);
-    EXPECT_EQ(shown.fileName, expected.fileName);
-    EXPECT_EQ(shown.date, expected.date);
-    EXPECT_EQ(shown.audioPath, expected.audioPath);
-    EXPECT_EQ(shown.bundlePath, expected.bundlePath);
-    EXPECT_EQ(shown.result.fullText, expected.result.fullText);
-    EXPECT_EQ(shown.result.language, expected.result.language);
-    EXPECT_EQ(shown.result.processingSeconds, expected.result.processingSeconds);
-    ASSERT_EQ(shown.result.segments.size(), expected.result.segments.size());
-    for (qsizetype i = 0; i < shown.result.segments.size(); ++i) {
-        TranscriptSegment segment = shown.result.segments.at(i);
-        segment.id = expected.result.segments.at(i).id;
-        EXPECT_EQ(segment, expected.result.segments.at(i)) << "segment " << i;
-    }
-    EXPECT_EQ(shown.smoothed, expected.smoothed);
-    EXPECT_EQ(shown.speakerText, expected.speakerText);
-    EXPECT_EQ(shown.corrections, expected.corrections);
-}
-
 } // namespace
-
-TEST_F(LibraryModelTest, EntriesAreListedUnreadAndReadWhenUsedAsAFullReadGivesThem)
-{
-    AppModel& model = harness.start();
-    ASSERT_EQ(model.history().size(), 2);
-    for (const QString& folder : {newer, older}) {
-        const HistoryItem* listed = model.listedItem(folder);
-        ASSERT_TRUE(listed);
-        EXPECT_FALSE(listed->isRead());
-        EXPECT_TRUE(listed->result.segments.isEmpty());
-        const HistoryItem expected = fullRead(folder);
-        EXPECT_EQ(listed->fileName, expected.fileName);
-        EXPECT_EQ(listed->date, expected.date);
-        EXPECT_EQ(listed->audioPath, expected.audioPath);
-        EXPECT_EQ(listed->levels(), expected.levels());
-        EXPECT_EQ(listed->hasSpeakerText(), expected.hasSpeakerText());
-    }
-    EXPECT_EQ(model.history().at(0).id, newer);
-
-    // Opening one reads that one.
-    model.setCurrent(model.history().at(1));
-    ASSERT_TRUE(model.current());
-    expectSameEntry(*model.current(), fullRead(older));
-    EXPECT_FALSE(model.listedItem(newer)->isRead());
-
-    // Any entry handed out by id is read.
-    const HistoryItem* other = model.item(newer);
-    ASSERT_TRUE(other);
-    expectSameEntry(*other, fullRead(newer));
-    EXPECT_FALSE(model.errorMessage());
-}
 
 TEST_F(LibraryModelTest, AChangeOfAnUnreadEntryStartsFromItsDocument)
 {
@@ -265,22 +204,4 @@ TEST_F(LibraryModelTest, TwoRunningCopiesKeepEachOthersCorrections)
     second.removeCorrection(*second.item(older), regnet);
     settle(second, "Heute");
     EXPECT_EQ(storedRules(), "Heute");
-}
-
-// A start removes what writes cut short by a crash left beside the documents
-// and the index, off the GUI thread.
-TEST_F(LibraryModelTest, AStartRemovesTheTemporaryFilesOfWritesCutShort)
-{
-    const QStringList leftovers = {older + QStringLiteral("/.parlenta-0123456789abcdef.tmp"),
-                                   harness.bundleRoot() + QStringLiteral("/.parlenta-fedcba9876543210.tmp")};
-    for (const QString& leftover : leftovers) {
-        QFile file(leftover);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("{\"displayName\"");
-    }
-    AppModel& model = harness.start();
-    model.waitForWorkers();
-    for (const QString& leftover : leftovers)
-        EXPECT_FALSE(FileOps::entryExists(leftover)) << leftover.toStdString();
-    EXPECT_EQ(model.history().size(), 2);
 }
