@@ -1,6 +1,7 @@
 #include "history.h"
 
 #include "bundlestore.h"
+#include "failure.h"
 #include "libraryindex.h"
 
 #include <QFile>
@@ -137,15 +138,19 @@ bool History::readInPlace(HistoryItem& entry)
     return true;
 }
 
-HistoryItem* History::read(const QString& id)
+HistoryItem* History::find(const QString& id)
 {
     // Not through listed(): changing a list shared with a copy detaches it first.
     const auto found
         = std::find_if(entries_.begin(), entries_.end(), [&id](const HistoryItem& entry) { return entry.id == id; });
-    if (found == entries_.end())
-        return nullptr;
-    if (readInPlace(*found))
-        return &*found;
+    return found == entries_.end() ? nullptr : &*found;
+}
+
+HistoryItem* History::read(const QString& id)
+{
+    HistoryItem* entry = find(id);
+    if (!entry || readInPlace(*entry))
+        return entry;
     unreadable_.insert(id);
     dropUnreadable(id);
     return nullptr;
@@ -153,12 +158,9 @@ HistoryItem* History::read(const QString& id)
 
 const HistoryItem* History::item(const QString& id)
 {
-    const auto found
-        = std::find_if(entries_.begin(), entries_.end(), [&id](const HistoryItem& entry) { return entry.id == id; });
-    if (found == entries_.end())
-        return nullptr;
-    if (readInPlace(*found))
-        return &*found;
+    HistoryItem* entry = find(id);
+    if (!entry || readInPlace(*entry))
+        return entry;
     // The caller may be drawing, or iterating over the entries: the entry
     // leaves them afterwards.
     if (!unreadable_.contains(id)) {

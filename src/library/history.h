@@ -132,7 +132,8 @@ public:
     void storeRecovered(std::function<QList<Recording>()> collect, QObject* context,
                         std::function<void(const QList<HistoryItem>&)> added);
     // Lets go of the held recordings no entry uses as its audio any more,
-    // nor the file named shownAudio (an entry shown outside the history).
+    // nor the file named shownAudio (an entry shown outside the history). Who
+    // shows the entries calls it once the entries or the shown one changed.
     void releaseHolds(const std::optional<QString>& shownAudio = std::nullopt);
     // Blocks until every queued write has ended; their results are then
     // waiting for the GUI thread.
@@ -150,6 +151,7 @@ signals:
     void correctionsStored(const QString& id, const QList<Correction>& rules);
 
 private:
+    HistoryItem* find(const QString& id); // the entry as it is, read or not
     void dropUnreadable(const QString& id);
     void setEntries(QList<HistoryItem> entries);
 

@@ -355,3 +355,51 @@ TEST_F(HistoryTest, ARecordingIsStoredOrKeptHeldAsTheUnsavedEntrysAudio)
         EXPECT_TRUE(FileOps::removeUnheld(file)) << "still held";
     }
 }
+
+// What a crash left is stored in the order collect gives it, without text; a
+// recording that cannot be stored stays where it is for the next start, and
+// the failure is reported after the others went on top.
+TEST_F(HistoryTest, RecoveredRecordingsAreStoredAndOneThatCannotBeStaysWhereItIs)
+{
+    int calls = 0;
+    History history(root, [&calls](const QString& at, const QString& name, const QDateTime& createdAt,
+                                   const QString& source, const TranscriptionResult& result) {
+        if (++calls == 2)
+            throw std::runtime_error("kein Platz");
+        return BundleStore::create(at, name, createdAt, source, result);
+    });
+    QSignalSpy failures(&history, &History::writeFailed);
+    QStringList files;
+    for (const char* name : {"erste", "zweite", "dritte"}) {
+        files.append(path(QString::fromLatin1(name) + QStringLiteral(".wav")));
+        writeAll(files.last(), QByteArray("RIFF-") + name);
+    }
+    QObject context;
+    std::optional<QList<HistoryItem>> added;
+    history.storeRecovered(
+        [&files] {
+            QList<History::Recording> recordings;
+            for (const QString& file : files) {
+                History::Recording recording;
+                recording.displayName = QFileInfo(file).baseName();
+                recording.createdAt = QDateTime::currentDateTime();
+                recording.audio = file;
+                recordings.append(recording);
+            }
+            return recordings;
+        },
+        &context, [&](const QList<HistoryItem>& items) { added = items; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return added.has_value(); }, 10000));
+    ASSERT_EQ(added->size(), 2);
+    ASSERT_EQ(history.entries().size(), 4);
+    EXPECT_EQ(history.entries().at(0).fileName, QStringLiteral("dritte"));
+    EXPECT_EQ(history.entries().at(1).fileName, QStringLiteral("erste"));
+    EXPECT_TRUE(history.entries().at(0).bundlePath);
+    EXPECT_TRUE(history.entries().at(0).result.segments.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(files.at(0)));
+    EXPECT_TRUE(QFileInfo::exists(files.at(1)));
+    EXPECT_FALSE(QFileInfo::exists(files.at(2)));
+    ASSERT_EQ(failures.count(), 1);
+    EXPECT_EQ(failures.at(0).at(0).value<History::Write>(), History::Write::creation);
+    EXPECT_EQ(failures.at(0).at(1).toString(), QStringLiteral("kein Platz"));
+}
