@@ -44,17 +44,14 @@ struct AppModel::InterviewStored {
 
 MicrophoneAccess& AppModel::microphone()
 {
-    if (services_.microphone)
-        return *services_.microphone;
-    if (!systemMicrophone_)
-        systemMicrophone_ = std::make_unique<SystemMicrophoneAccess>();
-    return *systemMicrophone_;
+    return *services_.microphone;
 }
 
 InterviewSession::Dependencies AppModel::interviewDependencies()
 {
     InterviewSession::Dependencies dependencies = services_.interview;
     dependencies.microphone = &microphone();
+    dependencies.speakerModels = DiarizationModels::Config::fromSettings(*services_.settings);
     return dependencies;
 }
 

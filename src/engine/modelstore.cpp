@@ -31,13 +31,15 @@ bool unpackEncoder(const QString& archivePath, const QString& modelsDir, const Q
 
 } // namespace
 
-ModelStore::ModelStore(QObject* parent)
-    : ModelStore(defaultModelsDir(), defaultDevModelSource(), parent)
+ModelStore::ModelStore(const QSettings& settings, QObject* parent)
+    : ModelStore(settings, defaultModelsDir(), defaultDevModelSource(), parent)
 {
 }
 
-ModelStore::ModelStore(const QString& modelsDir, const QString& devModelSource, QObject* parent)
+ModelStore::ModelStore(const QSettings& settings, const QString& modelsDir, const QString& devModelSource,
+                       QObject* parent)
     : QObject(parent)
+    , settings_(settings)
     , modelsDir_(QDir::cleanPath(modelsDir))
     , devModelSource_(devModelSource)
 {
@@ -117,7 +119,7 @@ void ModelStore::download(const WhisperModel& model)
     options.minimumBytes = model.installedThresholdBytes();
     options.maximumBytes = kMaximumDownloadBytes;
     startDownload(
-        model.url, partial, options, model.id, false, [this, model, partial, options](HttpOutcome outcome) {
+        model.url(WhisperModel::repositoryBaseURL(settings_)), partial, options, model.id, false, [this, model, partial, options](HttpOutcome outcome) {
             std::optional<DownloadFailure> failure = Download::failureOf(outcome, options);
             if (!failure)
                 failure = finishModelDownload(model, partial);
@@ -161,7 +163,7 @@ void ModelStore::downloadCoreML(const WhisperModel& model)
     Download::Options options;
     options.maximumBytes = kMaximumDownloadBytes;
     startDownload(
-        model.coreMLURL, archive, options, model.id, true, [this, model, archive, options](HttpOutcome outcome) {
+        model.coreMLURL(WhisperModel::repositoryBaseURL(settings_)), archive, options, model.id, true, [this, model, archive, options](HttpOutcome outcome) {
             if (const std::optional<DownloadFailure> failure = Download::failureOf(outcome, options)) {
                 setFailure(coreMLDownloadFailures_, model.id, failure);
                 endProgress(coreMLDownloading_, model.id, true);

@@ -61,6 +61,7 @@ AppHarness::~AppHarness()
     if (model_)
         model_->waitForWorkers();
     model_.reset();
+    smoother_.reset();
     modelStore_.reset();
     if (oldTmpdir_.isEmpty())
         qunsetenv("TMPDIR");
@@ -70,7 +71,8 @@ AppHarness::~AppHarness()
 
 AppModel& AppHarness::start()
 {
-    modelStore_ = std::make_unique<ModelStore>(modelsDir(), QString());
+    modelStore_ = std::make_unique<ModelStore>(*settings_, modelsDir(), QString());
+    smoother_ = std::make_unique<Smoother>(AIEndpoints::fromSettings(*settings_));
     AppModel::Services services;
     services.modelStore = modelStore_.get();
     services.keychain = keychainInUse_ ? keychainInUse_ : &keychain;
@@ -80,6 +82,7 @@ AppModel& AppHarness::start()
     services.saveChooser = &saveChooser;
     services.createBundle = createBundle;
     services.microphone = &microphone;
+    services.smoother = smoother_.get();
     services.interview = interview;
     services.memoCapture = memoCapture;
     model_ = std::make_unique<AppModel>(services);
