@@ -80,8 +80,8 @@ AppModel::AppModel(const Services& services, QObject* parent)
                        [](const FileOps::Result&) {});
     }
 
-    showOnboarding_
-        = !SettingsReader(*services_.settings).boolean(kOnboardingDone, false) && services_.modelStore->installed().isEmpty();
+    showOnboarding_ = !SettingsReader(*services_.settings).boolean(kOnboardingDone, false)
+        && services_.modelStore->installed().isEmpty();
 
     if (services_.recoverRecordings)
         recoverRecordings();

@@ -201,7 +201,8 @@ InterviewSession::InterviewSession(Dependencies dependencies, QObject* parent)
         dependencies_.prepareSpeakerModels
             = [config = dependencies_.speakerModels](
                   const TaskControlPtr& control) -> std::optional<std::pair<QString, QString>> {
-            const DiarizationModels::Outcome outcome = DiarizationModels::ensure([](const QString&) {}, control, config);
+            const DiarizationModels::Outcome outcome
+                = DiarizationModels::ensure([](const QString&) {}, control, config);
             if (!outcome.files)
                 return std::nullopt;
             return std::make_pair(outcome.files->seg, outcome.files->emb);

@@ -125,7 +125,6 @@ void discard(const QString& modelFile);
 // Makes sure both files are in config.dir (see above). status is called with
 // "Lade Sprecher-Modelle (einmalig)…" at most once, and only by a call that
 // has something to download. control may be null (nothing can then cancel it).
-Outcome ensure(const std::function<void(const QString&)>& status, const TaskControlPtr& control,
-               const Config& config);
+Outcome ensure(const std::function<void(const QString&)>& status, const TaskControlPtr& control, const Config& config);
 
 } // namespace DiarizationModels

@@ -59,7 +59,8 @@ TEST(SettingsReader, ValuesAsAnIniFileHoldsThem)
         {"key=2.5", {QStringLiteral("2.5"), QStringLiteral("2.5"), {}, {}, {}}},
         {"key=0x10", {QStringLiteral("0x10"), QStringLiteral("0x10"), {}, {}, {}}},
         {"key=99999999999", {QStringLiteral("99999999999"), QStringLiteral("99999999999"), {}, {}, 99999999999LL}},
-        {"key=99999999999999999999", {QStringLiteral("99999999999999999999"), QStringLiteral("99999999999999999999"), {}, {}, {}}},
+        {"key=99999999999999999999",
+         {QStringLiteral("99999999999999999999"), QStringLiteral("99999999999999999999"), {}, {}, {}}},
         // An unquoted comma makes a list: no text, and its text form is empty.
         {"key=a, b", {{}, QString(), {}, {}, {}}},
         {"key=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\a)", {{}, QStringLiteral("7"), {}, 7, 7}},
