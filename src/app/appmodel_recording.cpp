@@ -51,7 +51,9 @@ InterviewSession::Dependencies AppModel::interviewDependencies()
 {
     InterviewSession::Dependencies dependencies = services_.interview;
     dependencies.microphone = &microphone();
+    // The speaker models where the workflow's speaker detection keeps them.
     dependencies.speakerModels = DiarizationModels::Config::fromSettings(*services_.settings);
+    dependencies.speakerModels.dir = services_.modelStore->modelsDir();
     return dependencies;
 }
 

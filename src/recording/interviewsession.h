@@ -81,7 +81,7 @@ public:
         Recognize recognize; // none: the chunk decoded and recognized with the interview's one recognizer
         LoadModel loadModel; // none: a WhisperEngine::Recognizer of the file (only with the default recognize)
         PrepareSpeakerModels prepareSpeakerModels; // none: DiarizationModels::ensure with speakerModels
-        DiarizationModels::Config speakerModels; // where the default prepareSpeakerModels looks (from the settings)
+        DiarizationModels::Config speakerModels; // what the default prepareSpeakerModels works with
         Diarize diarize; // none: Diarizer::diarize, threshold 0.9, clusters from it
         bool timer = true; // false: no one-second timer; tests call tick()
     };

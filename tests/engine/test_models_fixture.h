@@ -1,8 +1,8 @@
 #pragma once
 // Shared fixture of the model store suites: a private root folder per test
-// (models folder, settings file, temporary folder, a stand-in home), the
-// repository base setting pointed at a fake HTTP server on 127.0.0.1, and
-// folder snapshots.
+// (models folder, temporary folder, a stand-in home) and a settings file of
+// its own, the repository base setting pointed at a fake HTTP server on
+// 127.0.0.1, and folder snapshots.
 
 #include "fakehttpserver.h"
 #include "modelstore.h"
@@ -32,7 +32,9 @@ protected:
         ASSERT_TRUE(server_.isListening());
         // Settings and temporary files of this test only, so that parallel
         // test processes never see each other's values.
-        settings_ = std::make_unique<QSettings>(path(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        ASSERT_TRUE(settingsDir_.isValid());
+        settings_ = std::make_unique<QSettings>(settingsDir_.filePath(QStringLiteral("settings.ini")),
+                                                QSettings::IniFormat);
         savedTmp_ = qgetenv("TMPDIR");
         QDir().mkpath(path(QStringLiteral("tmp")));
         qputenv("TMPDIR", QFile::encodeName(path(QStringLiteral("tmp"))));
@@ -118,6 +120,7 @@ protected:
 
     QTemporaryDir root_;
     FakeHttpServer server_;
+    QTemporaryDir settingsDir_; // beside the root, so that folder snapshots never see the file
     std::unique_ptr<QSettings> settings_;
     std::unique_ptr<ModelStore> store_;
     QByteArray savedTmp_;
