@@ -36,7 +36,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -232,13 +231,12 @@ int main(int argc, char** argv)
     double downloadMs = -1;
     {
         FakeHttpServer server(FakeHttpServer::Threading::OwnThread);
-        const std::optional<WhisperModel> before = WhisperModel::byId(QStringLiteral("base-q5_1"));
-        if (before) {
-            server.route(QByteArray("/models/") + before->fileName.toUtf8(),
-                         FakeHttpResponse::ok(QByteArray(before->installedThresholdBytes() + 1000000, 'm')));
-            QSettings(QStringLiteral("Quendel"), QStringLiteral("Parlenta"))
-                .setValue(WhisperModel::repositoryBaseKey(), server.url(QStringLiteral("/models/")).toString());
-            const std::optional<WhisperModel> row = WhisperModel::byId(QStringLiteral("base-q5_1"));
+        const std::optional<WhisperModel> row = WhisperModel::byId(QStringLiteral("base-q5_1"));
+        if (row) {
+            server.route(QByteArray("/models/") + row->fileName.toUtf8(),
+                         FakeHttpResponse::ok(QByteArray(row->installedThresholdBytes() + 1000000, 'm')));
+            harness.settings().setValue(WhisperModel::repositoryBaseKey(),
+                                        server.url(QStringLiteral("/models/")).toString());
             downloadMs = measure(
                 probe, "download", [&] { harness.modelStore().download(*row); },
                 [&] { return harness.modelStore().isInstalled(*row); }, 300000);

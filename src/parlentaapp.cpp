@@ -9,6 +9,7 @@
 #include "mainwindow.h"
 #include "microphoneaccess.h"
 #include "modelstore.h"
+#include "smoother.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -38,13 +39,16 @@ QList<QKeySequence> helpShortcuts()
 ParlentaApp::ParlentaApp(QObject* parent)
     : QObject(parent)
 {
+    // The one settings object: every service that reads settings is handed it
+    // (or what it reads from it) here.
     settings_ = std::make_unique<QSettings>(QStringLiteral("Quendel"), QStringLiteral("Parlenta"));
-    modelStore_ = std::make_unique<ModelStore>();
+    modelStore_ = std::make_unique<ModelStore>(*settings_);
     keychain_ = std::make_unique<KeychainStore>();
     openChooser_ = std::make_unique<FileDialogOpenChooser>();
     saveChooser_ = std::make_unique<FileDialogSaveChooser>();
     microphone_ = std::make_unique<SystemMicrophoneAccess>();
     history_ = std::make_unique<History>();
+    smoother_ = std::make_unique<Smoother>(AIEndpoints::fromSettings(*settings_));
 
     AppModel::Services services;
     services.modelStore = modelStore_.get();
@@ -54,6 +58,7 @@ ParlentaApp::ParlentaApp(QObject* parent)
     services.saveChooser = saveChooser_.get();
     services.microphone = microphone_.get();
     services.history = history_.get();
+    services.smoother = smoother_.get();
     model_ = std::make_unique<AppModel>(services);
 
     mainWindow_ = std::make_unique<MainWindow>(*model_);

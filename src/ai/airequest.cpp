@@ -3,12 +3,12 @@
 #include "apikey.h"
 #include "graphemes.h"
 #include "localized.h"
+#include "settingsreader.h"
 
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
 #include <QTimer>
 
 #include <algorithm>
@@ -92,9 +92,11 @@ QString AIEndpoints::openaiHostKey()
 
 AIEndpoints AIEndpoints::fromSettings(const QSettings& settings)
 {
+    // A host that is not text is taken in its text form, which endpoint() checks like any other.
+    const SettingsReader reader(settings);
     AIEndpoints endpoints;
-    endpoints.anthropicHost = settings.value(anthropicHostKey(), defaultAnthropicHost()).toString();
-    endpoints.openaiHost = settings.value(openaiHostKey(), defaultOpenaiHost()).toString();
+    endpoints.anthropicHost = reader.anyText(anthropicHostKey(), defaultAnthropicHost());
+    endpoints.openaiHost = reader.anyText(openaiHostKey(), defaultOpenaiHost());
     return endpoints;
 }
 

@@ -42,7 +42,14 @@ Smoother::Smoother(const AIEndpoints& endpoints, QObject* parent)
 
 Smoother::~Smoother()
 {
-    // Running requests end here without calling back.
+    dropAll();
+}
+
+void Smoother::dropAll()
+{
+    // Running requests end here without calling back; results on their way
+    // belong to the generation that ends.
+    ++generation_;
     for (const std::shared_ptr<Pass>& pass : passes_) {
         pass->ended = true;
         delete pass->request;
@@ -196,5 +203,10 @@ void Smoother::finish(const std::shared_ptr<Pass>& pass, const SmoothingResult& 
     // the callback may start another pass or destroy this Smoother.
     if (done)
         QMetaObject::invokeMethod(
-            this, [done = std::move(done), result] { done(result); }, Qt::QueuedConnection);
+            this,
+            [this, generation = generation_, done = std::move(done), result] {
+                if (generation == generation_)
+                    done(result);
+            },
+            Qt::QueuedConnection);
 }

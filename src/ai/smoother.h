@@ -27,8 +27,8 @@
 // callback runs on that thread, exactly once per pass, on a turn of the event
 // loop of its own (never from inside the starting call or a network signal, so
 // it may start another pass or destroy the Smoother). A pass still running, or
-// a callback not yet delivered, when the Smoother is destroyed is dropped: its
-// request is aborted and it never calls back.
+// a callback not yet delivered, when the Smoother is destroyed or dropAll() is
+// called is dropped: its request is aborted and it never calls back.
 
 #include "airequest.h"
 #include "httpclient.h"
@@ -85,6 +85,12 @@ public:
     // Passes started and not yet ended.
     int activeCount() const { return int(passes_.size()); }
 
+    // Drops every pass started so far, as the destructor does: running
+    // requests are aborted, and no such pass calls back any more, also one
+    // whose result is already on its way. For a user that goes before the
+    // Smoother.
+    void dropAll();
+
 private:
     using Pass = SmoothingHandle::Pass;
     using PassKind = SmoothingHandle::PassKind;
@@ -99,6 +105,7 @@ private:
     void finish(const std::shared_ptr<Pass>& pass, const SmoothingResult& result);
 
     AIEndpoints endpoints_;
+    quint64 generation_ = 0; // counts dropAll(); a result of an earlier generation is not delivered
     HttpClient http_;
     std::list<std::shared_ptr<Pass>> passes_; // after http_: they go first, with their requests
 };

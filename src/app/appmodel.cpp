@@ -8,51 +8,11 @@
 #include "localized.h"
 #include "modelstore.h"
 #include "recorder.h"
+#include "settingsreader.h"
 #include "smoother.h"
-
-#include <QMetaType>
 
 #include <algorithm>
 
-namespace {
-
-// A settings value of the expected type, else the default: an absent or
-// mistyped value never reaches a field.
-QString readString(const QSettings& settings, const char* key, const QString& fallback)
-{
-    const QVariant value = settings.value(QLatin1String(key));
-    return value.typeId() == QMetaType::QString ? value.toString() : fallback;
-}
-
-bool readBool(const QSettings& settings, const char* key, bool fallback)
-{
-    const QVariant value = settings.value(QLatin1String(key));
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    // INI files store booleans as the words "true" and "false".
-    if (value.typeId() == QMetaType::QString) {
-        const QString text = value.toString();
-        if (text == u"true")
-            return true;
-        if (text == u"false")
-            return false;
-    }
-    return fallback;
-}
-
-int readInt(const QSettings& settings, const char* key, int fallback)
-{
-    const QVariant value = settings.value(QLatin1String(key));
-    bool ok = false;
-    int number = 0;
-    if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
-        number = value.toInt(&ok);
-    else if (value.typeId() == QMetaType::QString)
-        number = value.toString().toInt(&ok); // INI files keep integers as text
-    return ok ? number : fallback;
-}
-
-} // namespace
 
 const QStringList& AppModel::openPanelExtensions()
 {
@@ -73,8 +33,9 @@ AppModel::AppModel(const Services& services, QObject* parent)
     : QObject(parent)
     , services_(services)
 {
-    Q_ASSERT(services_.modelStore && services_.keychain && services_.settings);
-    smoother_ = std::make_unique<Smoother>(AIEndpoints::fromSettings(*services_.settings));
+    Q_ASSERT(services_.modelStore && services_.keychain && services_.settings && services_.microphone
+             && services_.smoother);
+    smoother_ = services_.smoother;
     // The model store scanned its folder when it was made.
     readSettings();
     loadKeys();
@@ -87,8 +48,8 @@ AppModel::AppModel(const Services& services, QObject* parent)
     }
     connectHistory();
 
-    showOnboarding_
-        = !readBool(*services_.settings, kOnboardingDone, false) && services_.modelStore->installed().isEmpty();
+    showOnboarding_ = !SettingsReader(*services_.settings).boolean(kOnboardingDone, false)
+        && services_.modelStore->installed().isEmpty();
 
     if (services_.recoverRecordings)
         recoverRecordings();
@@ -111,7 +72,7 @@ AppModel::~AppModel()
     // released, and the next start stores an interview that was recording.
     interview_.reset();
     recorder_.reset();
-    smoother_.reset(); // a running refinement is dropped, its answer never arrives
+    smoother_->dropAll(); // a running refinement is dropped, its answer never arrives
     workers_.cancelAll();
     speakerWorkers_.cancelAll();
     linkWorkers_.cancelAll(); // ends the request under way
@@ -130,14 +91,14 @@ void AppModel::waitForWorkers()
 
 void AppModel::readSettings()
 {
-    const QSettings& s = *services_.settings;
-    selectedModelId_ = readString(s, kSelectedModelId, QStringLiteral("small-q5_1"));
-    language_ = readString(s, kTranscribeLanguage, QStringLiteral("de"));
-    activeModelId_ = readString(s, kActiveModelId, QStringLiteral("claude-opus-5"));
-    speakerDetection_ = readBool(s, kSpeakerDetection, false);
-    speakerCount_ = readInt(s, kSpeakerCount, 0);
-    appLanguage_ = readString(s, kAppLanguage, QStringLiteral("system"));
-    interviewLiveSpeakers_ = readBool(s, kInterviewLiveSpeakers, false);
+    const SettingsReader s(*services_.settings);
+    selectedModelId_ = s.text(kSelectedModelId, QStringLiteral("small-q5_1"));
+    language_ = s.text(kTranscribeLanguage, QStringLiteral("de"));
+    activeModelId_ = s.text(kActiveModelId, QStringLiteral("claude-opus-5"));
+    speakerDetection_ = s.boolean(kSpeakerDetection, false);
+    speakerCount_ = s.integer(kSpeakerCount, 0);
+    appLanguage_ = s.text(kAppLanguage, QStringLiteral("system"));
+    interviewLiveSpeakers_ = s.boolean(kInterviewLiveSpeakers, false);
 }
 
 void AppModel::loadKeys()

@@ -32,7 +32,7 @@
 // memory). A new transcription's bundle is stored by the transcription's
 // worker, with the history's bundle creator, before the result appears.
 //
-// AI requests go through the model's one Smoother, on the GUI thread, which
+// AI requests go through the program's one Smoother, on the GUI thread, which
 // sends them without blocking it; the two service hosts are the settings
 // "anthropicHost" and "openaiHost", read when a refinement starts.
 
@@ -104,9 +104,14 @@ public:
         History* history = nullptr;
         OpenFileChooser* openChooser = nullptr; // none: the open panel does nothing
         SaveDestinationChooser* saveChooser = nullptr; // none: exports do nothing
-        // Whether the microphone may be used; none: the system's answer
-        // (always granted on Linux). Handed to the recorder and the interview.
+        // Whether the microphone may be used (required): the system's answer
+        // in the program (always granted on Linux). Handed to the recorder
+        // and the interview.
         MicrophoneAccess* microphone = nullptr;
+        // The AI passes (required); the model is its one user. Passes still
+        // running when the model goes are dropped (Smoother::dropAll), so the
+        // Smoother may outlive it.
+        Smoother* smoother = nullptr;
         // The parts of each live interview (capture, recognition, speaker
         // separation, the one-second timer); empty parts take the session's
         // defaults, and the microphone is always the one above.
@@ -460,7 +465,6 @@ private:
     bool interviewLiveSpeakers_ = false;
     // A downloaded link waiting for the running interview to end: file and title.
     std::optional<std::pair<QString, QString>> downloadedLink_;
-    std::unique_ptr<SystemMicrophoneAccess> systemMicrophone_; // when the services bring none
     std::unique_ptr<Recorder> recorder_;
     std::unique_ptr<InterviewSession> interview_;
 
@@ -471,7 +475,5 @@ private:
     TaskRunner speakerWorkers_{4}; // the acoustic speaker separations, several entries at once
     TaskRunner linkWorkers_{1}; // the link import's resolution and download
     TaskRunner exports_{1}; // the PDF exports, written once their destination is chosen
-    // Last, so it goes first: a refinement still running when the model goes
-    // is dropped with it and never reaches the members above.
-    std::unique_ptr<Smoother> smoother_;
+    Smoother* smoother_ = nullptr; // the services' one
 };

@@ -18,17 +18,16 @@
 
 MicrophoneAccess& AppModel::microphone()
 {
-    if (services_.microphone)
-        return *services_.microphone;
-    if (!systemMicrophone_)
-        systemMicrophone_ = std::make_unique<SystemMicrophoneAccess>();
-    return *systemMicrophone_;
+    return *services_.microphone;
 }
 
 InterviewSession::Dependencies AppModel::interviewDependencies()
 {
     InterviewSession::Dependencies dependencies = services_.interview;
     dependencies.microphone = &microphone();
+    // The speaker models where the workflow's speaker detection keeps them.
+    dependencies.speakerModels = DiarizationModels::Config::fromSettings(*services_.settings);
+    dependencies.speakerModels.dir = services_.modelStore->modelsDir();
     return dependencies;
 }
 

@@ -127,7 +127,7 @@ void AppModel::detectSpeakers(const HistoryItem& item)
 
     const QList<TranscriptSegment> segments = entry->result.segments;
     const int numClusters = speakerCount_;
-    DiarizationModels::Config config = DiarizationModels::Config::fromSettings();
+    DiarizationModels::Config config = DiarizationModels::Config::fromSettings(*services_.settings);
     config.dir = services_.modelStore->modelsDir();
 
     SpeakerRun& started = startSpeakerRun(id);

@@ -31,13 +31,15 @@ bool unpackEncoder(const QString& archivePath, const QString& modelsDir, const Q
 
 } // namespace
 
-ModelStore::ModelStore(QObject* parent)
-    : ModelStore(defaultModelsDir(), defaultDevModelSource(), parent)
+ModelStore::ModelStore(const QSettings& settings, QObject* parent)
+    : ModelStore(settings, defaultModelsDir(), defaultDevModelSource(), parent)
 {
 }
 
-ModelStore::ModelStore(const QString& modelsDir, const QString& devModelSource, QObject* parent)
+ModelStore::ModelStore(const QSettings& settings, const QString& modelsDir, const QString& devModelSource,
+                       QObject* parent)
     : QObject(parent)
+    , settings_(settings)
     , modelsDir_(QDir::cleanPath(modelsDir))
     , devModelSource_(devModelSource)
 {
@@ -116,14 +118,14 @@ void ModelStore::download(const WhisperModel& model)
     Download::Options options;
     options.minimumBytes = model.installedThresholdBytes();
     options.maximumBytes = kMaximumDownloadBytes;
-    startDownload(
-        model.url, partial, options, model.id, false, [this, model, partial, options](HttpOutcome outcome) {
-            std::optional<DownloadFailure> failure = Download::failureOf(outcome, options);
-            if (!failure)
-                failure = finishModelDownload(model, partial);
-            setFailure(downloadFailures_, model.id, failure);
-            endProgress(downloading_, model.id, false);
-        });
+    const QUrl url = model.url(WhisperModel::repositoryBaseURL(settings_));
+    startDownload(url, partial, options, model.id, false, [this, model, partial, options](HttpOutcome outcome) {
+        std::optional<DownloadFailure> failure = Download::failureOf(outcome, options);
+        if (!failure)
+            failure = finishModelDownload(model, partial);
+        setFailure(downloadFailures_, model.id, failure);
+        endProgress(downloading_, model.id, false);
+    });
 }
 
 void ModelStore::startDownload(const QUrl& url, const QString& path, const Download::Options& options,
@@ -160,15 +162,15 @@ void ModelStore::downloadCoreML(const WhisperModel& model)
     const QString archive = newPartialPath(QStringLiteral("zip"));
     Download::Options options;
     options.maximumBytes = kMaximumDownloadBytes;
-    startDownload(
-        model.coreMLURL, archive, options, model.id, true, [this, model, archive, options](HttpOutcome outcome) {
-            if (const std::optional<DownloadFailure> failure = Download::failureOf(outcome, options)) {
-                setFailure(coreMLDownloadFailures_, model.id, failure);
-                endProgress(coreMLDownloading_, model.id, true);
-                return;
-            }
-            finishCoreMLDownload(model, archive, std::move(outcome.held));
-        });
+    const QUrl url = model.coreMLURL(WhisperModel::repositoryBaseURL(settings_));
+    startDownload(url, archive, options, model.id, true, [this, model, archive, options](HttpOutcome outcome) {
+        if (const std::optional<DownloadFailure> failure = Download::failureOf(outcome, options)) {
+            setFailure(coreMLDownloadFailures_, model.id, failure);
+            endProgress(coreMLDownloading_, model.id, true);
+            return;
+        }
+        finishCoreMLDownload(model, archive, std::move(outcome.held));
+    });
 }
 
 void ModelStore::finishCoreMLDownload(const WhisperModel& model, const QString& archivePath, FileOps::UniqueFd held)

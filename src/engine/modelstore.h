@@ -47,6 +47,8 @@
 
 #include <optional>
 
+class QSettings;
+
 class ModelStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(QSet<QString> installed READ installed NOTIFY installedChanged)
@@ -60,11 +62,14 @@ public:
     // unpacks to: well above the largest model of the catalog.
     static constexpr qint64 kMaximumDownloadBytes = 16LL * 1024 * 1024 * 1024;
 
-    // The real models folder and development copy source.
-    explicit ModelStore(QObject* parent = nullptr);
+    // The real models folder and development copy source. The settings (the
+    // program's, which outlive the store) give the repository base of the
+    // downloads (WhisperModel::repositoryBaseURL), read when one starts.
+    explicit ModelStore(const QSettings& settings, QObject* parent = nullptr);
     // Another models folder and development copy source (tests). An empty
     // source makes no development copy.
-    ModelStore(const QString& modelsDir, const QString& devModelSource, QObject* parent = nullptr);
+    ModelStore(const QSettings& settings, const QString& modelsDir, const QString& devModelSource,
+               QObject* parent = nullptr);
     ~ModelStore() override;
 
     // "<AppPaths::appDataDir()>/models".
@@ -130,6 +135,7 @@ private:
     std::optional<DownloadFailure> finishModelDownload(const WhisperModel& model, const QString& partialPath);
     void finishCoreMLDownload(const WhisperModel& model, const QString& archivePath, FileOps::UniqueFd held);
 
+    const QSettings& settings_;
     QString modelsDir_;
     QString devModelSource_;
     QSet<QString> installed_;

@@ -1,10 +1,10 @@
 #include "whispermodels.h"
 
 #include "localized.h"
+#include "settingsreader.h"
 
 #include <QHashFunctions>
 #include <QMutex>
-#include <QSettings>
 
 #include <iterator>
 
@@ -36,27 +36,22 @@ constexpr Row kRows[] = {
     {"large-v3-turbo-q5_0", "Large v3 Turbo", 547, kLargeNote, "ggml-large-v3-turbo-encoder.mlmodelc", 1173},
 };
 
-QMutex catalogLock;
-QUrl cachedBase; // guarded by catalogLock
-QList<WhisperModel> cachedRows; // guarded by catalogLock
-QString reportedBadBase; // guarded by catalogLock
+QMutex reportLock;
+QString reportedBadBase; // guarded by reportLock
 
-QList<WhisperModel> buildRows(const QUrl& base)
+QList<WhisperModel> buildRows()
 {
     QList<WhisperModel> rows;
     rows.reserve(std::size(kRows));
-    const QString prefix = base.toString(QUrl::FullyEncoded);
     for (const Row& row : kRows) {
         WhisperModel model;
         model.id = QString::fromUtf8(row.id);
         model.name = QString::fromUtf8(row.name);
         model.fileName = QStringLiteral("ggml-") + model.id + QStringLiteral(".bin");
         model.approxSizeMB = row.approxSizeMB;
-        model.url = QUrl(prefix + model.fileName, QUrl::StrictMode);
         model.note = QString::fromUtf8(row.note);
         model.coreMLName = QString::fromUtf8(row.coreMLName);
         model.coreMLSizeMB = row.coreMLSizeMB;
-        model.coreMLURL = QUrl(prefix + model.coreMLName + QStringLiteral(".zip"), QUrl::StrictMode);
         rows.append(model);
     }
     return rows;
@@ -106,16 +101,25 @@ QUrl WhisperModel::defaultRepositoryBaseURL()
     return QUrl(QStringLiteral("https://huggingface.co/ggerganov/whisper.cpp/resolve/main/"));
 }
 
-QUrl WhisperModel::repositoryBaseURL()
+QUrl WhisperModel::url(const QUrl& repositoryBase) const
 {
-    const QSettings settings(QStringLiteral("Quendel"), QStringLiteral("Parlenta"));
-    const QVariant value = settings.value(repositoryBaseKey());
-    if (!value.isValid())
+    return QUrl(repositoryBase.toString(QUrl::FullyEncoded) + fileName, QUrl::StrictMode);
+}
+
+QUrl WhisperModel::coreMLURL(const QUrl& repositoryBase) const
+{
+    return QUrl(repositoryBase.toString(QUrl::FullyEncoded) + coreMLName + QStringLiteral(".zip"), QUrl::StrictMode);
+}
+
+QUrl WhisperModel::repositoryBaseURL(const QSettings& settings)
+{
+    const SettingsReader reader(settings);
+    if (!reader.contains(repositoryBaseKey()))
         return defaultRepositoryBaseURL();
-    const QString text = value.toString();
+    const QString text = reader.anyText(repositoryBaseKey(), QString());
     if (const std::optional<QUrl> base = usableBase(text))
         return *base;
-    QMutexLocker guard(&catalogLock);
+    QMutexLocker guard(&reportLock);
     if (reportedBadBase != text) {
         reportedBadBase = text;
         qWarning("Model repository base \"%s\" is not an http or https address; using the public repository.",
@@ -126,13 +130,8 @@ QUrl WhisperModel::repositoryBaseURL()
 
 QList<WhisperModel> WhisperModel::all()
 {
-    const QUrl base = repositoryBaseURL();
-    QMutexLocker guard(&catalogLock);
-    if (cachedRows.isEmpty() || cachedBase != base) {
-        cachedRows = buildRows(base);
-        cachedBase = base;
-    }
-    return cachedRows;
+    static const QList<WhisperModel> rows = buildRows();
+    return rows;
 }
 
 std::optional<WhisperModel> WhisperModel::byId(const QString& id)
@@ -146,6 +145,6 @@ std::optional<WhisperModel> WhisperModel::byId(const QString& id)
 
 size_t qHash(const WhisperModel& model, size_t seed) noexcept
 {
-    return qHashMulti(seed, model.id, model.name, model.fileName, model.approxSizeMB, model.url, model.note,
-                      model.coreMLName, model.coreMLSizeMB, model.coreMLURL);
+    return qHashMulti(seed, model.id, model.name, model.fileName, model.approxSizeMB, model.note, model.coreMLName,
+                      model.coreMLSizeMB);
 }

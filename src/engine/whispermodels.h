@@ -5,9 +5,9 @@
 // keyed by a row's `id`.
 //
 // All download addresses are built from one repository base address, the
-// setting "modelRepositoryBase" (QSettings, organization "Quendel", application
-// "Parlenta"); without it the public whisper.cpp model repository is used.
-// Tests point the setting at a local server.
+// setting "modelRepositoryBase" of the program's settings (read by the model
+// store when a download starts); without it the public whisper.cpp model
+// repository is used. Tests point the setting at a local server.
 //
 // Plain values; all() and the lookups may be called from any thread.
 
@@ -17,16 +17,16 @@
 
 #include <optional>
 
+class QSettings;
+
 struct WhisperModel {
     QString id; // stored as the selected model; key of every model map
     QString name; // display name, not looked up
     QString fileName; // GGML model file in the models folder: "ggml-<id>.bin"
     int approxSizeMB = 0; // shown to the user; installed when the file exceeds approxSizeMB * 900000 bytes
-    QUrl url; // repository base + fileName
     QString note; // German one-line description; also its localization key
     QString coreMLName; // encoder package folder next to the model file
     int coreMLSizeMB = 0; // approximate download size of the encoder archive
-    QUrl coreMLURL; // repository base + coreMLName + ".zip"
 
     bool operator==(const WhisperModel&) const = default;
 
@@ -36,8 +36,12 @@ struct WhisperModel {
     // The note in the app language.
     QString localizedNote() const;
 
-    // The four rows in display order: base, small, medium, large v3 turbo. The
-    // addresses follow the repository base setting as it is when called.
+    // Where the model file and the encoder archive are downloaded from:
+    // repositoryBase + fileName, repositoryBase + coreMLName + ".zip".
+    QUrl url(const QUrl& repositoryBase) const;
+    QUrl coreMLURL(const QUrl& repositoryBase) const;
+
+    // The four rows in display order: base, small, medium, large v3 turbo.
     static QList<WhisperModel> all();
 
     // The row with this id, or none.
@@ -50,7 +54,7 @@ struct WhisperModel {
     // The setting when it is an absolute http or https address (a missing final
     // slash is added), else the default; an unusable value is reported once as
     // a warning on the log.
-    static QUrl repositoryBaseURL();
+    static QUrl repositoryBaseURL(const QSettings& settings);
 };
 
 size_t qHash(const WhisperModel& model, size_t seed = 0) noexcept;

@@ -1,40 +1,6 @@
 #include "linkconfig.h"
 
-#include <QMetaType>
-#include <QSettings>
-
-#include <limits>
-
-namespace {
-
-QString readText(const QSettings& settings, const QString& key, const QString& fallback)
-{
-    const QVariant value = settings.value(key);
-    return value.typeId() == QMetaType::QString ? value.toString() : fallback;
-}
-
-// A whole number above 0 and at most `maximum`, as a number or (in INI files) as text.
-qint64 readPositive(const QSettings& settings, const QString& key, qint64 fallback, qint64 maximum)
-{
-    const QVariant value = settings.value(key);
-    bool ok = false;
-    qint64 number = 0;
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-        number = value.toLongLong(&ok);
-        break;
-    case QMetaType::QString:
-        number = value.toString().toLongLong(&ok);
-        break;
-    default:
-        break;
-    }
-    return ok && number > 0 && number <= maximum ? number : fallback;
-}
-
-} // namespace
+#include "settingsreader.h"
 
 QByteArray LinkConfig::userAgent()
 {
@@ -88,17 +54,16 @@ QString LinkConfig::downloadMaxBytesKey()
 
 LinkConfig LinkConfig::fromSettings(const QSettings& settings)
 {
-    constexpr qint64 kMaxInt = std::numeric_limits<int>::max();
+    const SettingsReader reader(settings);
     LinkConfig config;
-    config.spotifyDomain = readText(settings, spotifyDomainKey(), config.spotifyDomain);
-    config.applePodcastsHost = readText(settings, applePodcastsHostKey(), config.applePodcastsHost);
-    config.itunesHost = readText(settings, itunesHostKey(), config.itunesHost);
-    config.lookupHost = readText(settings, lookupHostKey(), config.lookupHost);
-    config.requestTimeoutMs = int(readPositive(settings, requestTimeoutKey(), config.requestTimeoutMs, kMaxInt));
-    config.requestDeadlineMs = int(readPositive(settings, requestDeadlineKey(), config.requestDeadlineMs, kMaxInt));
-    config.downloadTimeoutMs = int(readPositive(settings, downloadTimeoutKey(), config.downloadTimeoutMs, kMaxInt));
-    config.bodyMaxBytes = readPositive(settings, bodyMaxBytesKey(), config.bodyMaxBytes, kBodyMaxBytes * 100);
-    config.downloadMaxBytes
-        = readPositive(settings, downloadMaxBytesKey(), config.downloadMaxBytes, std::numeric_limits<qint64>::max());
+    config.spotifyDomain = reader.text(spotifyDomainKey(), config.spotifyDomain);
+    config.applePodcastsHost = reader.text(applePodcastsHostKey(), config.applePodcastsHost);
+    config.itunesHost = reader.text(itunesHostKey(), config.itunesHost);
+    config.lookupHost = reader.text(lookupHostKey(), config.lookupHost);
+    config.requestTimeoutMs = reader.integer(requestTimeoutKey(), config.requestTimeoutMs, 1);
+    config.requestDeadlineMs = reader.integer(requestDeadlineKey(), config.requestDeadlineMs, 1);
+    config.downloadTimeoutMs = reader.integer(downloadTimeoutKey(), config.downloadTimeoutMs, 1);
+    config.bodyMaxBytes = reader.wholeNumber(bodyMaxBytesKey(), config.bodyMaxBytes, 1, kBodyMaxBytes * 100);
+    config.downloadMaxBytes = reader.wholeNumber(downloadMaxBytesKey(), config.downloadMaxBytes, 1);
     return config;
 }

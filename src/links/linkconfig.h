@@ -5,7 +5,7 @@
 // import starts, so tests point the hosts at 127.0.0.1 and shorten the limits.
 // A plain value; any thread.
 //
-// Settings (QSettings, organization "Quendel", application "Parlenta"):
+// Settings (the program's settings, handed to fromSettings):
 // "linkSpotifyDomain" (default "spotify.com"), "linkApplePodcastsHost"
 // ("podcasts.apple.com"), "linkItunesHost" ("itunes.apple.com"),
 // "linkLookupHost" ("https://itunes.apple.com"), "linkRequestTimeoutMs"

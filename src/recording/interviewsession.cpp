@@ -199,8 +199,10 @@ InterviewSession::InterviewSession(Dependencies dependencies, QObject* parent)
     }
     if (!dependencies_.prepareSpeakerModels) {
         dependencies_.prepareSpeakerModels
-            = [](const TaskControlPtr& control) -> std::optional<std::pair<QString, QString>> {
-            const DiarizationModels::Outcome outcome = DiarizationModels::ensure([](const QString&) {}, control);
+            = [config = dependencies_.speakerModels](
+                  const TaskControlPtr& control) -> std::optional<std::pair<QString, QString>> {
+            const DiarizationModels::Outcome outcome
+                = DiarizationModels::ensure([](const QString&) {}, control, config);
             if (!outcome.files)
                 return std::nullopt;
             return std::make_pair(outcome.files->seg, outcome.files->emb);

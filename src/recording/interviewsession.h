@@ -20,6 +20,7 @@
 // nothing once it is gone. Knows nothing of AppModel or the views.
 
 #include "backgroundtask.h"
+#include "diarizationmodels.h"
 #include "fileops.h"
 #include "microphoneaccess.h"
 #include "pcmcapture.h"
@@ -79,7 +80,8 @@ public:
         PcmCaptureFactory capture; // none: createSystemPcmCapture
         Recognize recognize; // none: the chunk decoded and recognized with the interview's one recognizer
         LoadModel loadModel; // none: a WhisperEngine::Recognizer of the file (only with the default recognize)
-        PrepareSpeakerModels prepareSpeakerModels; // none: DiarizationModels::ensure
+        PrepareSpeakerModels prepareSpeakerModels; // none: DiarizationModels::ensure with speakerModels
+        DiarizationModels::Config speakerModels; // what the default prepareSpeakerModels works with
         Diarize diarize; // none: Diarizer::diarize, threshold 0.9, clusters from it
         bool timer = true; // false: no one-second timer; tests call tick()
     };

@@ -5,12 +5,12 @@
 #include "httpclient.h"
 #include "localized.h"
 #include "modelstore.h"
+#include "settingsreader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QSettings>
 
 #include <condition_variable>
 #include <mutex>
@@ -208,18 +208,15 @@ QUrl Config::defaultHost()
     return QUrl(QStringLiteral("https://github.com"));
 }
 
-Config Config::fromSettings()
+Config Config::fromSettings(const QSettings& settings)
 {
-    const QSettings settings(QStringLiteral("Quendel"), QStringLiteral("Parlenta"));
+    const SettingsReader reader(settings);
     Config config;
     config.dir = DiarizationModels::dir();
-    const QString host = settings.value(hostKey()).toString();
+    const QString host = reader.anyText(hostKey(), QString());
     config.host = host.isEmpty() ? defaultHost() : QUrl(host, QUrl::StrictMode);
-    bool ok = false;
-    const qint64 minimum = settings.value(minimumBytesKey()).toLongLong(&ok);
-    config.minimumBytes = ok && minimum >= 0 ? minimum : kDefaultMinimumBytes;
-    const qint64 maximum = settings.value(maximumBytesKey()).toLongLong(&ok);
-    config.maximumBytes = ok && maximum > 0 ? maximum : kDefaultMaximumBytes;
+    config.minimumBytes = reader.wholeNumber(minimumBytesKey(), kDefaultMinimumBytes, 0);
+    config.maximumBytes = reader.wholeNumber(maximumBytesKey(), kDefaultMaximumBytes, 1);
     return config;
 }
 

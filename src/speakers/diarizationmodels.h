@@ -6,7 +6,7 @@
 // downloads of the sherpa-onnx project and returns both locations; once both
 // files exist it returns them without touching the network.
 //
-// Settings (QSettings, organization "Quendel", application "Parlenta"):
+// Settings (the program's settings, handed to Config::fromSettings):
 // "diarizationModelHost" is the host the fixed release paths are appended to
 // (default "https://github.com"); "diarizationModelMinimumBytes" is the size a
 // download, and the unpacked segmentation model, must exceed (tests lower it);
@@ -45,6 +45,8 @@
 
 #include <functional>
 #include <optional>
+
+class QSettings;
 
 namespace DiarizationModels {
 
@@ -98,7 +100,7 @@ struct Config {
     // dir(), the host setting (or the default) and the minimum size setting
     // (or the default, also for a value that is not a whole number ≥ 0), the
     // maximum size setting (or the default, also for one that is not > 0).
-    static Config fromSettings();
+    static Config fromSettings(const QSettings& settings);
 };
 
 // The fixed paths on the host.
@@ -123,7 +125,6 @@ void discard(const QString& modelFile);
 // Makes sure both files are in config.dir (see above). status is called with
 // "Lade Sprecher-Modelle (einmalig)…" at most once, and only by a call that
 // has something to download. control may be null (nothing can then cancel it).
-Outcome ensure(const std::function<void(const QString&)>& status, const TaskControlPtr& control = {},
-               const Config& config = Config::fromSettings());
+Outcome ensure(const std::function<void(const QString&)>& status, const TaskControlPtr& control, const Config& config);
 
 } // namespace DiarizationModels

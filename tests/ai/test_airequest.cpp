@@ -11,7 +11,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QSettings>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -373,6 +375,24 @@ TEST(AIRequest, HostsOtherThanHttpsOrLoopbackAreRefusedBeforeSending)
     EXPECT_EQ(AIEndpoints().anthropicHost, QStringLiteral("https://api.anthropic.com"));
     EXPECT_EQ(AIEndpoints().openaiHost, QStringLiteral("https://api.openai.com"));
     EXPECT_EQ(AIEndpoints().idleTimeoutMs, 180000);
+}
+
+TEST(AIRequest, TheHostsComeFromTheSettingsAndAMistypedOneIsRefusedNotReplaced)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QSettings settings(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    const AIEndpoints defaults = AIEndpoints::fromSettings(settings);
+    EXPECT_EQ(defaults.anthropicHost, AIEndpoints::defaultAnthropicHost());
+    EXPECT_EQ(defaults.openaiHost, AIEndpoints::defaultOpenaiHost());
+
+    settings.setValue(AIEndpoints::anthropicHostKey(), QStringLiteral("http://127.0.0.1:9"));
+    settings.setValue(AIEndpoints::openaiHostKey(), 8080);
+    const AIEndpoints set = AIEndpoints::fromSettings(settings);
+    EXPECT_EQ(set.anthropicHost, QStringLiteral("http://127.0.0.1:9"));
+    // A number is no address: the key is not sent to the default host instead.
+    EXPECT_EQ(set.openaiHost, QStringLiteral("8080"));
+    EXPECT_FALSE(set.endpoint(AIApi::openaiChatCompletions).has_value());
 }
 
 TEST(AIRequest, RepliesPastTheCapAreRefused)

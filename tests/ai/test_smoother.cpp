@@ -443,6 +443,41 @@ TEST_F(SmootherTest, AbortingAndDestroying)
     EXPECT_EQ(owned, nullptr);
 }
 
+TEST_F(SmootherTest, DroppingAllEndsEveryPassWithoutACallback)
+{
+    // A pass waiting for its answer: aborted, never reported.
+    service_.answer([](const SeenRequest&, int) { return FakeHttpResponse::noAnswer(); });
+    ResultCatcher waiting;
+    const SmoothingHandle handle
+        = smoother_.smooth(QStringLiteral("Text."), kKey, kClaude, 1, false, waiting.callback());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return service_.requests().size() == 1; }, 60000));
+    smoother_.dropAll();
+    EXPECT_FALSE(handle.isActive());
+    EXPECT_EQ(smoother_.activeCount(), 0);
+
+    // Two passes whose results are on their way: the first callback drops
+    // the other's result, which has ended but is not delivered yet.
+    int calls = 0;
+    const auto dropOthers = [this, &calls](const SmoothingResult&) {
+        ++calls;
+        smoother_.dropAll();
+    };
+    smoother_.smooth(QStringLiteral("Text."), QString(), kClaude, 1, false, dropOthers);
+    smoother_.smooth(QStringLiteral("Text."), QString(), kClaude, 1, false, dropOthers);
+    ASSERT_TRUE(QTest::qWaitFor([&calls] { return calls > 0; }, 60000));
+    QTest::qWait(50);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(waiting.calls(), 0);
+
+    // Passes started afterwards run as before.
+    service_.answerText(QStringLiteral("Fertig."));
+    ResultCatcher later;
+    smoother_.smooth(QStringLiteral("Text."), kKey, kClaude, 1, false, later.callback());
+    const std::optional<SmoothingResult> result = later.wait();
+    ASSERT_TRUE(result && result->ok());
+    EXPECT_EQ(result->text, QStringLiteral("Fertig."));
+}
+
 TEST_F(SmootherTest, NothingAServiceSetsGoesBackToIt)
 {
     // A cookie from one reply is not stored and not sent with the next request.

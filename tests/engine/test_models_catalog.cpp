@@ -4,35 +4,30 @@
 
 #include <QRegularExpression>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
-// The repository base setting in a settings folder of this test only.
+// The repository base setting in a settings file of this test only.
 class Catalog : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(config_.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config_.path());
+        settings_ = std::make_unique<QSettings>(config_.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
     }
-    void TearDown() override
+    void setBase(const QVariant& value)
     {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-    }
-    static void setBase(const QVariant& value)
-    {
-        QSettings settings(QStringLiteral("Quendel"), QStringLiteral("Parlenta"));
         if (value.isValid())
-            settings.setValue(WhisperModel::repositoryBaseKey(), value);
+            settings_->setValue(WhisperModel::repositoryBaseKey(), value);
         else
-            settings.remove(WhisperModel::repositoryBaseKey());
-        settings.sync();
+            settings_->remove(WhisperModel::repositoryBaseKey());
     }
 
     QTemporaryDir config_;
+    std::unique_ptr<QSettings> settings_;
 };
 
 } // namespace
@@ -62,8 +57,9 @@ TEST_F(Catalog, FourRowsInOrderFollowingTheNamingRules)
         EXPECT_EQ(row.fileName, QStringLiteral("ggml-") + row.id + QStringLiteral(".bin"));
         EXPECT_EQ(row.coreMLName,
                   QStringLiteral("ggml-") + QString(row.id).remove(quantisation) + QStringLiteral("-encoder.mlmodelc"));
-        EXPECT_EQ(row.url.toString(), base + row.fileName);
-        EXPECT_EQ(row.coreMLURL.toString(), base + row.coreMLName + QStringLiteral(".zip"));
+        EXPECT_EQ(row.url(WhisperModel::defaultRepositoryBaseURL()).toString(), base + row.fileName);
+        EXPECT_EQ(row.coreMLURL(WhisperModel::defaultRepositoryBaseURL()).toString(),
+                  base + row.coreMLName + QStringLiteral(".zip"));
         EXPECT_EQ(row.localizedNote(), row.note); // no translator installed: the German key
     }
 }
@@ -88,10 +84,12 @@ TEST_F(Catalog, AddressesFollowTheRepositoryBaseSetting)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting.toString().toStdString());
         setBase(c.setting);
-        EXPECT_EQ(WhisperModel::repositoryBaseURL().toString(), c.expectedBase);
+        const QUrl repository = WhisperModel::repositoryBaseURL(*settings_);
+        EXPECT_EQ(repository.toString(), c.expectedBase);
         const WhisperModel base = WhisperModel::all().first();
-        EXPECT_EQ(base.url.toString(), c.expectedBase + QStringLiteral("ggml-base-q5_1.bin"));
-        EXPECT_EQ(base.coreMLURL.toString(), c.expectedBase + QStringLiteral("ggml-base-encoder.mlmodelc.zip"));
+        EXPECT_EQ(base.url(repository).toString(), c.expectedBase + QStringLiteral("ggml-base-q5_1.bin"));
+        EXPECT_EQ(base.coreMLURL(repository).toString(),
+                  c.expectedBase + QStringLiteral("ggml-base-encoder.mlmodelc.zip"));
     }
 }
 
@@ -110,11 +108,9 @@ TEST_F(Catalog, RowsCompareAndHashOverEveryField)
         [](WhisperModel& m) { m.name += u'x'; },
         [](WhisperModel& m) { m.fileName += u'x'; },
         [](WhisperModel& m) { m.approxSizeMB += 1; },
-        [](WhisperModel& m) { m.url = QUrl(QStringLiteral("https://other.example/ggml-small-q5_1.bin")); },
         [](WhisperModel& m) { m.note += u'x'; },
         [](WhisperModel& m) { m.coreMLName += u'x'; },
         [](WhisperModel& m) { m.coreMLSizeMB += 1; },
-        [](WhisperModel& m) { m.coreMLURL = QUrl(QStringLiteral("https://other.example/x.zip")); },
     };
     for (const auto& change : changes) {
         WhisperModel changed = row;

@@ -1,7 +1,8 @@
 #pragma once
 // Shared fixture of the model store suites: a private root folder per test
-// (models folder, settings, temporary folder, a stand-in home), the repository
-// base setting pointed at a fake HTTP server on 127.0.0.1, and folder snapshots.
+// (models folder, temporary folder, a stand-in home) and a settings file of
+// its own, the repository base setting pointed at a fake HTTP server on
+// 127.0.0.1, and folder snapshots.
 
 #include "fakehttpserver.h"
 #include "modelstore.h"
@@ -31,7 +32,9 @@ protected:
         ASSERT_TRUE(server_.isListening());
         // Settings and temporary files of this test only, so that parallel
         // test processes never see each other's values.
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path(QStringLiteral("config")));
+        ASSERT_TRUE(settingsDir_.isValid());
+        settings_ = std::make_unique<QSettings>(settingsDir_.filePath(QStringLiteral("settings.ini")),
+                                                QSettings::IniFormat);
         savedTmp_ = qgetenv("TMPDIR");
         QDir().mkpath(path(QStringLiteral("tmp")));
         qputenv("TMPDIR", QFile::encodeName(path(QStringLiteral("tmp"))));
@@ -45,16 +48,9 @@ protected:
             qunsetenv("TMPDIR");
         else
             qputenv("TMPDIR", savedTmp_);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     }
 
-    static void setRepositoryBase(const QString& base)
-    {
-        QSettings settings(QStringLiteral("Quendel"), QStringLiteral("Parlenta"));
-        settings.setValue(WhisperModel::repositoryBaseKey(), base);
-        settings.sync();
-    }
+    void setRepositoryBase(const QString& base) { settings_->setValue(WhisperModel::repositoryBaseKey(), base); }
 
     QString path(const QString& relative) const { return root_.filePath(relative); }
     QString modelsDir() const { return path(QStringLiteral("models")); }
@@ -62,7 +58,7 @@ protected:
 
     ModelStore& makeStore()
     {
-        store_ = std::make_unique<ModelStore>(modelsDir(), devSource());
+        store_ = std::make_unique<ModelStore>(*settings_, modelsDir(), devSource());
         return *store_;
     }
 
@@ -124,6 +120,8 @@ protected:
 
     QTemporaryDir root_;
     FakeHttpServer server_;
+    QTemporaryDir settingsDir_; // beside the root, so that folder snapshots never see the file
+    std::unique_ptr<QSettings> settings_;
     std::unique_ptr<ModelStore> store_;
     QByteArray savedTmp_;
 };

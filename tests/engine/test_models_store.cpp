@@ -307,7 +307,7 @@ TEST_F(ModelStoreTest, AnotherRunningCopyLeavesRunningDownloadsAndUnpackingAlone
         = tree(modelsDir()).filter(QRegularExpression(QStringLiteral("^\\.download-(?!crashed)")));
     ASSERT_EQ(running.size(), 1);
 
-    const ModelStore second(modelsDir(), QString());
+    const ModelStore second(*settings_, modelsDir(), QString());
     const QStringList after = tree(modelsDir());
     EXPECT_TRUE(after.filter(QStringLiteral("crashed")).isEmpty()) << text(after);
     EXPECT_EQ(after.filter(QRegularExpression(QStringLiteral("^\\.download-"))).size(), 1) << text(after);
@@ -320,7 +320,7 @@ TEST_F(ModelStoreTest, AnotherRunningCopyLeavesRunningDownloadsAndUnpackingAlone
 
     // Once the work ends, its leftovers are no longer held.
     unpacking.reset();
-    const ModelStore third(modelsDir(), QString());
+    const ModelStore third(*settings_, modelsDir(), QString());
     EXPECT_EQ(text(tree(modelsDir())), text({QStringLiteral("ggml-base-q5_1.bin %1").arg(baseModelBody().size())}));
 }
 

@@ -16,9 +16,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -498,27 +496,31 @@ TEST_F(DiarizationModelsTest, ACancelledCallerFetchesNothing)
 
 TEST_F(DiarizationModelsTest, TheSettingsGiveHostMinimumAndMaximum)
 {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root_.filePath(QStringLiteral("config")));
-    const auto restore = qScopeGuard([] {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-    });
+    QSettings settings(root_.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
     {
-        const DiarizationModels::Config config = DiarizationModels::Config::fromSettings();
+        const DiarizationModels::Config config = DiarizationModels::Config::fromSettings(settings);
         EXPECT_EQ(config.host, DiarizationModels::Config::defaultHost());
         EXPECT_EQ(config.minimumBytes, DiarizationModels::Config::kDefaultMinimumBytes);
         EXPECT_EQ(config.maximumBytes, 1LL << 30);
         EXPECT_TRUE(QFileInfo(config.dir).isDir());
     }
-    QSettings settings(QStringLiteral("Quendel"), QStringLiteral("Parlenta"));
     settings.setValue(DiarizationModels::Config::hostKey(), server_.url(QStringLiteral("/gh")).toString());
     settings.setValue(DiarizationModels::Config::minimumBytesKey(), 10);
     settings.setValue(DiarizationModels::Config::maximumBytesKey(), 5000);
-    settings.sync();
-    const DiarizationModels::Config config = DiarizationModels::Config::fromSettings();
-    EXPECT_EQ(config.host, server_.url(QStringLiteral("/gh")));
-    EXPECT_EQ(config.minimumBytes, 10);
-    EXPECT_EQ(config.maximumBytes, 5000);
+    {
+        const DiarizationModels::Config config = DiarizationModels::Config::fromSettings(settings);
+        EXPECT_EQ(config.host, server_.url(QStringLiteral("/gh")));
+        EXPECT_EQ(config.minimumBytes, 10);
+        EXPECT_EQ(config.maximumBytes, 5000);
+    }
+    // A minimum of 0 is allowed, a maximum of 0 is not; neither may be negative.
+    settings.setValue(DiarizationModels::Config::minimumBytesKey(), QStringLiteral("0"));
+    settings.setValue(DiarizationModels::Config::maximumBytesKey(), QStringLiteral("0"));
+    EXPECT_EQ(DiarizationModels::Config::fromSettings(settings).minimumBytes, 0);
+    EXPECT_EQ(DiarizationModels::Config::fromSettings(settings).maximumBytes, 1LL << 30);
+    settings.setValue(DiarizationModels::Config::minimumBytesKey(), QStringLiteral("-1"));
+    EXPECT_EQ(DiarizationModels::Config::fromSettings(settings).minimumBytes,
+              DiarizationModels::Config::kDefaultMinimumBytes);
 }
 
 } // namespace

@@ -62,6 +62,7 @@ AppHarness::~AppHarness()
         model_->waitForWorkers();
     model_.reset();
     history_.reset();
+    smoother_.reset();
     modelStore_.reset();
     if (oldTmpdir_.isEmpty())
         qunsetenv("TMPDIR");
@@ -71,20 +72,22 @@ AppHarness::~AppHarness()
 
 AppModel& AppHarness::start()
 {
-    modelStore_ = std::make_unique<ModelStore>(modelsDir(), QString());
+    if (model_) {
+        model_->waitForWorkers();
+        model_.reset(); // before the services it uses
+    }
+    modelStore_ = std::make_unique<ModelStore>(*settings_, modelsDir(), QString());
+    smoother_ = std::make_unique<Smoother>(AIEndpoints::fromSettings(*settings_));
     AppModel::Services services;
     services.modelStore = modelStore_.get();
     services.keychain = keychainInUse_ ? keychainInUse_ : &keychain;
     services.settings = settings_.get();
-    if (model_) {
-        model_->waitForWorkers();
-        model_.reset(); // before the history it uses
-    }
     history_ = std::make_unique<History>(bundleRoot(), createBundle);
     services.history = history_.get();
     services.openChooser = &openChooser;
     services.saveChooser = &saveChooser;
     services.microphone = &microphone;
+    services.smoother = smoother_.get();
     services.interview = interview;
     services.memoCapture = memoCapture;
     model_ = std::make_unique<AppModel>(services);

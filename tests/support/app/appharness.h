@@ -14,6 +14,7 @@
 #include "keychainstore.h"
 #include "modelstore.h"
 #include "scriptedmicrophoneaccess.h"
+#include "smoother.h"
 
 #include <QMap>
 #include <QSettings>
@@ -133,5 +134,6 @@ private:
     std::unique_ptr<QSettings> settings_;
     std::unique_ptr<ModelStore> modelStore_;
     std::unique_ptr<History> history_;
+    std::unique_ptr<Smoother> smoother_;
     std::unique_ptr<AppModel> model_;
 };

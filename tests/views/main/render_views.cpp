@@ -13,10 +13,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
-#include <QSettings>
 #include <QStackedWidget>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -43,8 +41,6 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Parlenta"));
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(folder);
-    QTemporaryDir nativeSettings; // the repository base setting of this run only
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nativeSettings.path());
 
     {
         AppHarness harness;
@@ -54,8 +50,7 @@ int main(int argc, char** argv)
         FakeHttpServer server;
         const QByteArray body(100 * 1000 * 1000, '\0');
         server.route("/repo/ggml-medium-q5_0.bin", FakeHttpResponse::ok(body).inPieces(38 * 1000 * 1000, 60000));
-        QSettings(QStringLiteral("Quendel"), QStringLiteral("Parlenta"))
-            .setValue(WhisperModel::repositoryBaseKey(), server.url(QStringLiteral("/repo/")).toString());
+        harness.settings().setValue(WhisperModel::repositoryBaseKey(), server.url(QStringLiteral("/repo/")).toString());
         AppModel& model = harness.start();
         QTest::qWait(50);
         model.setSpeakerDetection(true);

@@ -1,8 +1,7 @@
 #pragma once
 // Shared pieces of the workflow view suites: an application model on private
-// services, a private native settings folder (the model repository base is
-// read from there), and helpers that find controls and drive them the way a
-// user does.
+// services (its settings file holds the model repository base too), and
+// helpers that find controls and drive them the way a user does.
 
 #include "appharness.h"
 
@@ -12,19 +11,11 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
 class WorkflowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(nativeSettings_.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nativeSettings_.path());
-    }
-
     template <typename T> static T* child(const QWidget* root, const QString& objectName)
     {
         T* found = root->findChild<T*>(objectName);
@@ -102,6 +93,5 @@ protected:
 
     QVariant setting(const char* key) { return harness.settings().value(QString::fromLatin1(key)); }
 
-    QTemporaryDir nativeSettings_;
     AppHarness harness;
 };

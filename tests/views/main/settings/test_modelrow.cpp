@@ -35,8 +35,7 @@ protected:
     {
         WorkflowTest::SetUp();
         ASSERT_TRUE(server.isListening());
-        QSettings(QStringLiteral("Quendel"), QStringLiteral("Parlenta"))
-            .setValue(WhisperModel::repositoryBaseKey(), server.url(QStringLiteral("/repo/")).toString());
+        harness.settings().setValue(WhisperModel::repositoryBaseKey(), server.url(QStringLiteral("/repo/")).toString());
     }
 
     // All four rows in one list, shown.
