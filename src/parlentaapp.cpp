@@ -9,6 +9,7 @@
 #include "mainwindow.h"
 #include "microphoneaccess.h"
 #include "modelstore.h"
+#include "speakerdetection.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -44,6 +45,13 @@ ParlentaApp::ParlentaApp(QObject* parent)
     openChooser_ = std::make_unique<FileDialogOpenChooser>();
     saveChooser_ = std::make_unique<FileDialogSaveChooser>();
     microphone_ = std::make_unique<SystemMicrophoneAccess>();
+    SpeakerDetection::Parts speakerParts;
+    speakerParts.config = [store = modelStore_.get()] {
+        DiarizationModels::Config config = DiarizationModels::Config::fromSettings();
+        config.dir = store->modelsDir();
+        return config;
+    };
+    speakerDetection_ = std::make_unique<SpeakerDetection>(std::move(speakerParts));
 
     AppModel::Services services;
     services.modelStore = modelStore_.get();
@@ -52,6 +60,7 @@ ParlentaApp::ParlentaApp(QObject* parent)
     services.openChooser = openChooser_.get();
     services.saveChooser = saveChooser_.get();
     services.microphone = microphone_.get();
+    services.speakerDetection = speakerDetection_.get();
     model_ = std::make_unique<AppModel>(services);
 
     mainWindow_ = std::make_unique<MainWindow>(*model_);

@@ -1,9 +1,9 @@
 #pragma once
 // The application: creates the services in one place (the model store, the
-// keychain, the settings, the real open and save panels), the one AppModel
-// that lives as long as the program, the main window, and the single about
-// and help windows, which open on request and come to the front when asked
-// for again. It adds the two menu commands "Über Corvelin…" (with "Beenden"
+// keychain, the settings, the real open and save panels, the microphone, the
+// speaker detection), the one AppModel that lives as long as the program, the
+// main window, and the single about and help windows, which open on request
+// and come to the front when asked for again. It adds the two menu commands "Über Corvelin…" (with "Beenden"
 // in a leading "Parlenta" menu where the platform has no application menu)
 // and "Parlenta-Hilfe", and gives every window the locale of the app language.
 // GUI thread only; made once by main().
@@ -17,6 +17,7 @@ class AppModel;
 class FileDialogOpenChooser;
 class FileDialogSaveChooser;
 class KeychainStore;
+class SpeakerDetection;
 class SystemMicrophoneAccess;
 class MainWindow;
 class ModelStore;
@@ -58,6 +59,7 @@ private:
     std::unique_ptr<FileDialogOpenChooser> openChooser_;
     std::unique_ptr<FileDialogSaveChooser> saveChooser_;
     std::unique_ptr<SystemMicrophoneAccess> microphone_;
+    std::unique_ptr<SpeakerDetection> speakerDetection_;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<MainWindow> mainWindow_;
     QPointer<QWidget> aboutWindow_;

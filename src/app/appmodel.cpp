@@ -79,7 +79,7 @@ AppModel::AppModel(const Services& services, QObject* parent)
     : QObject(parent)
     , services_(services)
 {
-    Q_ASSERT(services_.modelStore && services_.keychain && services_.settings);
+    Q_ASSERT(services_.modelStore && services_.keychain && services_.settings && services_.speakerDetection);
     smoother_ = std::make_unique<Smoother>(AIEndpoints::fromSettings(*services_.settings));
     // The model store scanned its folder when it was made.
     readSettings();

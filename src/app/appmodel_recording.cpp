@@ -11,6 +11,8 @@
 #include "modelstore.h"
 #include "recorder.h"
 #include "recordingrecovery.h"
+#include "speakerdetection.h"
+#include "whisperengine.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -20,6 +22,27 @@
 #include <algorithm>
 
 namespace {
+
+// The interview's speaker separation by the detection service: the models
+// readied once per interview, each separation with the threshold. The
+// models' configuration is taken now, on the GUI thread.
+InterviewSession::PrepareSpeakers liveSpeakers(const SpeakerDetection& detection)
+{
+    return [&detection, config = detection.config()](const TaskControlPtr& control) -> InterviewSession::SeparateSpeakers {
+        const SpeakerDetection::ModelsOutcome models = detection.models(config, control);
+        if (!models.files)
+            return {};
+        return [&detection, files = *models.files](const QString& wav, const QList<TranscriptSegment>& segments,
+                                                    const TaskControlPtr& separationControl) {
+            const SpeakerDetection::Outcome outcome = detection.separate(wav, files, segments, 0, separationControl);
+            InterviewSession::SpeakerSeparation separation;
+            separation.succeeded = outcome.speakers.has_value();
+            if (outcome.speakers && outcome.speakers->text.labelled)
+                separation.text = outcome.speakers->text.text;
+            return separation;
+        };
+    };
+}
 
 // The recording goes only once the bundle holds all of it; until then it
 // stays the entry's audio.
@@ -55,6 +78,13 @@ InterviewSession::Dependencies AppModel::interviewDependencies()
 {
     InterviewSession::Dependencies dependencies = services_.interview;
     dependencies.microphone = &microphone();
+    if (!dependencies.capture)
+        dependencies.capture = createSystemPcmCapture;
+    if (!dependencies.recognize && !dependencies.loadModel) {
+        dependencies.loadModel = [](const QString& model) { return std::make_shared<WhisperEngine::Recognizer>(model); };
+    }
+    if (!dependencies.prepareSpeakers)
+        dependencies.prepareSpeakers = liveSpeakers(*services_.speakerDetection);
     return dependencies;
 }
 

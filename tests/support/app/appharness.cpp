@@ -61,6 +61,7 @@ AppHarness::~AppHarness()
     if (model_)
         model_->waitForWorkers();
     model_.reset();
+    speakerDetection_.reset();
     modelStore_.reset();
     if (oldTmpdir_.isEmpty())
         qunsetenv("TMPDIR");
@@ -71,6 +72,17 @@ AppHarness::~AppHarness()
 AppModel& AppHarness::start()
 {
     modelStore_ = std::make_unique<ModelStore>(modelsDir(), QString());
+    SpeakerDetection::Parts parts = speakers;
+    if (!parts.config) {
+        parts.config = [models = modelsDir()] {
+            DiarizationModels::Config config = DiarizationModels::Config::fromSettings();
+            config.dir = models;
+            return config;
+        };
+    }
+    // The detection of a model made before stays until that model has gone.
+    const std::unique_ptr<SpeakerDetection> previousDetection
+        = std::exchange(speakerDetection_, std::make_unique<SpeakerDetection>(std::move(parts)));
     AppModel::Services services;
     services.modelStore = modelStore_.get();
     services.keychain = keychainInUse_ ? keychainInUse_ : &keychain;
@@ -80,6 +92,7 @@ AppModel& AppHarness::start()
     services.saveChooser = &saveChooser;
     services.createBundle = createBundle;
     services.microphone = &microphone;
+    services.speakerDetection = speakerDetection_.get();
     services.interview = interview;
     services.memoCapture = memoCapture;
     model_ = std::make_unique<AppModel>(services);
