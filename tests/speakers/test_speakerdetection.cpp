@@ -5,6 +5,7 @@
 #include "apppaths.h"
 #include "diarizationmodels.h"
 #include "diarizererror.h"
+#include "privatetempfolder.h"
 #include "speakerdetection.h"
 #include "voices.h"
 
@@ -19,38 +20,11 @@
 
 namespace {
 
-// TMPDIR points into a folder of this case alone while it lives, so that the
-// private temporary folder, where the WAV copy goes, holds only this case's
-// files.
-class OwnTempFolder {
-public:
-    OwnTempFolder()
-        : old_(qgetenv("TMPDIR"))
-        , hadOld_(qEnvironmentVariableIsSet("TMPDIR"))
-    {
-        qputenv("TMPDIR", QFile::encodeName(dir_.path()));
-    }
-    ~OwnTempFolder()
-    {
-        if (hadOld_)
-            qputenv("TMPDIR", old_);
-        else
-            qunsetenv("TMPDIR");
-    }
-    OwnTempFolder(const OwnTempFolder&) = delete;
-    OwnTempFolder& operator=(const OwnTempFolder&) = delete;
-
-    // What the private temporary folder holds.
-    static QStringList leftovers()
-    {
-        return QDir(AppPaths::privateTempDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    }
-
-private:
-    QTemporaryDir dir_;
-    QByteArray old_;
-    bool hadOld_ = false;
-};
+// What the private temporary folder, where the WAV copy goes, holds.
+QStringList privateTempFiles()
+{
+    return QDir(AppPaths::privateTempDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
 
 TranscriptSegment segment(int startMs, int endMs, const QString& text)
 {
@@ -107,7 +81,7 @@ QString toneWav(const QString& folder)
 
 TEST(SpeakerDetectionRun, TwoVoicesBecomeTwoNumberedSpeakersWithTheRealProgram)
 {
-    OwnTempFolder temp;
+    PrivateTempFolder temp; // this case's own
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     DiarizationModels::Config config;
@@ -142,14 +116,14 @@ TEST(SpeakerDetectionRun, TwoVoicesBecomeTwoNumberedSpeakersWithTheRealProgram)
     EXPECT_EQ(stages.first(), (Stage{Stage::Kind::Audio, 0})) << "nothing to download";
     for (qsizetype i = 1; i < stages.size(); ++i)
         EXPECT_EQ(stages[i].kind, Stage::Kind::Separating);
-    EXPECT_TRUE(temp.leftovers().isEmpty()) << temp.leftovers().join(u' ').toStdString();
+    EXPECT_TRUE(privateTempFiles().isEmpty()) << privateTempFiles().join(u' ').toStdString();
 }
 
 // Each step that fails ends the run with its own text (or as cancelled), the
 // later steps do not run, and no WAV copy stays behind.
 TEST(SpeakerDetectionRun, AFailingStepEndsTheRunWithItsText)
 {
-    OwnTempFolder temp;
+    PrivateTempFolder temp; // this case's own
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString tone = toneWav(dir.path());
@@ -225,7 +199,7 @@ TEST(SpeakerDetectionRun, AFailingStepEndsTheRunWithItsText)
         }
         EXPECT_EQ(scripted.separations.load(), c.separations);
         EXPECT_EQ(stages.contains(Stage{Stage::Kind::Audio, 0}), c.separations > 0 || c.audio == notAudio);
-        EXPECT_TRUE(temp.leftovers().isEmpty()) << temp.leftovers().join(u' ').toStdString();
+        EXPECT_TRUE(privateTempFiles().isEmpty()) << privateTempFiles().join(u' ').toStdString();
     }
 }
 
