@@ -28,12 +28,13 @@ namespace {
 // models' configuration is taken now, on the GUI thread.
 InterviewSession::PrepareSpeakers liveSpeakers(const SpeakerDetection& detection)
 {
-    return [&detection, config = detection.config()](const TaskControlPtr& control) -> InterviewSession::SeparateSpeakers {
+    return [&detection,
+            config = detection.config()](const TaskControlPtr& control) -> InterviewSession::SeparateSpeakers {
         const SpeakerDetection::ModelsOutcome models = detection.models(config, control);
         if (!models.files)
             return {};
         return [&detection, files = *models.files](const QString& wav, const QList<TranscriptSegment>& segments,
-                                                    const TaskControlPtr& separationControl) {
+                                                   const TaskControlPtr& separationControl) {
             const SpeakerDetection::Outcome outcome = detection.separate(wav, files, segments, 0, separationControl);
             InterviewSession::SpeakerSeparation separation;
             separation.succeeded = outcome.speakers.has_value();
@@ -81,7 +82,8 @@ InterviewSession::Dependencies AppModel::interviewDependencies()
     if (!dependencies.capture)
         dependencies.capture = createSystemPcmCapture;
     if (!dependencies.recognize && !dependencies.loadModel) {
-        dependencies.loadModel = [](const QString& model) { return std::make_shared<WhisperEngine::Recognizer>(model); };
+        dependencies.loadModel
+            = [](const QString& model) { return std::make_shared<WhisperEngine::Recognizer>(model); };
     }
     if (!dependencies.prepareSpeakers)
         dependencies.prepareSpeakers = liveSpeakers(*services_.speakerDetection);

@@ -15,9 +15,11 @@
 // stop() hands over what was recorded as after a normal end.
 //
 // Lives on the GUI thread; every published field is read and written there.
-// Chunk cutting, recognition and diarization run on worker threads and come
-// back as separate GUI-thread steps; they never keep the session alive and do
-// nothing once it is gone. Knows nothing of AppModel or the views.
+// Chunk cutting, recognition and speaker separation run on worker threads and
+// come back as separate GUI-thread steps; they never keep the session alive
+// and do nothing once it is gone. Knows nothing of AppModel, the views or the
+// speaker room: its recognizer and speaker separation come with its
+// Dependencies.
 
 #include "backgroundtask.h"
 #include "fileops.h"

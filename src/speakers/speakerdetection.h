@@ -62,7 +62,8 @@ public:
         std::function<DiarizationModels::Config()> config;
         // none: DiarizationModels::ensure.
         std::function<DiarizationModels::Outcome(const std::function<void(const QString&)>& status,
-                                                 const TaskControlPtr& control, const DiarizationModels::Config& config)>
+                                                 const TaskControlPtr& control,
+                                                 const DiarizationModels::Config& config)>
             ensureModels;
         // none: Diarizer::diarize with the default limits.
         std::function<QList<SpeakerSpan>(const QString& wav, const DiarizationModels::Files& models, double threshold,

@@ -384,13 +384,12 @@ TEST(AppModelInterview, TheLiveSpeakersComeFromTheSpeakerDetection)
     ScriptedRecognizer recognizer;
     harness.interview.recognize = recognizer.function();
     harness.interview.timer = false;
-    harness.speakers.ensureModels
-        = [seen](const std::function<void(const QString&)>&, const TaskControlPtr&,
-                 const DiarizationModels::Config& config) {
-              std::lock_guard guard(seen->lock);
-              seen->modelFolders << config.dir;
-              return DiarizationModels::Outcome{DiarizationModels::files(config.dir), std::nullopt};
-          };
+    harness.speakers.ensureModels = [seen](const std::function<void(const QString&)>&, const TaskControlPtr&,
+                                           const DiarizationModels::Config& config) {
+        std::lock_guard guard(seen->lock);
+        seen->modelFolders << config.dir;
+        return DiarizationModels::Outcome{DiarizationModels::files(config.dir), std::nullopt};
+    };
     harness.speakers.diarize = [seen](const QString&, const DiarizationModels::Files& models, double threshold,
                                       int numClusters, const TaskControlPtr&, const Diarizer::Progress&) {
         std::lock_guard guard(seen->lock);

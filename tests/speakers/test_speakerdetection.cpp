@@ -35,9 +35,8 @@ using Stage = SpeakerDetection::Stage;
 
 // A detection whose models and separation the test scripts.
 struct Scripted {
-    DiarizationModels::Outcome models{DiarizationModels::Files{QStringLiteral("/m/seg.onnx"),
-                                                               QStringLiteral("/m/emb.onnx")},
-                                      std::nullopt};
+    DiarizationModels::Outcome models{
+        DiarizationModels::Files{QStringLiteral("/m/seg.onnx"), QStringLiteral("/m/emb.onnx")}, std::nullopt};
     bool downloads = false; // the models call their status, as a download does
     QList<SpeakerSpan> spans;
     std::optional<DiarizerError> separationError;
@@ -70,10 +69,10 @@ struct Scripted {
 QString toneWav(const QString& folder)
 {
     const QString path = folder + QStringLiteral("/tone.wav");
-    runTool(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("16000"),
-                                    QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"),
-                                    QStringLiteral("16"), path, QStringLiteral("synth"), QStringLiteral("4"),
-                                    QStringLiteral("sine"), QStringLiteral("440")});
+    runTool(QStringLiteral("sox"),
+            {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
+             QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"), path, QStringLiteral("synth"),
+             QStringLiteral("4"), QStringLiteral("sine"), QStringLiteral("440")});
     return path;
 }
 
@@ -98,16 +97,17 @@ TEST(SpeakerDetectionRun, TwoVoicesBecomeTwoNumberedSpeakersWithTheRealProgram)
     const auto [english, german] = writeTwoVoices(dir.path());
     const QString joined = dir.filePath(QStringLiteral("joined.wav"));
     runTool(QStringLiteral("sox"), {english, german, joined});
-    const int jointMs = int(runTool(QStringLiteral("soxi"), {QStringLiteral("-D"), english}).trimmed().toDouble() * 1000);
+    const int jointMs
+        = int(runTool(QStringLiteral("soxi"), {QStringLiteral("-D"), english}).trimmed().toDouble() * 1000);
     const int endMs = int(runTool(QStringLiteral("soxi"), {QStringLiteral("-D"), joined}).trimmed().toDouble() * 1000);
-    const QList<TranscriptSegment> segments = {segment(0, jointMs, QStringLiteral("Hello there.")),
-                                               segment(jointMs, endMs, QStringLiteral("Guten Tag."))};
+    const QList<TranscriptSegment> segments
+        = {segment(0, jointMs, QStringLiteral("Hello there.")), segment(jointMs, endMs, QStringLiteral("Guten Tag."))};
 
     QList<Stage> stages;
     const SpeakerDetection detection;
-    const SpeakerDetection::Outcome outcome = detection.detect(joined, config, segments, 2,
-                                                               std::make_shared<TaskControl>(),
-                                                               [&stages](const Stage& stage) { stages << stage; });
+    const SpeakerDetection::Outcome outcome
+        = detection.detect(joined, config, segments, 2, std::make_shared<TaskControl>(),
+                           [&stages](const Stage& stage) { stages << stage; });
     ASSERT_TRUE(outcome.speakers) << outcome.failure.text.toStdString();
     EXPECT_EQ(outcome.speakers->clusterCount, 2);
     EXPECT_TRUE(outcome.speakers->text.labelled);
@@ -149,34 +149,26 @@ TEST(SpeakerDetectionRun, AFailingStepEndsTheRunWithItsText)
     };
     const Case cases[] = {
         {"the models do not download",
-         [&](Scripted& s) { s.models = {std::nullopt, downloadFailed}; },
-         tone,
-         DiarizerError::failed(downloadFailed.text()).description(),
-         0},
+         [&](Scripted& s) {
+             s.models = {std::nullopt, downloadFailed};
+         },
+         tone, DiarizerError::failed(downloadFailed.text()).description(), 0},
         {"the download is cancelled",
-         [&](Scripted& s) { s.models = {std::nullopt, cancelledDownload}; },
-         tone,
-         std::nullopt,
-         0},
-        {"the models are missing without a reason",
-         [](Scripted& s) { s.models = {}; },
-         tone,
-         DiarizerError::failed(DiarizationModels::Failure{}.text()).description(),
-         0},
+         [&](Scripted& s) {
+             s.models = {std::nullopt, cancelledDownload};
+         },
+         tone, std::nullopt, 0},
+        {"the models are missing without a reason", [](Scripted& s) { s.models = {}; }, tone,
+         DiarizerError::failed(DiarizationModels::Failure{}.text()).description(), 0},
         {"the audio cannot be decoded", [](Scripted&) {}, notAudio, std::nullopt, 0},
-        {"the program fails",
-         [](Scripted& s) { s.separationError = DiarizerError::failed(QStringLiteral("Exit 2")); },
-         tone,
-         DiarizerError::failed(QStringLiteral("Exit 2")).description(),
-         1},
+        {"the program fails", [](Scripted& s) { s.separationError = DiarizerError::failed(QStringLiteral("Exit 2")); },
+         tone, DiarizerError::failed(QStringLiteral("Exit 2")).description(), 1},
         {"the run is cancelled while the program runs",
          [](Scripted& s) {
              s.spans = {{0.0, 2.0, 0}, {2.0, 4.0, 1}};
              s.cancelWhileSeparating = true;
          },
-         tone,
-         std::nullopt,
-         1},
+         tone, std::nullopt, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,12 +210,18 @@ TEST(SpeakerDetectionRun, LabelsAndClusterCountOfTheSpans)
         int clusters;
     };
     const Case cases[] = {
-        {"two speakers", {{0.0, 2.0, 7}, {2.0, 4.0, 3}}, QStringLiteral("Sprecher 1: Um 10:30 Uhr\nSprecher 2: geht es los."),
-         true, 2},
+        {"two speakers",
+         {{0.0, 2.0, 7}, {2.0, 4.0, 3}},
+         QStringLiteral("Sprecher 1: Um 10:30 Uhr\nSprecher 2: geht es los."),
+         true,
+         2},
         // The plain transcript holds a colon, and is no labelled text.
         {"one speaker", {{0.0, 4.0, 0}}, QStringLiteral("Um 10:30 Uhr geht es los."), false, 1},
-        {"a second cluster that wins no segment", {{0.0, 4.0, 0}, {3.9, 3.95, 1}},
-         QStringLiteral("Um 10:30 Uhr geht es los."), false, 2},
+        {"a second cluster that wins no segment",
+         {{0.0, 4.0, 0}, {3.9, 3.95, 1}},
+         QStringLiteral("Um 10:30 Uhr geht es los."),
+         false,
+         2},
         {"no spans", {}, QStringLiteral("Um 10:30 Uhr geht es los."), false, 0},
     };
     for (const Case& c : cases) {
@@ -231,10 +229,9 @@ TEST(SpeakerDetectionRun, LabelsAndClusterCountOfTheSpans)
         Scripted scripted;
         scripted.spans = c.spans;
         QList<Stage> stages;
-        const SpeakerDetection::Outcome outcome
-            = scripted.detection().separate(QStringLiteral("/any.wav"), *scripted.models.files, segments, 0,
-                                            std::make_shared<TaskControl>(),
-                                            [&stages](const Stage& stage) { stages << stage; });
+        const SpeakerDetection::Outcome outcome = scripted.detection().separate(
+            QStringLiteral("/any.wav"), *scripted.models.files, segments, 0, std::make_shared<TaskControl>(),
+            [&stages](const Stage& stage) { stages << stage; });
         ASSERT_TRUE(outcome.speakers);
         EXPECT_EQ(outcome.speakers->text.text, c.text);
         EXPECT_EQ(outcome.speakers->text.labelled, c.labelled);
