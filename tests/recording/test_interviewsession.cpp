@@ -45,7 +45,7 @@ quint16 le16(const QByteArray& bytes, int offset)
 // The speaker separation as the session sees it: records each run's WAV size
 // and the models it was readied with, and labels the segments with the
 // scripted spans as the speaker room does (the text only when it is labelled),
-// or fails; can hold its runs.
+// or throws; can hold its runs.
 class ScriptedSpeakers {
 public:
     ~ScriptedSpeakers() { release(); }
@@ -57,9 +57,9 @@ public:
             runs_.push_back({QFileInfo(wav).size(), models.first, models.second});
             released_.wait(guard, [this] { return !held_; });
             ++finished_;
-            InterviewSession::SpeakerSeparation separation;
             if (fail_)
-                return separation;
+                throw std::runtime_error("Exit 1");
+            InterviewSession::SpeakerSeparation separation;
             separation.succeeded = true;
             const SpeakerText text = Diarizer::speakerLabeledText(segments, spans_);
             if (text.labelled)
