@@ -10,6 +10,7 @@
 #include "microphoneaccess.h"
 #include "modelstore.h"
 #include "smoother.h"
+#include "speakerdetection.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -49,6 +50,13 @@ ParlentaApp::ParlentaApp(QObject* parent)
     microphone_ = std::make_unique<SystemMicrophoneAccess>();
     history_ = std::make_unique<History>();
     smoother_ = std::make_unique<Smoother>(AIEndpoints::fromSettings(*settings_));
+    SpeakerDetection::Dependencies speakerParts;
+    speakerParts.config = [store = modelStore_.get(), settings = settings_.get()] {
+        DiarizationModels::Config config = DiarizationModels::Config::fromSettings(*settings);
+        config.dir = store->modelsDir();
+        return config;
+    };
+    speakerDetection_ = std::make_unique<SpeakerDetection>(std::move(speakerParts));
 
     AppModel::Services services;
     services.modelStore = modelStore_.get();
@@ -59,6 +67,7 @@ ParlentaApp::ParlentaApp(QObject* parent)
     services.microphone = microphone_.get();
     services.history = history_.get();
     services.smoother = smoother_.get();
+    services.speakerDetection = speakerDetection_.get();
     model_ = std::make_unique<AppModel>(services);
 
     mainWindow_ = std::make_unique<MainWindow>(*model_);

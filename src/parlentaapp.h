@@ -1,9 +1,10 @@
 #pragma once
 // The application: creates the services in one place (the settings, and from
-// them the model store and the AI passes; the keychain, the microphone access,
-// the real open and save panels), the one AppModel that lives as long as the
-// program, the main window, and the single about and help windows, which open
-// on request and come to the front when asked for again. It adds the two menu commands "Über Corvelin…" (with "Beenden"
+// them the model store, the AI passes and the speaker detection; the history,
+// the keychain, the microphone access, the real open and save panels), the one
+// AppModel that lives as long as the program, the main window, and the single
+// about and help windows, which open on request and come to the front when
+// asked for again. It adds the two menu commands "Über Corvelin…" (with "Beenden"
 // in a leading "Parlenta" menu where the platform has no application menu)
 // and "Parlenta-Hilfe", and gives every window the locale of the app language.
 // GUI thread only; made once by main().
@@ -18,6 +19,7 @@ class FileDialogOpenChooser;
 class FileDialogSaveChooser;
 class History;
 class KeychainStore;
+class SpeakerDetection;
 class SystemMicrophoneAccess;
 class MainWindow;
 class ModelStore;
@@ -62,6 +64,7 @@ private:
     std::unique_ptr<SystemMicrophoneAccess> microphone_;
     std::unique_ptr<History> history_; // outlives the model
     std::unique_ptr<Smoother> smoother_;
+    std::unique_ptr<SpeakerDetection> speakerDetection_;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<MainWindow> mainWindow_;
     QPointer<QWidget> aboutWindow_;

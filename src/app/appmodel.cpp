@@ -34,7 +34,7 @@ AppModel::AppModel(const Services& services, QObject* parent)
     , services_(services)
 {
     Q_ASSERT(services_.modelStore && services_.keychain && services_.settings && services_.microphone
-             && services_.smoother);
+             && services_.smoother && services_.speakerDetection);
     smoother_ = services_.smoother;
     // The model store scanned its folder when it was made.
     readSettings();

@@ -65,6 +65,7 @@ class ModelStore;
 class OpenFileChooser;
 class SaveDestinationChooser;
 class Smoother;
+class SpeakerDetection;
 struct ExportOutcome;
 struct SmoothingResult;
 
@@ -112,9 +113,13 @@ public:
         // running when the model goes are dropped (Smoother::dropAll), so the
         // Smoother may outlive it.
         Smoother* smoother = nullptr;
+        // The acoustic speaker detection of entries and of the live
+        // interview; required, outlives the model.
+        const SpeakerDetection* speakerDetection = nullptr;
         // The parts of each live interview (capture, recognition, speaker
-        // separation, the one-second timer); empty parts take the session's
-        // defaults, and the microphone is always the one above.
+        // separation, the one-second timer); empty parts are the system's
+        // capture, the whisper recognizer and speakerDetection, and the
+        // microphone is always the one above.
         InterviewSession::Dependencies interview;
         // The memo's PCM copy beside the encoder; none: the system's.
         PcmCaptureFactory memoCapture;
@@ -331,12 +336,11 @@ public:
 
     // --- speaker detection (appmodel_speakers.cpp) ---
     // Finds the entry's speakers and returns at once; nothing when a run for
-    // the entry is going. With its audio copy at hand the voices are separated
-    // acoustically (the diarization models fetched when missing, a WAV copy,
-    // the sherpa-diarize program with speakerCount clusters or the threshold),
-    // numbered, and named by the AI when a key is stored and two clusters were
-    // heard; without audio the AI splits the text (no key: the no-key message
-    // and the settings sheet). While it runs the entry's speakerBusy is set and
+    // the entry is going. With its audio copy at hand the speaker detection
+    // service separates the voices acoustically (speakerCount clusters or its
+    // threshold) and numbers them; the AI names them when a key is stored and
+    // two clusters were heard. Without audio the AI splits the text (no key:
+    // the no-key message and the settings sheet). While it runs the entry's speakerBusy is set and
     // speakerStatus(id) says how far it is; the result replaces the entry's
     // speaker text and, through the storage queue, its bundle's; a failure
     // shows its text. Runs of different entries go on side by side.
@@ -404,8 +408,6 @@ private:
     void recoverRecordings();
     void refined(const QString& id, const std::optional<QString>& bundle, int level, const SmoothingResult& result);
     struct SpeakerRun;
-    struct SpeakerOutcome;
-    struct SpeakerStage;
     SpeakerRun* speakerRun(const QString& id, quint64 serial);
     // Registers a new run of the entry (with the acoustic run's cancellation,
     // if any) and marks the entry busy.

@@ -10,10 +10,40 @@
 #include "modelstore.h"
 #include "recorder.h"
 #include "recordingrecovery.h"
+#include "speakerdetection.h"
+#include "whisperengine.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+// The interview's speaker separation by the detection service: the models
+// readied once per interview, each separation with the threshold. The
+// models' configuration is taken now, on the GUI thread.
+InterviewSession::PrepareSpeakers liveSpeakers(const SpeakerDetection& detection)
+{
+    return [&detection,
+            config = detection.config()](const TaskControlPtr& control) -> InterviewSession::SeparateSpeakers {
+        const SpeakerDetection::ModelsOutcome models = detection.models(config, control);
+        if (!models.files)
+            return {};
+        return [&detection, files = *models.files](const QString& wav, const QList<TranscriptSegment>& segments,
+                                                   const TaskControlPtr& separationControl) {
+            const SpeakerDetection::Outcome outcome = detection.separate(wav, files, segments, 0, separationControl);
+            InterviewSession::SpeakerSeparation separation;
+            separation.succeeded = outcome.speakers.has_value();
+            if (outcome.speakers && outcome.speakers->text.labelled)
+                separation.text = outcome.speakers->text.text;
+            return separation;
+        };
+    };
+}
+
+} // namespace
 
 
 MicrophoneAccess& AppModel::microphone()
@@ -25,9 +55,14 @@ InterviewSession::Dependencies AppModel::interviewDependencies()
 {
     InterviewSession::Dependencies dependencies = services_.interview;
     dependencies.microphone = &microphone();
-    // The speaker models where the workflow's speaker detection keeps them.
-    dependencies.speakerModels = DiarizationModels::Config::fromSettings(*services_.settings);
-    dependencies.speakerModels.dir = services_.modelStore->modelsDir();
+    if (!dependencies.capture)
+        dependencies.capture = createSystemPcmCapture;
+    if (!dependencies.recognize && !dependencies.loadModel) {
+        dependencies.loadModel
+            = [](const QString& model) { return std::make_shared<WhisperEngine::Recognizer>(model); };
+    }
+    if (!dependencies.prepareSpeakers)
+        dependencies.prepareSpeakers = liveSpeakers(*services_.speakerDetection);
     return dependencies;
 }
 

@@ -6,34 +6,11 @@
 #include "aimodelref.h"
 #include "backgroundtask.h"
 #include "bundlestore.h"
-#include "decoder.h"
-#include "diarizationmodels.h"
-#include "diarizer.h"
-#include "diarizererror.h"
 #include "localized.h"
-#include "modelstore.h"
 #include "smoother.h"
-#include "speakertext.h"
+#include "speakerdetection.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
-#include <QSet>
-
-namespace {
-
-// Passed to every acoustic run; a fixed speaker count replaces it.
-constexpr double kClusterThreshold = 0.9;
-
-int distinctClusters(const QList<SpeakerSpan>& spans)
-{
-    QSet<qint64> clusters;
-    for (const SpeakerSpan& span : spans)
-        clusters.insert(span.speaker);
-    return int(clusters.size());
-}
-
-} // namespace
 
 // One entry's detection. The serial tells a run from a later one of the same
 // entry, so that a late report of an ended run changes nothing.
@@ -43,19 +20,6 @@ struct AppModel::SpeakerRun {
     TaskHandle task; // the acoustic separation, while it runs; cancelling it reaches every stage
     SmoothingHandle pass; // the AI pass, while it runs
     bool cancelled = false;
-};
-
-// Where the worker is; the status text is made on the GUI thread.
-struct AppModel::SpeakerStage {
-    enum class Kind { Models, Audio, Separating };
-    Kind kind = Kind::Models;
-    int percent = 0;
-};
-
-// What the worker hands back: the spans, or why there are none.
-struct AppModel::SpeakerOutcome {
-    std::optional<QList<SpeakerSpan>> spans;
-    Failure failure; // without spans: why there are none
 };
 
 std::optional<QString> AppModel::speakerStatus(const QString& id) const
@@ -127,55 +91,24 @@ void AppModel::detectSpeakers(const HistoryItem& item)
 
     const QList<TranscriptSegment> segments = entry->result.segments;
     const int numClusters = speakerCount_;
-    DiarizationModels::Config config = DiarizationModels::Config::fromSettings(*services_.settings);
-    config.dir = services_.modelStore->modelsDir();
+    const SpeakerDetection* detection = services_.speakerDetection;
+    const DiarizationModels::Config config = detection->config();
 
     SpeakerRun& started = startSpeakerRun(id);
     const quint64 serial = started.serial;
 
-    started.task = speakerWorkers_.start<SpeakerStage>(
-        [config, wavSource = *audio, numClusters](TaskContext<SpeakerStage>& context) {
-            const TaskControlPtr& control = context.control();
-            SpeakerOutcome outcome;
-            try {
-                const DiarizationModels::Outcome models = DiarizationModels::ensure(
-                    [&context](const QString&) {
-                        context.report({SpeakerStage::Kind::Models, 0});
-                    },
-                    control, config);
-                if (!models.files) {
-                    const Failure failure = models.failure.value_or(DiarizationModels::Failure{}).failure();
-                    if (failure.isCancelled())
-                        throw DiarizerError::cancelled();
-                    throw DiarizerError::failed(failure.text);
-                }
-                if (control->isCancelled())
-                    throw DiarizerError::cancelled();
-                context.report({SpeakerStage::Kind::Audio, 0});
-                const QString wav = Engine::extractWav(wavSource, control);
-                // The copy goes whatever the separation does.
-                const auto removeWav = qScopeGuard([&wav] { QFile::remove(wav); });
-                if (control->isCancelled())
-                    throw DiarizerError::cancelled();
-                QList<SpeakerSpan> spans
-                    = Diarizer::diarize(wav, models.files->seg, models.files->emb, kClusterThreshold, numClusters,
-                                        control, [&context](double, int percent) {
-                                            context.report({SpeakerStage::Kind::Separating, percent});
-                                        });
-                if (control->isCancelled())
-                    throw DiarizerError::cancelled();
-                outcome.spans = std::move(spans);
-            } catch (const std::exception& error) {
-                outcome.failure = failureOf(error);
-            }
-            return outcome;
+    using Stage = SpeakerDetection::Stage;
+    started.task = speakerWorkers_.start<Stage>(
+        [detection, config, audio = *audio, segments, numClusters](TaskContext<Stage>& context) {
+            return detection->detect(audio, config, segments, numClusters, context.control(),
+                                     [&context](const Stage& stage) { context.report(stage); });
         },
-        [this, id, serial, segments, key, keyStored, model](const SpeakerOutcome& outcome) {
+        [this, id, serial, key, keyStored, model](const SpeakerDetection::Outcome& outcome) {
             SpeakerRun* ended = speakerRun(id, serial);
             if (!ended)
                 return;
             ended->task = {};
-            if (!outcome.spans) {
+            if (!outcome.speakers) {
                 failSpeakers(id, serial,
                              outcome.failure.isCancelled() ? std::nullopt
                                                            : std::optional<QString>(outcome.failure.text));
@@ -185,8 +118,8 @@ void AppModel::detectSpeakers(const HistoryItem& item)
                 failSpeakers(id, serial, std::nullopt);
                 return;
             }
-            const SpeakerText text = Diarizer::speakerLabeledText(segments, *outcome.spans);
-            if (!keyStored || distinctClusters(*outcome.spans) < 2) {
+            const SpeakerText& text = outcome.speakers->text;
+            if (!keyStored || outcome.speakers->clusterCount < 2) {
                 finishSpeakers(id, serial, text.text);
                 return;
             }
@@ -197,15 +130,15 @@ void AppModel::detectSpeakers(const HistoryItem& item)
                       speakersNamed(id, serial, result);
                   });
         },
-        [this, id, serial](const SpeakerStage& stage) {
+        [this, id, serial](const Stage& stage) {
             switch (stage.kind) {
-            case SpeakerStage::Kind::Models:
+            case Stage::Kind::Models:
                 setSpeakerStatus(id, serial, loc::tr("Lade Sprecher-Modelle (einmalig)…"));
                 break;
-            case SpeakerStage::Kind::Audio:
+            case Stage::Kind::Audio:
                 setSpeakerStatus(id, serial, loc::tr("Bereite Audio auf…"));
                 break;
-            case SpeakerStage::Kind::Separating:
+            case Stage::Kind::Separating:
                 setSpeakerStatus(id, serial, loc::format("Stimmen trennen… %d %%", {stage.percent}));
                 break;
             }

@@ -3,13 +3,10 @@
 #include "apppaths.h"
 #include "backgroundtask.h"
 #include "decoder.h"
-#include "diarizationmodels.h"
-#include "diarizer.h"
 #include "engine.h"
 #include "engineerror.h"
 #include "format.h"
 #include "localized.h"
-#include "speakertext.h"
 #include "whisperengine.h"
 
 #include <QElapsedTimer>
@@ -30,7 +27,6 @@ constexpr qint64 kMaxDataBytes = qint64(0xFFFFFFFF) - 36;
 constexpr qint64 kCopyBlockBytes = qint64(1) << 20;
 constexpr qint64 kMinChunkMs = 1000;
 constexpr qint64 kMinTailMs = 500;
-constexpr double kLiveThreshold = 0.9;
 
 QList<TranscriptSegment> shifted(const QList<TranscriptSegment>& segments, qint64 offsetMs)
 {
@@ -78,14 +74,10 @@ ChunkOutcome recognizeRange(const InterviewSession::Recognize& recognize, const 
     return outcome;
 }
 
-// What one separation of the recording's first toMs gave.
-struct SeparationOutcome {
-    bool succeeded = false;
-    std::optional<QString> text; // the labelled text; none below two speakers
-};
+using SeparationOutcome = InterviewSession::SpeakerSeparation;
 
-SeparationOutcome separateRange(const InterviewSession::Diarize& diarize, const QString& wav,
-                                const std::pair<QString, QString>& models, qint64 toMs,
+// Separates the speakers of the recording's first toMs.
+SeparationOutcome separateRange(const InterviewSession::SeparateSpeakers& separation, const QString& wav, qint64 toMs,
                                 const QList<TranscriptSegment>& segments, const TaskControlPtr& control)
 {
     SeparationOutcome outcome;
@@ -93,13 +85,10 @@ SeparationOutcome separateRange(const InterviewSession::Diarize& diarize, const 
     if (chunk.isEmpty())
         return outcome;
     try {
-        const SpeakerText speakers
-            = Diarizer::speakerLabeledText(segments, diarize(chunk, models.first, models.second, control));
-        outcome.succeeded = true;
-        if (speakers.labelled)
-            outcome.text = speakers.text;
+        outcome = separation(chunk, segments, control);
     } catch (const std::exception&) {
         // A failed separation leaves the speaker text as it was.
+        outcome = {};
     }
     QFile::remove(chunk);
     return outcome;
@@ -145,7 +134,7 @@ struct InterviewSession::Private {
     qint64 lastDiarMs = 0;
     bool transcribing = false;
     bool diarizing = false;
-    std::optional<std::pair<QString, QString>> models;
+    SeparateSpeakers separation; // the live speakers' readied separation; none before or without it
     std::shared_ptr<FileOps::UniqueFd> hold; // the recording's lock, from its creation until handed over
     FileOps::Result fileEnd; // how the recording's sizes were written at its end
     qint64 tailAtMs = 0; // the stop's next piece starts here (past a piece that failed)
@@ -170,8 +159,8 @@ InterviewSession::InterviewSession(Dependencies dependencies, QObject* parent)
     , dependencies_(std::move(dependencies))
     , d_(std::make_unique<Private>(*this))
 {
-    if (!dependencies_.capture)
-        dependencies_.capture = createSystemPcmCapture;
+    Q_ASSERT(dependencies_.capture);
+    Q_ASSERT(dependencies_.recognize || dependencies_.loadModel);
     if (!dependencies_.recognize) {
         // One recognizer for the whole interview, loaded with the first chunk
         // (again only after a load that failed); one chunk at a time.
@@ -182,9 +171,7 @@ InterviewSession::InterviewSession(Dependencies dependencies, QObject* parent)
             QString model;
         };
         auto loaded = std::make_shared<Loaded>();
-        loaded->load = dependencies_.loadModel ? dependencies_.loadModel : [](const QString& model) {
-            return std::make_shared<WhisperEngine::Recognizer>(model);
-        };
+        loaded->load = dependencies_.loadModel;
         dependencies_.recognize = [loaded](const QString& chunk, const QString& model, const QString& language,
                                            const TaskControlPtr& control) {
             std::lock_guard guard(loaded->lock);
@@ -196,23 +183,6 @@ InterviewSession::InterviewSession(Dependencies dependencies, QObject* parent)
             const std::vector<float> samples = Engine::decodeTo16kMonoFloats(chunk, control);
             return loaded->recognizer->transcribe(samples, language, control);
         };
-    }
-    if (!dependencies_.prepareSpeakerModels) {
-        dependencies_.prepareSpeakerModels
-            = [config = dependencies_.speakerModels](
-                  const TaskControlPtr& control) -> std::optional<std::pair<QString, QString>> {
-            const DiarizationModels::Outcome outcome
-                = DiarizationModels::ensure([](const QString&) {}, control, config);
-            if (!outcome.files)
-                return std::nullopt;
-            return std::make_pair(outcome.files->seg, outcome.files->emb);
-        };
-    }
-    if (!dependencies_.diarize) {
-        dependencies_.diarize
-            = [](const QString& wav, const QString& segModel, const QString& embModel, const TaskControlPtr& control) {
-                  return Diarizer::diarize(wav, segModel, embModel, kLiveThreshold, 0, control);
-              };
     }
 }
 
@@ -324,20 +294,19 @@ void InterviewSession::Private::beginRecording(const QString& model, const QStri
     emit q.segmentsChanged();
     emit q.changed();
 
-    if (liveSpeakers) {
+    if (liveSpeakers && q.dependencies_.prepareSpeakers) {
         workers.start(
-            [prepare = q.dependencies_.prepareSpeakerModels](
-                TaskContext<double>& task) -> std::optional<std::pair<QString, QString>> {
-                // Models that cannot be prepared leave the speakers out.
+            [prepare = q.dependencies_.prepareSpeakers](TaskContext<double>& task) -> SeparateSpeakers {
+                // A separation that cannot be readied leaves the speakers out.
                 try {
                     return prepare(task.control());
                 } catch (const std::exception&) {
-                    return std::nullopt;
+                    return {};
                 }
             },
-            [self](std::optional<std::pair<QString, QString>> prepared) {
+            [self](SeparateSpeakers prepared) {
                 if (self)
-                    self->d_->models = std::move(prepared);
+                    self->d_->separation = std::move(prepared);
             });
     }
     if (q.dependencies_.timer) {
@@ -373,7 +342,7 @@ void InterviewSession::tick()
     }
     if (!d_->transcribing && ms - d_->lastMs >= kTranscribeIntervalMs)
         d_->transcribeNext(ms);
-    if (d_->liveSpeakers && !d_->diarizing && d_->models && !segments_.isEmpty()
+    if (d_->liveSpeakers && !d_->diarizing && d_->separation && !segments_.isEmpty()
         && ms - d_->lastDiarMs >= kDiarIntervalMs)
         d_->diarizeAll(ms);
 }
@@ -419,8 +388,9 @@ void InterviewSession::Private::separate(qint64 toMs, std::function<void(Private
 {
     QPointer<InterviewSession> self(&q);
     workers.start(
-        [diarize = q.dependencies_.diarize, wav = wavPath, files = *models, toMs, segments = q.segments_](
-            TaskContext<double>& task) { return separateRange(diarize, wav, files, toMs, segments, task.control()); },
+        [separation = separation, wav = wavPath, toMs, segments = q.segments_](TaskContext<double>& task) {
+            return separateRange(separation, wav, toMs, segments, task.control());
+        },
         [self, then = std::move(then)](SeparationOutcome outcome) {
             if (self)
                 then(*self->d_, std::move(outcome));
@@ -451,7 +421,7 @@ void InterviewSession::Private::applyChunk(const ChunkOutcome& outcome, qint64 f
 
 void InterviewSession::Private::diarizeAll(qint64 endMs)
 {
-    if (wavPath.isEmpty() || !models)
+    if (wavPath.isEmpty() || !separation)
         return;
     diarizing = true;
     separate(endMs, [endMs](Private& d, SeparationOutcome outcome) {
@@ -533,7 +503,7 @@ void InterviewSession::Private::finishSeparation()
         return;
     }
     const std::optional<QString> live = q.speakerText_;
-    if (!liveSpeakers || !models || q.segments_.isEmpty()) {
+    if (!liveSpeakers || !separation || q.segments_.isEmpty()) {
         finishStop(live);
         return;
     }

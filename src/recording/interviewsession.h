@@ -15,16 +15,16 @@
 // stop() hands over what was recorded as after a normal end.
 //
 // Lives on the GUI thread; every published field is read and written there.
-// Chunk cutting, recognition and diarization run on worker threads and come
-// back as separate GUI-thread steps; they never keep the session alive and do
-// nothing once it is gone. Knows nothing of AppModel or the views.
+// Chunk cutting, recognition and speaker separation run on worker threads and
+// come back as separate GUI-thread steps; they never keep the session alive
+// and do nothing once it is gone. Knows nothing of AppModel, the views or the
+// speaker room: its recognizer and speaker separation come with its
+// Dependencies.
 
 #include "backgroundtask.h"
-#include "diarizationmodels.h"
 #include "fileops.h"
 #include "microphoneaccess.h"
 #include "pcmcapture.h"
-#include "speakerspan.h"
 #include "transcript.h"
 
 #include <QList>
@@ -60,29 +60,40 @@ public:
     static constexpr qint64 kDiarIntervalMs = 15000;
     static constexpr qint64 kMaxChunkMs = 30000; // a longer backlog goes in pieces of this length
 
-    // Worker-thread operations; each may throw (EngineError, DiarizerError).
+    // Worker-thread operations; each may throw.
     // control is the cancellation token of the worker's task, cancelled only
     // when the session goes, so that its destruction waits just until the
     // operation has noticed; no run of a living session is interrupted.
     using Recognize = std::function<TranscriptionResult(const QString& chunk, const QString& model,
                                                         const QString& language, const TaskControlPtr& control)>;
-    // The segmentation and embedding model files, or none.
-    using PrepareSpeakerModels
-        = std::function<std::optional<std::pair<QString, QString>>(const TaskControlPtr& control)>;
-    using Diarize = std::function<QList<SpeakerSpan>(const QString& wav, const QString& segModel,
-                                                     const QString& embModel, const TaskControlPtr& control)>;
-    // Loads the model for the default recognition (worker thread); throws
-    // EngineError. Called once per interview unless it fails.
+    // What one speaker separation of the recording gave.
+    struct SpeakerSeparation {
+        bool succeeded = false; // false: it failed, and the speaker text stays as it was
+        std::optional<QString> text; // the segments under speaker labels; none below two speakers
+    };
+    // Separates the speakers of a 16 kHz mono WAV file (the recording so far)
+    // and labels the segments with them.
+    using SeparateSpeakers = std::function<SpeakerSeparation(
+        const QString& wav, const QList<TranscriptSegment>& segments, const TaskControlPtr& control)>;
+    // Readies the speaker separation of one interview (its models, downloaded
+    // when missing): the separation to run, or none when it cannot be
+    // readied; the interview then goes without speakers.
+    using PrepareSpeakers = std::function<SeparateSpeakers(const TaskControlPtr& control)>;
+    // Loads the model for the interview's own recognition (worker thread);
+    // throws EngineError. Called once per interview unless it fails.
     using LoadModel = std::function<std::shared_ptr<WhisperEngine::Recognizer>(const QString& model)>;
 
+    // The session's parts, given by its maker: the application model hands
+    // it the system's capture, a loader of WhisperEngine::Recognizer and the
+    // speaker room's separation.
     struct Dependencies {
         MicrophoneAccess* microphone = nullptr; // required, outlives the session
-        PcmCaptureFactory capture; // none: createSystemPcmCapture
-        Recognize recognize; // none: the chunk decoded and recognized with the interview's one recognizer
-        LoadModel loadModel; // none: a WhisperEngine::Recognizer of the file (only with the default recognize)
-        PrepareSpeakerModels prepareSpeakerModels; // none: DiarizationModels::ensure with speakerModels
-        DiarizationModels::Config speakerModels; // what the default prepareSpeakerModels works with
-        Diarize diarize; // none: Diarizer::diarize, threshold 0.9, clusters from it
+        PcmCaptureFactory capture; // required
+        // none: each chunk decoded and recognized with the interview's one
+        // recognizer, which loadModel loads
+        Recognize recognize;
+        LoadModel loadModel; // required without recognize
+        PrepareSpeakers prepareSpeakers; // none: no live speakers
         bool timer = true; // false: no one-second timer; tests call tick()
     };
 

@@ -4,8 +4,10 @@
 #include "appharness.h"
 
 #include "apppaths.h"
+#include "diarizererror.h"
 #include "pcmcapture.h"
 #include "recordingrecovery.h"
+#include "scriptedrecognizer.h"
 #include "testfiles.h"
 
 #include "bundlestore.h"
@@ -26,6 +28,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -362,4 +365,80 @@ TEST(AppModelInterview, ARecordingKilledMidwayIsStoredAtTheNextStart)
     model.reTranscribe(*item);
     ASSERT_TRUE(model.pending());
     EXPECT_EQ(model.pending()->url, *item->audioPath);
+}
+
+// The live speakers come from the one speaker detection: its models (in the
+// model store's folder) are readied once per interview, each separation runs
+// with the clustering threshold over the recording so far, and a separation
+// that fails is taken as failed, so that the next step tries it again.
+TEST(AppModelInterview, TheLiveSpeakersComeFromTheSpeakerDetection)
+{
+    struct Seen {
+        std::mutex lock;
+        QStringList modelFolders;
+        QList<std::pair<double, int>> clustering; // threshold and count of each separation
+        QStringList segModels;
+    };
+    auto seen = std::make_shared<Seen>();
+    AppHarness harness;
+    ScriptedRecognizer recognizer;
+    harness.interview.recognize = recognizer.function();
+    harness.interview.timer = false;
+    harness.speakers.ensureModels = [seen](const std::function<void(const QString&)>&, const TaskControlPtr&,
+                                           const DiarizationModels::Config& config) {
+        std::lock_guard guard(seen->lock);
+        seen->modelFolders << config.dir;
+        return DiarizationModels::Outcome{DiarizationModels::files(config.dir), std::nullopt};
+    };
+    harness.speakers.diarize = [seen](const QString&, const DiarizationModels::Files& models, double threshold,
+                                      int numClusters, const TaskControlPtr&, const Diarizer::Progress&) {
+        std::lock_guard guard(seen->lock);
+        seen->clustering.push_back({threshold, numClusters});
+        seen->segModels << models.seg;
+        if (seen->clustering.size() == 1)
+            throw DiarizerError::failed(QStringLiteral("Exit 1"));
+        // Two speakers, changing every 5 seconds.
+        return QList<SpeakerSpan>{{0.0, 5.0, 0}, {5.0, 10.0, 1}, {10.0, 15.0, 0}};
+    };
+    harness.settings().setValue(QLatin1String(AppModel::kInterviewLiveSpeakers), true);
+    AppModel& model = harness.start();
+    model.stageInterview();
+    model.startPending();
+    InterviewSession* session = model.interviewSession();
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(session->isRecording());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::lock_guard guard(seen->lock);
+            return !seen->modelFolders.isEmpty();
+        },
+        10000));
+    for (int chunk = 1; chunk <= 3; ++chunk) {
+        harness.capture.appendPattern(5000);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                session->tick();
+                return session->segments().size() >= chunk;
+            },
+            10000));
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            session->tick();
+            return session->speakerText().has_value();
+        },
+        10000))
+        << "a failed separation was never tried again";
+    EXPECT_TRUE(session->speakerText()->startsWith(QStringLiteral("Sprecher 1: chunk 0\nSprecher 2: chunk 1")))
+        << session->speakerText()->toStdString();
+
+    std::lock_guard guard(seen->lock);
+    EXPECT_EQ(seen->modelFolders, QStringList{harness.modelsDir()});
+    ASSERT_GE(seen->clustering.size(), 2);
+    for (const auto& [threshold, count] : seen->clustering) {
+        EXPECT_EQ(threshold, SpeakerDetection::kClusterThreshold);
+        EXPECT_EQ(count, 0);
+    }
+    for (const QString& seg : seen->segModels)
+        EXPECT_EQ(seg, DiarizationModels::files(harness.modelsDir()).seg);
 }

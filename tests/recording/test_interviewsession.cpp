@@ -1,13 +1,13 @@
 // The live interview on a capture whose PCM the test appends and a recognizer
-// and diarizer the test scripts; tick() is called directly.
+// and speaker separation the test scripts; tick() is called directly.
 #include "apppaths.h"
-#include "diarizererror.h"
 #include "fakepcmcapture.h"
 #include "interviewsession.h"
 #include "privatetempfolder.h"
 #include "recordingrecovery.h"
 #include "scriptedmicrophoneaccess.h"
 #include "scriptedrecognizer.h"
+#include "speakertext.h"
 #include "testfiles.h"
 #include "voices.h"
 #include "whisperengine.h"
@@ -26,6 +26,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 
 namespace {
 
@@ -41,22 +42,29 @@ quint16 le16(const QByteArray& bytes, int offset)
     return qFromLittleEndian<quint16>(bytes.constData() + offset);
 }
 
-// The diarization program as the session sees it: records each run's WAV
-// size and answers with the scripted spans, or fails; can hold its runs.
-class ScriptedDiarizer {
+// The speaker separation as the session sees it: records each run's WAV size
+// and the models it was readied with, and labels the segments with the
+// scripted spans as the speaker room does (the text only when it is labelled),
+// or throws; can hold its runs.
+class ScriptedSpeakers {
 public:
-    ~ScriptedDiarizer() { release(); }
+    ~ScriptedSpeakers() { release(); }
 
-    InterviewSession::Diarize function()
+    InterviewSession::SeparateSpeakers separation(const std::pair<QString, QString>& models)
     {
-        return [this](const QString& wav, const QString& segModel, const QString& embModel, const TaskControlPtr&) {
+        return [this, models](const QString& wav, const QList<TranscriptSegment>& segments, const TaskControlPtr&) {
             std::unique_lock guard(lock_);
-            runs_.push_back({QFileInfo(wav).size(), segModel, embModel});
+            runs_.push_back({QFileInfo(wav).size(), models.first, models.second});
             released_.wait(guard, [this] { return !held_; });
             ++finished_;
             if (fail_)
-                throw DiarizerError::failed(QStringLiteral("Exit 1"));
-            return spans_;
+                throw std::runtime_error("Exit 1");
+            InterviewSession::SpeakerSeparation separation;
+            separation.succeeded = true;
+            const SpeakerText text = Diarizer::speakerLabeledText(segments, spans_);
+            if (text.labelled)
+                separation.text = text.text;
+            return separation;
         };
     }
     void setSpans(const QList<SpeakerSpan>& spans)
@@ -130,7 +138,7 @@ protected:
     void TearDown() override
     {
         recognizer_.release();
-        diarizer_.release();
+        speakers_.release();
         session_.reset();
         if (!capture_.path().isEmpty())
             QFile::remove(capture_.path());
@@ -143,12 +151,13 @@ protected:
             dependencies.microphone = &microphone_;
             dependencies.capture = capture_.factory();
             dependencies.recognize = recognizer_.function();
-            dependencies.prepareSpeakerModels = [this](const TaskControlPtr&) {
+            dependencies.prepareSpeakers = [this](const TaskControlPtr&) -> InterviewSession::SeparateSpeakers {
                 if (speakerModelsFail_)
-                    throw DiarizerError::failed(QStringLiteral("offline"));
-                return speakerModels_;
+                    throw std::runtime_error("offline");
+                if (!speakerModels_)
+                    return {};
+                return speakers_.separation(*speakerModels_);
             };
-            dependencies.diarize = diarizer_.function();
             dependencies.timer = false;
             session_ = std::make_unique<InterviewSession>(std::move(dependencies));
         }
@@ -188,7 +197,7 @@ protected:
     ScriptedMicrophoneAccess microphone_;
     FakePcmCapture capture_;
     ScriptedRecognizer recognizer_;
-    ScriptedDiarizer diarizer_;
+    ScriptedSpeakers speakers_;
     std::optional<std::pair<QString, QString>> speakerModels_
         = std::make_pair(QStringLiteral("/models/seg.onnx"), QStringLiteral("/models/emb.onnx"));
     bool speakerModelsFail_ = false;
@@ -711,35 +720,35 @@ TEST_F(InterviewSessionTest, CancelWhileFinishingHandsNothingOver)
 
 TEST_F(InterviewSessionTest, LiveSpeakersEveryFifteenSecondsOfNewAudio)
 {
-    diarizer_.setSpans(alternatingSpeakers(60));
+    speakers_.setSpans(alternatingSpeakers(60));
     startRecording(true);
     capture_.appendPattern(5000);
     tickUntilSegments(1);
     capture_.appendPattern(5000);
     tickUntilSegments(2);
-    EXPECT_TRUE(diarizer_.runs().isEmpty()) << "not before 15 s";
+    EXPECT_TRUE(speakers_.runs().isEmpty()) << "not before 15 s";
     capture_.appendPattern(5000);
-    diarizer_.hold();
+    speakers_.hold();
     tickUntilSegments(3);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             session().tick();
-            return diarizer_.runs().size() == 1;
+            return speakers_.runs().size() == 1;
         },
         5000));
     // The whole recording so far, with the prepared models.
-    EXPECT_EQ(diarizer_.runs()[0].wavBytes, 44 + 15000 * kBytesPerMs);
-    EXPECT_EQ(diarizer_.runs()[0].segModel, QStringLiteral("/models/seg.onnx"));
-    EXPECT_EQ(diarizer_.runs()[0].embModel, QStringLiteral("/models/emb.onnx"));
+    EXPECT_EQ(speakers_.runs()[0].wavBytes, 44 + 15000 * kBytesPerMs);
+    EXPECT_EQ(speakers_.runs()[0].segModel, QStringLiteral("/models/seg.onnx"));
+    EXPECT_EQ(speakers_.runs()[0].embModel, QStringLiteral("/models/emb.onnx"));
 
     // One separation at a time.
     capture_.appendPattern(15000);
     tickUntilSegments(4);
     for (int i = 0; i < 3; ++i)
         session().tick();
-    EXPECT_EQ(diarizer_.runs().size(), 1);
+    EXPECT_EQ(speakers_.runs().size(), 1);
 
-    diarizer_.release();
+    speakers_.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return session().speakerText().has_value(); }, 5000));
     // Over the segments there were when it started: the tick that started it
     // also started the third chunk.
@@ -748,16 +757,16 @@ TEST_F(InterviewSessionTest, LiveSpeakersEveryFifteenSecondsOfNewAudio)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             session().tick();
-            return diarizer_.runs().size() == 2;
+            return speakers_.runs().size() == 2;
         },
         5000));
-    EXPECT_EQ(diarizer_.runs()[1].wavBytes, 44 + 30000 * kBytesPerMs);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return diarizer_.finished() == 2; }, 5000));
+    EXPECT_EQ(speakers_.runs()[1].wavBytes, 44 + 30000 * kBytesPerMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return speakers_.finished() == 2; }, 5000));
 
     // The stop separates once more over every segment.
     const std::optional<InterviewResult> result = stopAndWait();
     ASSERT_TRUE(result);
-    EXPECT_EQ(diarizer_.runs().size(), 3);
+    EXPECT_EQ(speakers_.runs().size(), 3);
     ASSERT_TRUE(result->speakerText);
     EXPECT_TRUE(result->speakerText->startsWith(QStringLiteral("Sprecher 1: chunk 0\nSprecher 2: chunk 1")));
     EXPECT_TRUE(result->speakerText->endsWith(QStringLiteral("chunk 3")));
@@ -772,14 +781,14 @@ TEST_F(InterviewSessionTest, OnlyLabelledSpeakerTextIsTaken)
         result.segments[0].text = QStringLiteral("Um 10:30 Uhr");
         return result;
     });
-    diarizer_.setSpans({{0.0, 100.0, 0}});
+    speakers_.setSpans({{0.0, 100.0, 0}});
     startRecording(true);
     capture_.appendPattern(15000);
     tickUntilSegments(1);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             session().tick();
-            return diarizer_.finished() == 1;
+            return speakers_.finished() == 1;
         },
         5000));
     // The succeeded separation is not run again for the same audio.
@@ -787,19 +796,19 @@ TEST_F(InterviewSessionTest, OnlyLabelledSpeakerTextIsTaken)
         QCoreApplication::processEvents();
         session().tick();
     }
-    EXPECT_EQ(diarizer_.runs().size(), 1);
+    EXPECT_EQ(speakers_.runs().size(), 1);
     EXPECT_FALSE(session().speakerText().has_value());
 
     const std::optional<InterviewResult> result = stopAndWait();
     ASSERT_TRUE(result);
-    EXPECT_EQ(diarizer_.runs().size(), 2);
+    EXPECT_EQ(speakers_.runs().size(), 2);
     EXPECT_FALSE(result->speakerText.has_value());
     QFile::remove(result->audio);
 }
 
 TEST_F(InterviewSessionTest, AFailedFinalSeparationKeepsTheLiveText)
 {
-    diarizer_.setSpans(alternatingSpeakers(60));
+    speakers_.setSpans(alternatingSpeakers(60));
     startRecording(true);
     for (int i = 1; i <= 3; ++i) {
         capture_.appendPattern(5000);
@@ -812,7 +821,7 @@ TEST_F(InterviewSessionTest, AFailedFinalSeparationKeepsTheLiveText)
         },
         5000));
     const QString live = *session().speakerText();
-    diarizer_.setFailing(true);
+    speakers_.setFailing(true);
     capture_.appendPattern(3000);
     const std::optional<InterviewResult> result = stopAndWait();
     ASSERT_TRUE(result);
@@ -825,8 +834,8 @@ TEST_F(InterviewSessionTest, AFailedFinalSeparationKeepsTheLiveText)
 // stretch, without waiting for 15 seconds more.
 TEST_F(InterviewSessionTest, AFailedLiveSeparationIsTriedAgain)
 {
-    diarizer_.setSpans(alternatingSpeakers(60));
-    diarizer_.setFailing(true);
+    speakers_.setSpans(alternatingSpeakers(60));
+    speakers_.setFailing(true);
     startRecording(true);
     for (int i = 1; i <= 3; ++i) {
         capture_.appendPattern(5000);
@@ -835,11 +844,11 @@ TEST_F(InterviewSessionTest, AFailedLiveSeparationIsTriedAgain)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             session().tick();
-            return diarizer_.finished() >= 1;
+            return speakers_.finished() >= 1;
         },
         5000));
     EXPECT_FALSE(session().speakerText());
-    diarizer_.setFailing(false);
+    speakers_.setFailing(false);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             session().tick();
@@ -847,8 +856,8 @@ TEST_F(InterviewSessionTest, AFailedLiveSeparationIsTriedAgain)
         },
         5000))
         << "a failed separation was never tried again";
-    ASSERT_GE(diarizer_.runs().size(), 2);
-    EXPECT_EQ(diarizer_.runs().last().wavBytes, 44 + 15000 * kBytesPerMs) << "the same stretch again";
+    ASSERT_GE(speakers_.runs().size(), 2);
+    EXPECT_EQ(speakers_.runs().last().wavBytes, 44 + 15000 * kBytesPerMs) << "the same stretch again";
     const std::optional<InterviewResult> result = stopAndWait();
     ASSERT_TRUE(result);
     QFile::remove(result->audio);
@@ -912,7 +921,7 @@ TEST_F(InterviewSessionTest, NoSeparationWithoutPreparedModels)
         session().tick();
     const std::optional<InterviewResult> result = stopAndWait();
     ASSERT_TRUE(result);
-    EXPECT_TRUE(diarizer_.runs().isEmpty());
+    EXPECT_TRUE(speakers_.runs().isEmpty());
     EXPECT_FALSE(result->speakerText);
     QFile::remove(result->audio);
 }
@@ -925,7 +934,7 @@ TEST_F(InterviewSessionTest, APreparationThatThrowsLeavesTheSpeakersOut)
     tickUntilSegments(1);
     const std::optional<InterviewResult> result = stopAndWait();
     ASSERT_TRUE(result);
-    EXPECT_TRUE(diarizer_.runs().isEmpty());
+    EXPECT_TRUE(speakers_.runs().isEmpty());
     EXPECT_FALSE(result->speakerText);
     QFile::remove(result->audio);
 }

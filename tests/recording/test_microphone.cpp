@@ -80,6 +80,7 @@ protected:
     {
         InterviewSession::Dependencies dependencies;
         dependencies.microphone = &microphone_;
+        dependencies.capture = createSystemPcmCapture;
         dependencies.recognize = recognizer.function();
         dependencies.timer = false;
         return std::make_unique<InterviewSession>(std::move(dependencies));

@@ -63,6 +63,7 @@ AppHarness::~AppHarness()
     model_.reset();
     history_.reset();
     smoother_.reset();
+    speakerDetection_.reset();
     modelStore_.reset();
     if (oldTmpdir_.isEmpty())
         qunsetenv("TMPDIR");
@@ -78,6 +79,15 @@ AppModel& AppHarness::start()
     }
     modelStore_ = std::make_unique<ModelStore>(*settings_, modelsDir(), QString());
     smoother_ = std::make_unique<Smoother>(AIEndpoints::fromSettings(*settings_));
+    SpeakerDetection::Dependencies parts = speakers;
+    if (!parts.config) {
+        parts.config = [models = modelsDir(), settings = settings_.get()] {
+            DiarizationModels::Config config = DiarizationModels::Config::fromSettings(*settings);
+            config.dir = models;
+            return config;
+        };
+    }
+    speakerDetection_ = std::make_unique<SpeakerDetection>(std::move(parts));
     AppModel::Services services;
     services.modelStore = modelStore_.get();
     services.keychain = keychainInUse_ ? keychainInUse_ : &keychain;
@@ -88,6 +98,7 @@ AppModel& AppHarness::start()
     services.saveChooser = &saveChooser;
     services.microphone = &microphone;
     services.smoother = smoother_.get();
+    services.speakerDetection = speakerDetection_.get();
     services.interview = interview;
     services.memoCapture = memoCapture;
     model_ = std::make_unique<AppModel>(services);

@@ -2,9 +2,10 @@
 // A complete, private set of services for an AppModel under test: settings,
 // models folder, bundle root and temporary folder inside one temporary
 // directory, a keychain kept in memory (or a real one the test hands in),
-// choosers that answer what the test says, a scripted microphone access and
-// an interview that records from a fake capture the test fills (a test that
-// wants the real microphone clears interview.capture). Lives on the test's
+// choosers that answer what the test says, a scripted microphone access, a
+// speaker detection of replaceable parts and an interview that records from a
+// fake capture the test fills (a test that wants the real microphone clears
+// interview.capture). Lives on the test's
 // main thread.
 
 #include "appmodel.h"
@@ -15,6 +16,7 @@
 #include "modelstore.h"
 #include "scriptedmicrophoneaccess.h"
 #include "smoother.h"
+#include "speakerdetection.h"
 
 #include <QMap>
 #include <QSettings>
@@ -125,6 +127,9 @@ public:
     InterviewSession::Dependencies interview;
     // The memo's PCM copy; none: the system's, on the test microphone.
     PcmCaptureFactory memoCapture;
+    // The parts of the speaker detection the model and its interviews use;
+    // an empty config reads the settings with the models in modelsDir().
+    SpeakerDetection::Dependencies speakers;
 
 private:
     QTemporaryDir dir_;
@@ -135,5 +140,6 @@ private:
     std::unique_ptr<ModelStore> modelStore_;
     std::unique_ptr<History> history_;
     std::unique_ptr<Smoother> smoother_;
+    std::unique_ptr<SpeakerDetection> speakerDetection_;
     std::unique_ptr<AppModel> model_;
 };

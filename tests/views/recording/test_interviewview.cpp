@@ -195,12 +195,15 @@ TEST_F(InterviewViewTest, StopDisablesBothButtonsUntilTheInterviewIsStored)
 TEST_F(InterviewViewTest, SpeakerSwitchShowsTheSpeakerTextInPlaceOfTheList)
 {
     harness.settings().setValue(QLatin1String(AppModel::kInterviewLiveSpeakers), true);
-    harness.interview.prepareSpeakerModels = [this](const TaskControlPtr&) {
-        prepared = true;
-        return std::optional(std::pair(QStringLiteral("seg.onnx"), QStringLiteral("emb.onnx")));
-    };
+    harness.speakers.ensureModels
+        = [this](const std::function<void(const QString&)>&, const TaskControlPtr&, const DiarizationModels::Config&) {
+              prepared = true;
+              return DiarizationModels::Outcome{
+                  DiarizationModels::Files{QStringLiteral("seg.onnx"), QStringLiteral("emb.onnx")}, std::nullopt};
+          };
     // Two voices, one for each half of the first 15 seconds.
-    harness.interview.diarize = [](const QString&, const QString&, const QString&, const TaskControlPtr&) {
+    harness.speakers.diarize = [](const QString&, const DiarizationModels::Files&, double, int, const TaskControlPtr&,
+                                  const Diarizer::Progress&) {
         return QList<SpeakerSpan>{{0.0, 7.5, 0}, {7.5, 15.0, 1}};
     };
     recognizer.setAnswer([](const ScriptedRecognizer::Call& call, int) {

@@ -119,9 +119,11 @@ TEST_F(RecordingEndToEnd, AnInterviewWithLiveSpeakersShowsTextWhileItRunsAndStor
         output.write("0.000 -- 5.000 speaker_00\n5.000 -- 3600.000 speaker_01\n");
     }
     const QString synthetic = QStringLiteral(PARLENTA_DIARIZATION_TEST_MODELS);
-    harness.interview.prepareSpeakerModels = [synthetic](const TaskControlPtr&) {
-        return std::optional(
-            std::pair(synthetic + QStringLiteral("/segmentation.onnx"), synthetic + QStringLiteral("/embedding.onnx")));
+    harness.speakers.ensureModels = [synthetic](const std::function<void(const QString&)>&, const TaskControlPtr&,
+                                                const DiarizationModels::Config&) {
+        return DiarizationModels::Outcome{DiarizationModels::Files{synthetic + QStringLiteral("/segmentation.onnx"),
+                                                                   synthetic + QStringLiteral("/embedding.onnx")},
+                                          std::nullopt};
     };
     harness.settings().setValue(QLatin1String(AppModel::kInterviewLiveSpeakers), true);
     // The smallest test model under the selected row's name: the interview
