@@ -1,6 +1,7 @@
 #include "bundlestore.h"
 
 #include "apppaths.h"
+#include "bundlefolder.h"
 #include "fileops.h"
 #include "localized.h"
 

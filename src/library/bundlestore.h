@@ -17,7 +17,6 @@
 // document, also from several running programs, run one after another.
 
 #include "bundledocument.h"
-#include "bundlefolder.h"
 #include "corrections.h"
 #include "failure.h"
 #include "fileops.h"

@@ -1,4 +1,5 @@
 // The bundle folder layout and the document "parlenta.json" on real files.
+#include "bundlefolder.h"
 #include "bundlestore.h"
 #include "librarytestsupport.h"
 
