@@ -113,7 +113,7 @@ constexpr qsizetype kMaxFolderNameBytes = 255 - 11;
 
 namespace BundleFolder {
 
-QString name(const QString& displayName, const QDateTime& createdAt)
+QString folderName(const QString& displayName, const QDateTime& createdAt)
 {
     return folderTime(createdAt) + u'_' + cleanedName(displayName);
 }

@@ -13,9 +13,9 @@ namespace BundleFolder {
 // name without its extension, each character that is not allowed or not wise
 // in a file name, and every control and format character, replaced by "-",
 // cut to 60 characters, trimmed of blanks; "Parlenta" when nothing is left).
-QString name(const QString& displayName, const QDateTime& createdAt);
+QString folderName(const QString& displayName, const QDateTime& createdAt);
 
-// name(), cut further at a character where it would pass the file system's
+// folderName(), cut further at a character where it would pass the file system's
 // 255 bytes, with room left for a "-N" of numberedName.
 QString fittingName(const QString& displayName, const QDateTime& createdAt);
 

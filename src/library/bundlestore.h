@@ -17,6 +17,7 @@
 // document, also from several running programs, run one after another.
 
 #include "bundledocument.h"
+#include "bundlefolder.h"
 #include "corrections.h"
 #include "failure.h"
 #include "fileops.h"
@@ -135,5 +136,8 @@ using BundleDocument::encode;
 
 // A display name as the library keeps it (BundleDocument::boundedName).
 using BundleDocument::boundedName;
+
+// The folder name for a display name and creation time (BundleFolder).
+using BundleFolder::folderName;
 
 } // namespace BundleStore

@@ -53,9 +53,9 @@ TEST(BundleFolderName, CleansTheDisplayName)
         {flag.repeated(61), flag.repeated(60)},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(BundleFolder::name(c.displayName, time), QStringLiteral("2026-01-05_09-26-53_") + c.name)
+        EXPECT_EQ(BundleFolder::folderName(c.displayName, time), QStringLiteral("2026-01-05_09-26-53_") + c.name)
             << c.displayName.toStdString();
     }
     // The time is the local time, whatever zone the date was given in.
-    EXPECT_EQ(BundleFolder::name(QStringLiteral("a"), time.toUTC()), QStringLiteral("2026-01-05_09-26-53_a"));
+    EXPECT_EQ(BundleFolder::folderName(QStringLiteral("a"), time.toUTC()), QStringLiteral("2026-01-05_09-26-53_a"));
 }

@@ -1,5 +1,4 @@
 // The bundle folder layout and the document "parlenta.json" on real files.
-#include "bundlefolder.h"
 #include "bundlestore.h"
 #include "librarytestsupport.h"
 
@@ -175,7 +174,7 @@ TEST_F(BundleStoreTest, NamesBeyondTheFileSystemLimitAreCutAtACharacter)
         if (!c.name.isEmpty()) {
             EXPECT_EQ(name.mid(time.size()), c.name);
         } else {
-            const QString full = BundleFolder::name(c.displayName, at);
+            const QString full = BundleStore::folderName(c.displayName, at);
             EXPECT_TRUE(full.startsWith(name));
             EXPECT_LT(name.size(), full.size());
         }
