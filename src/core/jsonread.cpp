@@ -116,8 +116,7 @@ template <typename T> T Members::required(QStringView key, std::optional<T> (*re
     return std::move(*value);
 }
 
-template <typename T>
-std::optional<T> Members::optional(QStringView key, std::optional<T> (*read)(const QJsonValue&))
+template <typename T> std::optional<T> Members::optional(QStringView key, std::optional<T> (*read)(const QJsonValue&))
 {
     if (!ok_)
         return std::nullopt;

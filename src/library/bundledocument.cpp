@@ -135,6 +135,11 @@ std::optional<StoredSegment> decodeSegment(const QJsonValue& value)
 
 namespace BundleDocument {
 
+QString fileName()
+{
+    return QStringLiteral("parlenta.json");
+}
+
 QString boundedName(const QString& displayName)
 {
     return Graphemes::shortened(displayName, kMaxDisplayNameCharacters);

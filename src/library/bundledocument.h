@@ -56,6 +56,9 @@ struct BundleData {
 
 namespace BundleDocument {
 
+// The document's name inside its bundle folder: "parlenta.json".
+QString fileName();
+
 // The document's bytes; empty, with ok false, when the time is invalid or a
 // number has no JSON form (NaN, infinite).
 QByteArray encode(const BundleData& data, bool* ok = nullptr);

@@ -121,8 +121,7 @@ QString folderName(const QString& displayName, const QDateTime& createdAt)
 QString fittingName(const QString& displayName, const QDateTime& createdAt)
 {
     const QString time = folderTime(createdAt);
-    return time + u'_'
-        + nameWithin(cleanedName(displayName), kMaxFolderNameBytes - QFile::encodeName(time).size() - 1);
+    return time + u'_' + nameWithin(cleanedName(displayName), kMaxFolderNameBytes - QFile::encodeName(time).size() - 1);
 }
 
 QString numberedName(const QString& name, int number)

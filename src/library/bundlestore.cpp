@@ -19,8 +19,6 @@
 
 namespace {
 
-const QString documentName = QStringLiteral("parlenta.json");
-
 // ---- reading and writing the document ------------------------------------
 
 using FileOps::UniqueFd;
@@ -35,7 +33,8 @@ std::optional<QByteArray> readDocument(const QString& folder, FileOps::FileIdent
     const UniqueFd dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!dir.valid())
         return std::nullopt;
-    const UniqueFd file(::openat(dir.get(), "parlenta.json", O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    const UniqueFd file(::openat(dir.get(), QFile::encodeName(BundleDocument::fileName()).constData(),
+                                 O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (!file.valid())
         return std::nullopt;
     // Taken before reading: a change while the bytes are read gives the file
@@ -52,7 +51,7 @@ std::optional<QByteArray> readDocument(const QString& folder, FileOps::FileIdent
 // is complete on disk.
 FileOps::Result writeDocument(const QString& folder, const QByteArray& bytes)
 {
-    return FileOps::writeAtomically(folder + u'/' + documentName, bytes);
+    return FileOps::writeAtomically(folder + u'/' + BundleDocument::fileName(), bytes);
 }
 
 FileOps::Result updateDocument(const QString& bundle, const std::function<void(BundleData&)>& change,

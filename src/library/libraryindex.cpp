@@ -224,7 +224,7 @@ Listing list(const QString& root)
         const auto held = stored.entries.constFind(folderName(folder));
         if (held != stored.entries.cend()) {
             const std::optional<FileOps::FileIdentity> identity
-                = FileOps::regularFileIdentity(folder + QStringLiteral("/parlenta.json"));
+                = FileOps::regularFileIdentity(folder + u'/' + BundleDocument::fileName());
             if (identity && identityText(*identity) == held->identity) {
                 Entry entry = *held;
                 entry.summary.folder = folder;

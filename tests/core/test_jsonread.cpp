@@ -120,8 +120,10 @@ TEST(JsonReadMembers, RequiredAndOptionalMembers)
         {"a required member null", [](JsonRead::Members& r) { return !r.string(u"none").isNull(); }},
         {"a number as a string", [](JsonRead::Members& r) { return !r.string(u"number").isNull(); }},
         {"a string as a number", [](JsonRead::Members& r) { return r.int64(u"text") != 0; }},
-        {"an optional member of another type", [](JsonRead::Members& r) { return r.optionalString(u"number").has_value(); }},
-        {"an optional integer of another type", [](JsonRead::Members& r) { return r.optionalInt64(u"flag").has_value(); }},
+        {"an optional member of another type",
+         [](JsonRead::Members& r) { return r.optionalString(u"number").has_value(); }},
+        {"an optional integer of another type",
+         [](JsonRead::Members& r) { return r.optionalInt64(u"flag").has_value(); }},
         {"an array for an object", [](JsonRead::Members& r) { return !r.object(u"list").isEmpty(); }},
     };
     for (const auto& w : wrong) {

@@ -19,15 +19,17 @@ TEST(BundleDocumentDecode, RefusesEveryFaultyDocument)
         {"truncated", valid.left(valid.size() / 2)},
         {"not an object", QByteArray("[]")},
         {"empty", QByteArray()},
-        {"no smoothed", documentWith(R"(,
+        {"no smoothed",
+         documentWith(R"(,
   "smoothed" : { "1" : "eins" })",
-                                     "")},
+                      "")},
         {"no display name", documentWith(R"("displayName" : "Hand.wav",)", "")},
         {"display name null", documentWith(R"("Hand.wav")", "null")},
         {"language a number", documentWith(R"("language" : "de")", R"("language" : 7)")},
         {"seconds as text", documentWith(R"("processingSeconds" : 2.5)", R"("processingSeconds" : "2.5")")},
         {"seconds null", documentWith(R"("processingSeconds" : 2.5)", R"("processingSeconds" : null)")},
-        {"segments an object", documentWith(R"("segments" : [ {)", R"("segments" : { "x" : [ {)").replace("} ] } ],", "} ] } ] },")},
+        {"segments an object",
+         documentWith(R"("segments" : [ {)", R"("segments" : { "x" : [ {)").replace("} ] } ],", "} ] } ] },")},
         {"segment a number", documentWith(R"("segments" : [ {)", R"("segments" : [ 1, {)")},
         {"start as text", documentWith(R"("startMs" : 0, "endMs" : 1000)", R"("startMs" : "0", "endMs" : 1000)")},
         {"end a fraction", documentWith(R"("endMs" : 1000)", R"("endMs" : 1000.5)")},
@@ -84,15 +86,17 @@ TEST(BundleDocumentDecode, ReadsTheFormsADocumentMayTake)
     EXPECT_EQ(plain.displayName, QStringLiteral("Hand.wav"));
     EXPECT_EQ(plain.createdAt, QDateTime(QDate(2026, 1, 5), QTime(8, 26, 53), Qt::UTC));
     EXPECT_EQ(plain.processingSeconds, 2.5);
-    EXPECT_EQ(plain.segments, QList<StoredSegment>({{0, 1000, QStringLiteral("a"), QList<StoredWord>{{QStringLiteral("a"), 0, 900}}}}));
+    EXPECT_EQ(plain.segments,
+              QList<StoredSegment>({{0, 1000, QStringLiteral("a"), QList<StoredWord>{{QStringLiteral("a"), 0, 900}}}}));
     EXPECT_EQ(plain.smoothed, (QMap<QString, QString>{{QStringLiteral("1"), QStringLiteral("eins")}}));
     EXPECT_EQ(plain.speakerText, std::nullopt);
     EXPECT_EQ(plain.corrections, std::nullopt);
 
-    EXPECT_EQ(read(documentWith(R"(, "words" : [ { "text" : "a", "startMs" : 0, "endMs" : 900 } ])", R"(, "extra" : 1)"))
-                  .segments.first()
-                  .words,
-              std::nullopt);
+    EXPECT_EQ(
+        read(documentWith(R"(, "words" : [ { "text" : "a", "startMs" : 0, "endMs" : 900 } ])", R"(, "extra" : 1)"))
+            .segments.first()
+            .words,
+        std::nullopt);
     EXPECT_EQ(read(documentWith(R"("words" : [)", R"("words" : null, "x" : [)")).segments.first().words, std::nullopt);
     const BundleData nulls
         = read(documentWith(R"("fullText" : "a")", R"("fullText" : "a", "speakerText" : null, "corrections" : null)"));
