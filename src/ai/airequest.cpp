@@ -2,6 +2,7 @@
 
 #include "apikey.h"
 #include "graphemes.h"
+#include "jsonread.h"
 #include "localized.h"
 #include "settingsreader.h"
 
@@ -172,11 +173,10 @@ void AIRequest::abort()
 
 std::optional<QString> AIRequest::extractErrorMessage(const QByteArray& body)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<QJsonObject> document = JsonRead::parseObject(body);
+    if (!document)
         return std::nullopt;
-    const QJsonValue error = document.object().value(QStringLiteral("error"));
+    const QJsonValue error = document->value(QStringLiteral("error"));
     if (!error.isObject())
         return std::nullopt;
     const QJsonValue message = error.toObject().value(QStringLiteral("message"));
@@ -217,11 +217,10 @@ SmoothingResult AIRequest::evaluate(const HttpOutcome& outcome) const
 
 SmoothingResult AIRequest::answerOf(const QByteArray& body) const
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<QJsonObject> document = JsonRead::parseObject(body);
+    if (!document)
         return SmoothingResult::failure(SmoothingError::badResponse());
-    const QJsonObject reply = document.object();
+    const QJsonObject& reply = *document;
 
     QString answer;
     if (call_.api == AIApi::openaiChatCompletions) {

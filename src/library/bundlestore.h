@@ -2,8 +2,9 @@
 // The transcript bundles: one folder per transcript under the library root
 // ("<app data>/Aufnahmen"), holding a copy of the audio and the document
 // "parlenta.json". BundleStore is the only code that touches these folders and
-// the only reader and writer of the document. Synchronous functions without
-// state.
+// the only reader and writer of the document's file; the document's bytes are
+// BundleDocument's, the folder names BundleFolder's. Synchronous functions
+// without state.
 //
 // Every write of the document is atomic and checked (FileOps::writeAtomically),
 // so a crash or a full disk leaves the previous document in place and the
@@ -15,6 +16,8 @@
 // The functions keep no state, so they may run on any thread; updates of one
 // document, also from several running programs, run one after another.
 
+#include "bundledocument.h"
+#include "bundlefolder.h"
 #include "corrections.h"
 #include "failure.h"
 #include "fileops.h"
@@ -22,51 +25,19 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QMap>
 #include <QString>
 
 #include <functional>
 #include <optional>
 #include <stdexcept>
 
-struct StoredWord {
-    QString text;
-    int startMs = 0;
-    int endMs = 0;
-
-    friend bool operator==(const StoredWord&, const StoredWord&) = default;
-};
-
-struct StoredSegment {
-    int startMs = 0;
-    int endMs = 0;
-    QString text;
-    std::optional<QList<StoredWord>> words; // none when the document has no "words"
-
-    friend bool operator==(const StoredSegment&, const StoredSegment&) = default;
-};
-
-// The document in memory, one field per key in the order they are written.
-struct BundleData {
-    QString displayName;
-    QDateTime createdAt; // stored as whole seconds in UTC
-    QString language;
-    double processingSeconds = 0.0;
-    QString audioFileName; // the audio copy's name inside the folder
-    QList<StoredSegment> segments;
-    QString fullText;
-    QMap<QString, QString> smoothed; // AI versions by level in decimal ("1", "2", "3")
-    std::optional<QString> speakerText; // key written only when set
-    std::optional<QList<Correction>> corrections; // key written only when not empty
-
-    friend bool operator==(const BundleData&, const BundleData&) = default;
-};
-
 // One bundle read from disk or just written.
 struct LoadedBundle {
-    QString id; // the folder's path
-    QString folder; // the folder (the same path)
+    QString folder; // the folder's path
     BundleData data;
+
+    // The entry's identifier: its folder's path, so the two never disagree.
+    const QString& id() const { return folder; }
 };
 
 // What create throws: the folder could not be made, the audio not copied, or
@@ -159,22 +130,14 @@ void removeStaleStaging(const QString& root);
 // folder: run it once at start, off the GUI thread.
 void removeStaleTemporaries(const QString& root);
 
-// The document's bytes and their reading, exposed for tests and tools.
-QByteArray encode(const BundleData& data, bool* ok = nullptr);
-std::optional<BundleData> decode(const QByteArray& document);
+// The document's bytes and their reading (BundleDocument), for tests and tools.
+using BundleDocument::decode;
+using BundleDocument::encode;
 
-// The most characters (user-perceived ones) a display name keeps.
-inline constexpr qsizetype kMaxDisplayNameCharacters = 1000;
+// A display name as the library keeps it (BundleDocument::boundedName).
+using BundleDocument::boundedName;
 
-// A display name as the library keeps it, from whatever source it comes (a
-// document, the index, a file or feed title): one of more than
-// kMaxDisplayNameCharacters characters keeps its first 999 and "…". A
-// document's name is cut when it is read (so a later update writes the cut
-// name) and when a bundle is created.
-QString boundedName(const QString& displayName);
-
-// The folder name for a display name and creation time:
-// "yyyy-MM-dd_HH-mm-ss" in local time, "_", the cleaned name.
-QString folderName(const QString& displayName, const QDateTime& createdAt);
+// The folder name for a display name and creation time (BundleFolder).
+using BundleFolder::folderName;
 
 } // namespace BundleStore

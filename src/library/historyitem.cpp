@@ -101,7 +101,7 @@ HistoryItem HistoryItem::fromBundle(const LoadedBundle& bundle)
         if (const std::optional<qint64> level = parseLevelKey(it.key()))
             item.smoothed.insert(*level, it.value());
     }
-    item.id = bundle.id;
+    item.id = bundle.id();
     item.fileName = data.displayName;
     item.date = data.createdAt;
     item.audioPath = audioPathIn(bundle.folder, data.audioFileName);

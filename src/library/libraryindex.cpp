@@ -1,5 +1,7 @@
 #include "libraryindex.h"
 
+#include "jsonread.h"
+
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
@@ -11,7 +13,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <limits>
 #include <thread>
 #include <vector>
 
@@ -82,37 +83,21 @@ std::optional<QByteArray> readIndexFile(const QString& path, bool& exists)
 
 std::optional<Entry> decodeEntry(const QJsonValue& value)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject object = value.toObject();
-    const QJsonValue folder = object.value(u"folder");
-    const QJsonValue identity = object.value(u"document");
-    const QJsonValue name = object.value(u"displayName");
-    const QJsonValue createdAt = object.value(u"createdAt");
-    const QJsonValue audio = object.value(u"audioFileName");
-    const QJsonValue levels = object.value(u"levels");
-    const QJsonValue speakerText = object.value(u"speakerText");
-    if (!folder.isString() || folder.toString().isEmpty() || !identity.isString() || !name.isString()
-        || !createdAt.isDouble() || !audio.isString() || !levels.isArray() || !speakerText.isBool())
-        return std::nullopt;
-    constexpr qint64 kNoInteger = std::numeric_limits<qint64>::min();
-    const qint64 ms = createdAt.toInteger(kNoInteger);
-    if (ms == kNoInteger)
-        return std::nullopt;
+    JsonRead::Members read(value);
     Entry entry;
-    entry.identity = identity.toString();
-    entry.summary.folder = folder.toString();
-    entry.summary.displayName = BundleStore::boundedName(name.toString()); // an index may be old or made by hand
+    entry.summary.folder = read.string(u"folder");
+    entry.identity = read.string(u"document");
+    const QString name = read.string(u"displayName");
+    const qint64 ms = read.int64(u"createdAt");
+    entry.summary.audioFileName = read.string(u"audioFileName");
+    entry.summary.levelKeys = read.strings(u"levels");
+    entry.summary.hasSpeakerText = read.boolean(u"speakerText");
+    if (!read.ok() || entry.summary.folder.isEmpty())
+        return std::nullopt;
+    entry.summary.displayName = BundleStore::boundedName(name); // an index may be old or made by hand
     entry.summary.createdAt = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
     if (!entry.summary.createdAt.isValid())
         return std::nullopt;
-    entry.summary.audioFileName = audio.toString();
-    for (const QJsonValue& key : levels.toArray()) {
-        if (!key.isString())
-            return std::nullopt;
-        entry.summary.levelKeys.append(key.toString());
-    }
-    entry.summary.hasSpeakerText = speakerText.toBool();
     return entry;
 }
 
@@ -128,18 +113,14 @@ StoredIndex readIndex(const QString& root)
     index.found = Found::Unusable;
     if (!bytes)
         return index;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<QJsonObject> object = JsonRead::parseObject(*bytes);
+    if (!object || object->value(u"format") != kFormat || object->value(u"version") != kVersion)
         return index;
-    const QJsonObject object = document.object();
-    if (object.value(u"format") != kFormat || object.value(u"version") != kVersion)
-        return index;
-    const QJsonValue bundles = object.value(u"bundles");
-    if (!bundles.isArray())
+    const std::optional<QJsonArray> bundles = JsonRead::array(object->value(u"bundles"));
+    if (!bundles)
         return index;
     QHash<QString, Entry> entries;
-    for (const QJsonValue& value : bundles.toArray()) {
+    for (const QJsonValue& value : *bundles) {
         std::optional<Entry> entry = decodeEntry(value);
         if (!entry || entries.contains(entry->summary.folder))
             return index;
@@ -243,7 +224,7 @@ Listing list(const QString& root)
         const auto held = stored.entries.constFind(folderName(folder));
         if (held != stored.entries.cend()) {
             const std::optional<FileOps::FileIdentity> identity
-                = FileOps::regularFileIdentity(folder + QStringLiteral("/parlenta.json"));
+                = FileOps::regularFileIdentity(folder + u'/' + BundleDocument::fileName());
             if (identity && identityText(*identity) == held->identity) {
                 Entry entry = *held;
                 entry.summary.folder = folder;

@@ -3,47 +3,16 @@
 
 #include "podcastresolver.h"
 
+#include "jsonread.h"
 #include "linktext.h"
 #include "localized.h"
 #include "podcasterror.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrlQuery>
 
-
 namespace {
-
-// A member of the types the reply may hold: absent or null leaves it empty,
-// any other type spoils the whole reply.
-bool readString(const QJsonObject& object, const QString& key, std::optional<QString>& member)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull())
-        return true;
-    if (!value.isString())
-        return false;
-    member = value.toString();
-    return true;
-}
-
-bool readInteger(const QJsonObject& object, const QString& key, std::optional<qint64>& member)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull())
-        return true;
-    if (!value.isDouble())
-        return false;
-    // Read as an integer, never through a double, so that every digit up to
-    // 2^63 - 1 stays; a number that is no whole qint64 (1.5, 1e300) gives
-    // each default back.
-    const qint64 whole = value.toInteger(0);
-    if (whole != value.toInteger(1))
-        return false;
-    member = whole;
-    return true;
-}
 
 // A member holding an address from outside: a web link, else none.
 std::optional<QUrl> webLink(const std::optional<QString>& text)
@@ -58,24 +27,24 @@ std::optional<QUrl> webLink(const std::optional<QString>& text)
 
 std::optional<AppleLookup> AppleLookup::decode(const QByteArray& body)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    // Every member may be absent or null (left empty); any other type spoils
+    // the whole reply.
+    const std::optional<QJsonObject> document = JsonRead::parseObject(body);
+    if (!document)
         return std::nullopt;
-    const QJsonValue results = document.object().value(QStringLiteral("results"));
-    if (!results.isArray())
+    const std::optional<QJsonArray> results = JsonRead::array(document->value(u"results"));
+    if (!results)
         return std::nullopt;
     AppleLookup lookup;
-    for (const QJsonValue& row : results.toArray()) {
-        if (!row.isObject())
-            return std::nullopt;
-        const QJsonObject object = row.toObject();
+    for (const QJsonValue& row : *results) {
+        JsonRead::Members read(row);
         Item item;
-        if (!readString(object, QStringLiteral("kind"), item.kind)
-            || !readInteger(object, QStringLiteral("trackId"), item.trackId)
-            || !readString(object, QStringLiteral("trackName"), item.trackName)
-            || !readString(object, QStringLiteral("episodeUrl"), item.episodeUrl)
-            || !readString(object, QStringLiteral("feedUrl"), item.feedUrl))
+        item.kind = read.optionalString(u"kind");
+        item.trackId = read.optionalInt64(u"trackId");
+        item.trackName = read.optionalString(u"trackName");
+        item.episodeUrl = read.optionalString(u"episodeUrl");
+        item.feedUrl = read.optionalString(u"feedUrl");
+        if (!read.ok())
             return std::nullopt;
         lookup.results.append(item);
     }

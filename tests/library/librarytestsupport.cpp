@@ -24,6 +24,26 @@ void writeAll(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
+QByteArray documentWith(const QByteArray& from, const QByteArray& to, const QByteArray& createdAt)
+{
+    QByteArray document = R"({
+  "displayName" : "Hand.wav",
+  "createdAt" : ")"
+        + createdAt + R"(",
+  "language" : "de",
+  "processingSeconds" : 2.5,
+  "audioFileName" : "audio.wav",
+  "segments" : [ { "startMs" : 0, "endMs" : 1000, "text" : "a", "words" : [ { "text" : "a", "startMs" : 0, "endMs" : 900 } ] } ],
+  "fullText" : "a",
+  "smoothed" : { "1" : "eins" }
+})";
+    if (!from.isEmpty()) {
+        EXPECT_TRUE(document.contains(from)) << from.toStdString();
+        document.replace(from, to);
+    }
+    return document;
+}
+
 TranscriptSegment segment(int startMs, int endMs, const QString& text, QList<TranscriptWord> words)
 {
     TranscriptSegment result;

@@ -15,6 +15,11 @@
 
 void writeAll(const QString& path, const QByteArray& bytes);
 
+// A valid bundle document ("parlenta.json") in which one fragment can be
+// swapped for another (it must be there), written with the given time.
+QByteArray documentWith(const QByteArray& from = {}, const QByteArray& to = {},
+                        const QByteArray& createdAt = "2026-01-05T08:26:53Z");
+
 TranscriptSegment segment(int startMs, int endMs, const QString& text, QList<TranscriptWord> words = {});
 TranscriptionResult resultOf(QList<TranscriptSegment> segments, const QString& fullText = {});
 

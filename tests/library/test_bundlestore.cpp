@@ -56,28 +56,6 @@ protected:
     QString audio;
 };
 
-// A valid document in which one fragment can be swapped for another.
-QByteArray documentWith(const QByteArray& from = {}, const QByteArray& to = {},
-                        const QByteArray& createdAt = "2026-01-05T08:26:53Z")
-{
-    QByteArray document = R"({
-  "displayName" : "Hand.wav",
-  "createdAt" : ")"
-        + createdAt + R"(",
-  "language" : "de",
-  "processingSeconds" : 2.5,
-  "audioFileName" : "audio.wav",
-  "segments" : [ { "startMs" : 0, "endMs" : 1000, "text" : "a", "words" : [ { "text" : "a", "startMs" : 0, "endMs" : 900 } ] } ],
-  "fullText" : "a",
-  "smoothed" : { "1" : "eins" }
-})";
-    if (!from.isEmpty()) {
-        EXPECT_TRUE(document.contains(from)) << from.toStdString();
-        document.replace(from, to);
-    }
-    return document;
-}
-
 QStringList listedNames(const QList<LoadedBundle>& bundles)
 {
     QStringList names;
@@ -87,54 +65,6 @@ QStringList listedNames(const QList<LoadedBundle>& bundles)
 }
 
 } // namespace
-
-TEST(BundleFolderName, CleansTheDisplayName)
-{
-    const QDateTime time = localTime(9, 26, 53);
-    const QString seventy(70, u'x');
-    const QString flag = QStringLiteral("\U0001F1E9\U0001F1EA");
-    const struct {
-        QString displayName;
-        QString name;
-    } cases[] = {
-        {QStringLiteral("Gespräch: Teil 1/2.m4a"), QStringLiteral("Gespräch- Teil 1-2")},
-        {QStringLiteral("a?b*c.wav"), QStringLiteral("a-b-c")},
-        {QStringLiteral("???.mp3"), QStringLiteral("---")},
-        {QString(), QStringLiteral("Parlenta")},
-        {QStringLiteral(".wav"), QStringLiteral(".wav")}, // a leading period opens a name, not an extension
-        {QStringLiteral(" \u00A0.wav"), QStringLiteral("Parlenta")},
-        {QStringLiteral(" \t\u00A0.wav"), QStringLiteral("-")}, // a tab is a control character
-        {QStringLiteral("   "), QStringLiteral("Parlenta")},
-        {QStringLiteral("a/b\\c:d?e%f*g|h\"i<j>k"), QStringLiteral("a-b-c-d-e-f-g-h-i-j-k")},
-        {QStringLiteral("x.tar.gz"), QStringLiteral("x.tar")},
-        {QStringLiteral("ordner.v2/datei"),
-         QStringLiteral("ordner.v2-datei")}, // the period is not in the last component
-        // Control and format characters and line and paragraph separators
-        // are replaced: none reaches a folder name to break a line, hide
-        // itself or turn the name around.
-        {QStringLiteral("\nZeile\r\n.wav"), QStringLiteral("-Zeile--")},
-        {QStringLiteral("Teil\t1\u2028Anfang\u2029.mp3"), QStringLiteral("Teil-1-Anfang-")},
-        {QStringLiteral("evil\u202Evaw.exe"), QStringLiteral("evil-vaw")},
-        {QStringLiteral("a\u200Bb\uFEFFc\u00ADd\u2066e\u0085f\u007Fg"), QStringLiteral("a-b-c-d-e-f-g")},
-        {QStringLiteral("tag\U000E0041.wav"), QStringLiteral("tag-")}, // one character beyond the BMP, one "-"
-        // The joiners stay: they shape words and join emoji.
-        {QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645"),
-         QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645")},
-        {QStringLiteral("\U0001F469\u200D\U0001F4BB"), QStringLiteral("\U0001F469\u200D\U0001F4BB")},
-        {QStringLiteral("\u2003Name\u00A0.wav"), QStringLiteral("Name")}, // Unicode blanks are
-        {QStringLiteral("nul\u0000byte"), QStringLiteral("nul-byte")},
-        {seventy + QStringLiteral(".wav"), QString(60, u'x')},
-        {QStringLiteral("   ") + seventy, QString(57, u'x')}, // cut before trimming
-        {QString(59, u'a') + QStringLiteral("e\u0301zz"), QString(59, u'a') + QStringLiteral("e\u0301")},
-        {flag.repeated(61), flag.repeated(60)},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(BundleStore::folderName(c.displayName, time), QStringLiteral("2026-01-05_09-26-53_") + c.name)
-            << c.displayName.toStdString();
-    }
-    // The time is the local time, whatever zone the date was given in.
-    EXPECT_EQ(BundleStore::folderName(QStringLiteral("a"), time.toUTC()), QStringLiteral("2026-01-05_09-26-53_a"));
-}
 
 TEST_F(BundleStoreTest, CreateWritesTheFolderAudioCopyAndDocument)
 {
@@ -148,7 +78,7 @@ TEST_F(BundleStoreTest, CreateWritesTheFolderAudioCopyAndDocument)
         = BundleStore::create(root, QStringLiteral("Gespräch: Teil 1/2.m4a"), createdAt, audio, result);
 
     const QString folder = root + QStringLiteral("/2026-01-05_09-26-53_Gespräch- Teil 1-2");
-    EXPECT_EQ(bundle.id, folder);
+    EXPECT_EQ(bundle.id(), folder);
     EXPECT_EQ(bundle.folder, folder);
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
               QStringList({QStringLiteral("audio.WAV"), QStringLiteral("parlenta.json")}));
@@ -307,36 +237,15 @@ TEST_F(BundleStoreTest, ListsNewestFirstAndSkipsWhatCannotBeRead)
              documentWith(R"("fullText" : "a")", R"("fullText" : "a", "speakerText" : null, "corrections" : null)",
                           "2026-01-05T06:00:00.250Z"));
 
-    // Not listed.
+    // Not listed: a folder without a document, and documents that do not
+    // decode (every such document is in the codec's table).
     QDir().mkpath(root + QStringLiteral("/empty"));
     const QByteArray valid = documentWith();
     handMade(QStringLiteral("truncated"), valid.left(valid.size() / 2));
-    const struct {
-        const char* name;
-        QByteArray document;
-    } broken[] = {
-        {"nosmoothed",
-         documentWith(R"(,
-  "smoothed" : { "1" : "eins" })",
-                      "")},
-        {"secondsastext", documentWith(R"("processingSeconds" : 2.5)", R"("processingSeconds" : "2.5")")},
-        {"fraction", documentWith(R"("endMs" : 1000)", R"("endMs" : 1000.5)")},
-        {"toolarge", documentWith(R"("endMs" : 1000)", R"("endMs" : 3000000000)")},
-        {"overflow", documentWith(R"("endMs" : 1000)", R"("endMs" : 1e999)")},
-        {"wordsnotarray", documentWith(R"("words" : [)", R"("words" : 1, "x" : [)")},
-        {"smoothednumber", documentWith(R"("eins")", "1")},
-        {"speakernumber", documentWith(R"("fullText" : "a")", R"("fullText" : "a", "speakerText" : 3)")},
-        {"badcorrection",
-         documentWith(
-             R"("fullText" : "a")",
-             R"("fullText" : "a", "corrections" : [ { "id" : "nope", "from" : "a", "to" : "b", "caseSensitive" : true, "wholeWord" : false } ])")},
-        {"nodatezone", documentWith({}, {}, "2026-01-05T08:26:53")},
-        {"dateonly", documentWith({}, {}, "2026-01-05")},
-        {"baddate", documentWith({}, {}, "2026-02-30T08:26:53Z")},
-        {"array", QByteArray("[]")},
-    };
-    for (const auto& b : broken)
-        handMade(QString::fromLatin1(b.name), b.document);
+    handMade(QStringLiteral("secondsastext"),
+             documentWith(R"("processingSeconds" : 2.5)", R"("processingSeconds" : "2.5")"));
+    handMade(QStringLiteral("nodatezone"), documentWith({}, {}, "2026-01-05T08:26:53"));
+    handMade(QStringLiteral("array"), QByteArray("[]"));
 
     // Links and plain files are never followed.
     const QString outside = path(QStringLiteral("outside"));
@@ -515,29 +424,6 @@ TEST_F(BundleStoreTest, StartUpCleanUpRemovesOnlyUnheldStagingFolders)
     BundleStore::removeStaleStaging(root);
     EXPECT_FALSE(QFileInfo::exists(held));
     EXPECT_EQ(BundleStore::list(root).size(), 1);
-}
-
-// A display name from outside (a feed title, a document written by hand) is
-// kept to 1000 characters, cut between two characters with "…".
-TEST(DisplayNames, AreCutToAThousandCharactersAtACharacterBoundary)
-{
-    const QString accented = QStringLiteral("e\u0301"); // one character of two code units
-    const QString flag = QStringLiteral("\U0001F1E9\U0001F1EA");
-    const struct {
-        const char* what;
-        QString name;
-        QString kept;
-    } cases[] = {
-        {"short", QStringLiteral("Vortrag.mp3"), QStringLiteral("Vortrag.mp3")},
-        {"empty", QString(), QString()},
-        {"exactly the limit", QString(1000, u'a'), QString(1000, u'a')},
-        {"one more", QString(1001, u'a'), QString(999, u'a') + u'…'},
-        {"characters, not code units", accented.repeated(1000), accented.repeated(1000)},
-        {"cut between characters", accented.repeated(1001), accented.repeated(999) + u'…'},
-        {"pairs stay pairs", flag.repeated(1500), flag.repeated(999) + u'…'},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(BundleStore::boundedName(c.name), c.kept) << c.what;
 }
 
 TEST_F(BundleStoreTest, AHugeDisplayNameIsCutWhenReadAndWhenStored)

@@ -14,7 +14,7 @@ namespace {
 
 LoadedBundle loaded(BundleData data)
 {
-    return {QStringLiteral("/lib/b"), QStringLiteral("/lib/b"), std::move(data)};
+    return {QStringLiteral("/lib/b"), std::move(data)};
 }
 
 BundleData sampleData()

@@ -192,6 +192,9 @@ TEST_F(LibraryIndexTest, AnIndexThatCannotBeUsedIsIgnoredAndWrittenAnew)
     valid.replace("Vortrag.mp3", "Aus dem Index");
     ASSERT_TRUE(valid.contains("\"version\":1"));
     ASSERT_TRUE(valid.contains("\"speakerText\":false"));
+    ASSERT_TRUE(valid.contains("\"createdAt\":1767603600000,"));
+    ASSERT_TRUE(valid.contains("\"levels\":[\"2\"]"));
+    ASSERT_TRUE(valid.contains("\"folder\":\"2026-01-05_10-00-00_Vortrag\""));
     const auto with = [&](const char* from, const char* to) { return QByteArray(valid).replace(from, to); };
     const struct {
         const char* name;
@@ -203,6 +206,10 @@ TEST_F(LibraryIndexTest, AnIndexThatCannotBeUsedIsIgnoredAndWrittenAnew)
         {"another program's", with("parlenta-library-index", "other-index")},
         {"another version", with("\"version\":1", "\"version\":2")},
         {"an entry of another shape", with("\"speakerText\":false", "\"speakerText\":\"nein\"")},
+        {"a time with a fraction", with("1767603600000,", "1767603600000.5,")},
+        {"a time as text", with("1767603600000,", "\"1767603600000\",")},
+        {"a level that is no text", with("\"levels\":[\"2\"]", "\"levels\":[2]")},
+        {"an entry without its folder's name", with("\"folder\":\"2026-01-05_10-00-00_Vortrag\"", "\"folder\":\"\"")},
         {"a symbolic link to a valid index", valid, true},
     };
     for (const auto& c : cases) {
