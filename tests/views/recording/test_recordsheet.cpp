@@ -9,6 +9,7 @@
 #include "recorder.h"
 #include "recordsheet.h"
 #include "testfiles.h"
+#include "wavfile.h"
 #include "workflowfixture.h"
 
 #include <gtest/gtest.h>
@@ -277,7 +278,7 @@ TEST_F(RecordSheetTest, APcmCopyWhoseSizesAreMendedIsHandedOver)
     ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
     const QString kept = harness.tempDir() + u'/' + left.first();
     EXPECT_TRUE(kept.endsWith(u".wav"));
-    EXPECT_EQ(readAll(kept).left(44), InterviewSession::wavHeader(kCopyMs * 32, 16000));
+    EXPECT_EQ(readAll(kept).left(44), WavFile::header(kCopyMs * 32, 16000));
 }
 
 TEST_F(RecordSheetTest, APcmCopyWhoseSizesCannotBeWrittenIsNotHandedOver)
