@@ -203,7 +203,7 @@ void FakePcmCapture::appendWav(const QString& wavPath)
 {
     QFile file(wavPath);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << wavPath.toStdString();
-    appendBytes(file.readAll().mid(44));
+    appendBytes(file.readAll().mid(WavFile::kHeaderBytes));
 }
 
 void FakePcmCapture::interrupt(const QString& reason)

@@ -82,24 +82,6 @@ protected:
 
 } // namespace
 
-TEST(RecordSheetTime, WholeSecondsAsTwoDigitMinutesAndSeconds)
-{
-    const struct {
-        double seconds;
-        const char* shown;
-    } rows[] = {
-        {0, "00:00"},
-        {59.9, "00:59"},
-        {61, "01:01"},
-        {3600, "60:00"},
-        {6000, "100:00"},
-        {-1, "00:00"},
-        {std::numeric_limits<double>::quiet_NaN(), "00:00"},
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(RecordSheet::timeString(row.seconds), QString::fromLatin1(row.shown)) << row.seconds;
-}
-
 TEST(RecordSheetMeter, BarFollowsTheLevel)
 {
     EXPECT_EQ(LevelMeter::barWidth(320, 0.5f), 160);

@@ -15,6 +15,7 @@
 #include "fakeaiservice.h"
 #include "fakeplaybackdevice.h"
 #include "fileops.h"
+#include "format.h"
 #include "languagemanager.h"
 #include "localized.h"
 #include "menubutton.h"
@@ -252,7 +253,7 @@ TEST_F(ResultViewFixture, ClickedWordStaysHighlightedWhenTheSeekLandsEarly)
     const int reads = device->positionReads;
     ASSERT_TRUE(QTest::qWaitFor([&] { return device->positionReads >= reads + 3; }, kWaitMs));
     EXPECT_EQ(text.highlightedRange(), target.range);
-    EXPECT_EQ(v.playerBar()->elapsedLabel()->text(), PlayerBar::timeText(target.ms / 1000.0));
+    EXPECT_EQ(v.playerBar()->elapsedLabel()->text(), Format::minutesSecondsFromSeconds(target.ms / 1000.0));
 
     // Playing on into the word, and on to the next one.
     device->advanceTo(target.ms / 1000.0 + 0.05);
