@@ -290,8 +290,7 @@ std::unique_ptr<PcmCapture> createPcmCapture(const QString& wavPath, std::unique
         error = made.error;
         return {};
     }
-    const FileOps::Result header
-        = FileOps::writeAll(fd->get(), WavFile::header(0, InterviewSession::kSampleRate));
+    const FileOps::Result header = FileOps::writeAll(fd->get(), WavFile::header(0, InterviewSession::kSampleRate));
     if (!header.ok()) {
         error = PcmReasons::writeFailed(header.errorNumber);
         fd->reset();

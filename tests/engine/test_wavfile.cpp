@@ -152,8 +152,7 @@ TEST(WavFile, ExtractRangeOfAMissingRecordingFails)
     PrivateTempFolder temp;
     const int before = int(QDir(AppPaths::privateTempDir()).entryList(QDir::Files).size());
     QString error;
-    EXPECT_TRUE(
-        WavFile::extractRange(QStringLiteral("/nonexistent/rec.wav"), 0, 1000, 16000, &error).isEmpty());
+    EXPECT_TRUE(WavFile::extractRange(QStringLiteral("/nonexistent/rec.wav"), 0, 1000, 16000, &error).isEmpty());
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(QDir(AppPaths::privateTempDir()).entryList(QDir::Files).size(), before);
 }

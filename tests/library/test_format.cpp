@@ -53,10 +53,8 @@ TEST(FormatMinutesSeconds, MillisecondsWithOneOrTwoMinuteDigits)
         const char* twoDigits;
     } rows[] = {
         {61500, "1:01", "01:01"}, // a segment's start in the interview
-        {-250, "0:00", "00:00"},
-        {5000, "0:05", "00:05"},
-        {600000, "10:00", "10:00"},
-        {36000000000, "600000:00", "600000:00"},
+        {-250, "0:00", "00:00"},    {5000, "0:05", "00:05"},
+        {600000, "10:00", "10:00"}, {36000000000, "600000:00", "600000:00"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(Format::minutesSeconds(row.ms), QString::fromLatin1(row.oneDigit)) << row.ms;
