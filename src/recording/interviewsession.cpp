@@ -59,6 +59,8 @@ ChunkOutcome recognizeRange(const InterviewSession::Recognize& recognize, const 
     QString cutError;
     const QString chunk = WavFile::extractRange(wav, fromMs, toMs, InterviewSession::kSampleRate, &cutError);
     if (chunk.isEmpty()) {
+        // Cutting the chunk is writing a 16 kHz WAV file, the conversion stage:
+        // the reason is the file system's text of the read or the write.
         outcome.error = EngineError::convertFailed(cutError);
         return outcome;
     }
