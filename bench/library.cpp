@@ -9,7 +9,7 @@
 // time. Several bundles are written at once. Prints one line:
 // "wrote COUNT bundles (X MB of documents) in S s".
 #include "bundlestore.h"
-#include "decoder.h"
+#include "wavfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -75,7 +75,7 @@ TranscriptionResult transcriptOf(int minutes)
 QByteArray smallWav()
 {
     const QByteArray pcm(16000 / 10 * 2, '\0');
-    return Engine::wavHeader(pcm.size(), 16000, 1, 16) + pcm;
+    return WavFile::header(pcm.size(), 16000, 1, 16) + pcm;
 }
 
 } // namespace

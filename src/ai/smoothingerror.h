@@ -1,6 +1,8 @@
 #pragma once
-// Why an AI request, a refinement or an AI speaker pass failed, with the text
-// the user reads. A plain value; any thread.
+// Why a call to an AI service failed, with the text the user reads. It covers
+// every AI call, not only the smoothing its name comes from: each request of
+// either client, the refinement at every level, and the AI speaker passes
+// (naming the speakers, detecting them). A plain value; any thread.
 //
 // The texts of `http` and `network` carry a value and are built in German in
 // every language; the fixed cases follow the app language at the time

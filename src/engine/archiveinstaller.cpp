@@ -226,7 +226,10 @@ std::optional<Failure> unpackZip(zip_t* archive, const Request& request, const Q
 }
 
 // Runs the program; its standard output goes to /dev/null. None on success,
-// else why it failed (its text folded to one line).
+// else why it failed (its text folded to one line). The engine error that the
+// process runner wants from its failure function only carries the program's
+// text to the catch below; it never leaves here, the text becomes an unpack
+// failure.
 std::optional<Failure> runProgram(const QString& program, const QStringList& arguments, const TaskControlPtr& control)
 {
     QString message;

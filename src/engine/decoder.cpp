@@ -1,8 +1,9 @@
-// Float and WAV decoding with the ffmpeg fallback, the float conversion, the
-// WAV header and the ffmpeg lookup.
+// Float and WAV decoding with the ffmpeg fallback, the float conversion and
+// the ffmpeg lookup.
 
 #include "decoder.h"
 #include "processrunner.h"
+#include "wavfile.h"
 
 #include "apppaths.h"
 
@@ -12,8 +13,6 @@
 #include <QSaveFile>
 
 #include <cstdint>
-#include <cstring>
-#include <limits>
 #include <new>
 #include <stdexcept>
 
@@ -22,8 +21,6 @@ namespace {
 constexpr int kRate = 16000;
 constexpr int kChannels = 1;
 constexpr int kBits = 16;
-// The most PCM bytes whose sizes fit the header's 32-bit fields.
-constexpr qint64 kMaxWavDataBytes = qint64(std::numeric_limits<quint32>::max()) - 36;
 
 QMutex fallbackLock;
 bool fallbackOverridden = false;
@@ -98,25 +95,6 @@ private:
     QString path_;
 };
 
-void putU32(char* at, quint32 value)
-{
-    for (int i = 0; i < 4; ++i)
-        at[i] = char((value >> (8 * i)) & 0xff);
-}
-
-void putU16(char* at, quint16 value)
-{
-    at[0] = char(value & 0xff);
-    at[1] = char((value >> 8) & 0xff);
-}
-
-quint32 saturatedU32(qint64 value)
-{
-    if (value < 0)
-        return 0;
-    return value > qint64(std::numeric_limits<quint32>::max()) ? std::numeric_limits<quint32>::max() : quint32(value);
-}
-
 // Writes the blocks as the data of a WAV file whose header comes last, when
 // the size is known; a file longer than the header can describe fails.
 class WavDataSink final : public Engine::Pcm16Sink {
@@ -130,7 +108,7 @@ public:
     {
         const qint64 bytes = qint64(sampleCount) * 2;
         // Longer audio than the header can describe goes the ffmpeg way.
-        if (dataBytes_ + bytes > kMaxWavDataBytes)
+        if (dataBytes_ + bytes > WavFile::kMaxDataBytes)
             throw EngineError::convertFailed(QStringLiteral("zu lang für eine WAV-Datei"));
         if (file_.write(reinterpret_cast<const char*>(block), bytes) != bytes)
             throw EngineError::convertFailed(file_.errorString());
@@ -153,14 +131,14 @@ void writeWavWithPlatformDecoder(const QString& input, const QString& output, co
     if (!file.open(QIODevice::WriteOnly))
         throw EngineError::convertFailed(file.errorString());
     // Room for the header first; it is written when the data's size is known.
-    const QByteArray placeholder = Engine::wavHeader(0, kRate, kChannels, kBits);
+    const QByteArray placeholder = WavFile::header(0, kRate, kChannels, kBits);
     if (file.write(placeholder) != placeholder.size())
         throw EngineError::convertFailed(file.errorString());
     WavDataSink sink(file);
     Engine::platformDecodePCM16(input, control, sink);
     if (sink.dataBytes() == 0)
         throw EngineError::convertFailed(QStringLiteral("leere Tonspur"));
-    const QByteArray header = Engine::wavHeader(sink.dataBytes(), kRate, kChannels, kBits);
+    const QByteArray header = WavFile::header(sink.dataBytes(), kRate, kChannels, kBits);
     if (!file.seek(0) || file.write(header) != header.size() || !file.flush() || !file.commit())
         throw EngineError::convertFailed(file.errorString());
 }
@@ -228,26 +206,6 @@ std::vector<float> pcm16ToFloats(const QByteArray& pcm)
         samples.push_back(float(value) / 32768.0f);
     }
     return samples;
-}
-
-QByteArray wavHeader(qint64 dataBytes, int sampleRate, int channels, int bitsPerSample)
-{
-    QByteArray header(44, '\0');
-    char* at = header.data();
-    std::memcpy(at, "RIFF", 4);
-    putU32(at + 4, saturatedU32(dataBytes + 36));
-    std::memcpy(at + 8, "WAVE", 4);
-    std::memcpy(at + 12, "fmt ", 4);
-    putU32(at + 16, 16);
-    putU16(at + 20, 1);
-    putU16(at + 22, quint16(channels));
-    putU32(at + 24, quint32(sampleRate));
-    putU32(at + 28, quint32(qint64(sampleRate) * channels * bitsPerSample / 8));
-    putU16(at + 32, quint16(channels * bitsPerSample / 8));
-    putU16(at + 34, quint16(bitsPerSample));
-    std::memcpy(at + 36, "data", 4);
-    putU32(at + 40, saturatedU32(dataBytes));
-    return header;
 }
 
 const QStringList& mediaFileExtensions()

@@ -1,7 +1,7 @@
 #pragma once
-// Decoding of any audio or video file to 16 kHz mono, and the WAV header
-// writer. Stateless; every operation is synchronous and meant for a worker
-// thread, never the GUI thread.
+// Decoding of any audio or video file to 16 kHz mono, as samples or as a WAV
+// file (its format in wavfile.h). Stateless; every operation is synchronous
+// and meant for a worker thread, never the GUI thread.
 //
 // The platform decoder is FFmpeg's libraries (libavformat, libavcodec,
 // libswresample): first audio stream, resampled and mixed down to 16 kHz mono
@@ -69,9 +69,6 @@ QByteArray platformDecodePCM16(const QString& input, const TaskControlPtr& contr
 
 // Each little-endian 16-bit sample divided by 32768; a trailing odd byte is ignored.
 std::vector<float> pcm16ToFloats(const QByteArray& pcm);
-
-// The 44-byte RIFF/WAVE header for dataBytes of integer PCM.
-QByteArray wavHeader(qint64 dataBytes, int sampleRate, int channels, int bitsPerSample);
 
 // The file name extensions (lowercase, without dot) of the audio and video
 // formats the decoder reads: what the open panel offers and what a downloaded

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 
 namespace Format {
 
@@ -14,11 +15,21 @@ QString date(const QDateTime& date)
     return german.toString(date.toLocalTime(), QStringLiteral("dd.MM.yyyy HH:mm"));
 }
 
-QString minutesSeconds(qint64 ms)
+QString minutesSeconds(qint64 ms, MinuteDigits minuteDigits)
 {
     const qint64 value = std::max<qint64>(ms, 0);
     const qint64 seconds = value / 1000 % 60;
-    return QString::number(value / 60000) + u':' + QString::number(seconds).rightJustified(2, u'0');
+    const qsizetype width = minuteDigits == MinuteDigits::Two ? 2 : 1;
+    return QString::number(value / 60000).rightJustified(width, u'0') + u':'
+        + QString::number(seconds).rightJustified(2, u'0');
+}
+
+QString minutesSecondsFromSeconds(double seconds, MinuteDigits minuteDigits)
+{
+    const double ms = std::trunc(seconds * 1000.0);
+    if (!std::isfinite(ms) || ms <= 0)
+        return minutesSeconds(0, minuteDigits);
+    return minutesSeconds(ms < double(kMaxClockMs) ? qint64(ms) : kMaxClockMs, minuteDigits);
 }
 
 QString fixed(double value, int decimals)

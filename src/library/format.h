@@ -12,9 +12,19 @@ namespace Format {
 // dropped, never rounded ("05.01.2026 09:26").
 QString date(const QDateTime& date);
 
+// How many digits the minutes of a time take at least: "5:03", or with a
+// leading zero "05:03" (the memo recorder's clock).
+enum class MinuteDigits { One, Two };
+
 // "m:ss" of a time in milliseconds, the seconds truncated: minutes are not
 // limited to 59 (75 minutes show as "75:00"), a negative time counts as 0.
-QString minutesSeconds(qint64 ms);
+QString minutesSeconds(qint64 ms, MinuteDigits minuteDigits = MinuteDigits::One);
+
+// The same of a time in seconds (a clock's or a player's reading), cut toward
+// zero to whole milliseconds: a negative time, or one that is no finite
+// number (an infinity too), counts as 0, and one past kMaxClockMs as that.
+inline constexpr qint64 kMaxClockMs = 9'000'000'000'000'000; // some 285 000 years
+QString minutesSecondsFromSeconds(double seconds, MinuteDigits minuteDigits = MinuteDigits::One);
 
 // The value with the given number of decimal places (0 to 17), exactly as
 // printf's "%.<n>f" in the C locale: the binary value is rounded, so 0.25

@@ -1,7 +1,9 @@
 #pragma once
-// The one error of the link import (resolution, lookup, feeds, download).
-// Thrown inside the link services and handed to the link workflow as a value
-// (failure() is its shape outside them); any thread.
+// The one error of the link import, for every link that is pasted or
+// dropped, not only podcast links: classifying the link, every HTTP request
+// of the resolution (probe, Apple lookup, feeds, web pages), and the media
+// download with its file. Thrown inside the link services and handed to the
+// link workflow as a value (failure() is its shape outside them); any thread.
 
 #include "failure.h"
 

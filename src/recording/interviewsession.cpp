@@ -7,11 +7,11 @@
 #include "engineerror.h"
 #include "format.h"
 #include "localized.h"
+#include "wavfile.h"
 #include "whisperengine.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
@@ -20,11 +20,6 @@
 
 namespace {
 
-constexpr qint64 kHeaderBytes = 44;
-// The size fields are 32 bits wide: 36 + n must fit.
-constexpr qint64 kMaxDataBytes = qint64(0xFFFFFFFF) - 36;
-// A chunk is copied through a buffer of this size, never read whole.
-constexpr qint64 kCopyBlockBytes = qint64(1) << 20;
 constexpr qint64 kMinChunkMs = 1000;
 constexpr qint64 kMinTailMs = 500;
 
@@ -58,8 +53,10 @@ ChunkOutcome recognizeRange(const InterviewSession::Recognize& recognize, const 
 {
     ChunkOutcome outcome;
     QString cutError;
-    const QString chunk = InterviewSession::extractRange(wav, fromMs, toMs, InterviewSession::kSampleRate, &cutError);
+    const QString chunk = WavFile::extractRange(wav, fromMs, toMs, InterviewSession::kSampleRate, &cutError);
     if (chunk.isEmpty()) {
+        // Cutting the chunk is writing a 16 kHz WAV file, the conversion stage:
+        // the reason is the file system's text of the read or the write.
         outcome.error = EngineError::convertFailed(cutError);
         return outcome;
     }
@@ -81,7 +78,7 @@ SeparationOutcome separateRange(const InterviewSession::SeparateSpeakers& separa
                                 const QList<TranscriptSegment>& segments, const TaskControlPtr& control)
 {
     SeparationOutcome outcome;
-    const QString chunk = InterviewSession::extractRange(wav, 0, toMs, InterviewSession::kSampleRate);
+    const QString chunk = WavFile::extractRange(wav, 0, toMs, InterviewSession::kSampleRate);
     if (chunk.isEmpty())
         return outcome;
     try {
@@ -325,7 +322,7 @@ void InterviewSession::Private::interrupted(const QString& reason)
     // from inside its own report): the time stands at what it holds.
     timer.reset();
     q.interruption_ = reason;
-    q.elapsed_ = double(durationMs(wavPath, kSampleRate)) / 1000.0;
+    q.elapsed_ = double(WavFile::durationMs(wavPath, kSampleRate)) / 1000.0;
     q.isRecording_ = false;
     emit q.changed();
 }
@@ -334,7 +331,7 @@ void InterviewSession::tick()
 {
     if (!isRecording_ || d_->wavPath.isEmpty())
         return;
-    const qint64 ms = durationMs(d_->wavPath, kSampleRate);
+    const qint64 ms = WavFile::durationMs(d_->wavPath, kSampleRate);
     const double seconds = double(ms) / 1000.0;
     if (seconds != elapsed_) {
         elapsed_ = seconds;
@@ -455,7 +452,7 @@ void InterviewSession::stop(std::function<void(std::optional<InterviewResult>)> 
 {
     d_->ended = true;
     d_->endRecording();
-    d_->stopTotalMs = d_->wavPath.isEmpty() ? 0 : durationMs(d_->wavPath, kSampleRate);
+    d_->stopTotalMs = d_->wavPath.isEmpty() ? 0 : WavFile::durationMs(d_->wavPath, kSampleRate);
     d_->tailAtMs = d_->lastMs;
     // A recording without a model file to recognise with is handed over all
     // the same: its chunks fail, and the audio is kept.
@@ -481,7 +478,7 @@ void InterviewSession::Private::finishTail()
         finishStop(std::nullopt);
         return;
     }
-    const qint64 totalMs = durationMs(wavPath, kSampleRate);
+    const qint64 totalMs = WavFile::durationMs(wavPath, kSampleRate);
     // Past the transcribed audio, and past a piece of the tail that failed
     // (it stays without text; the next piece goes on behind it).
     const qint64 startMs = std::max(lastMs, tailAtMs);
@@ -563,74 +560,4 @@ void InterviewSession::cancel()
     d_->wavPath.clear();
     d_->hold.reset();
     emit changed();
-}
-
-qint64 InterviewSession::durationMs(const QString& path, int sampleRate)
-{
-    if (sampleRate <= 0)
-        return 0;
-    const QFileInfo info(path);
-    if (!info.exists())
-        return 0;
-    const qint64 size = info.size();
-    if (size < kHeaderBytes + 1)
-        return 0;
-    return (size - kHeaderBytes) / 2 * 1000 / sampleRate;
-}
-
-QByteArray InterviewSession::wavHeader(qint64 dataSize, int sampleRate)
-{
-    // Clamped so that the RIFF size, 36 + n, still fits its 32 bits.
-    return Engine::wavHeader(std::clamp<qint64>(dataSize, 0, kMaxDataBytes), sampleRate, 1, 16);
-}
-
-QString InterviewSession::extractRange(const QString& wav, qint64 fromMs, qint64 toMs, int sampleRate, QString* error)
-{
-    const auto fail = [error](const QString& reason) {
-        if (error)
-            *error = reason;
-        return QString();
-    };
-    QFile in(wav);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(in.errorString());
-    const qint64 first = std::max<qint64>(0, fromMs * sampleRate / 1000);
-    const qint64 last = toMs * sampleRate / 1000;
-    const qint64 wanted = std::min(2 * std::max<qint64>(0, last - first), kMaxDataBytes & ~qint64(1));
-
-    const QString path = AppPaths::newTempFile(QStringLiteral("chunk-"), QStringLiteral("wav"));
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return fail(out.errorString());
-    const auto failOut = [&](const QString& reason) {
-        out.close();
-        QFile::remove(path);
-        return fail(reason);
-    };
-    if (out.write(wavHeader(0, sampleRate)) != kHeaderBytes)
-        return failOut(out.errorString());
-
-    qint64 copied = 0;
-    if (wanted > 0 && in.seek(kHeaderBytes + 2 * first)) {
-        while (copied < wanted) {
-            const QByteArray block = in.read(std::min(kCopyBlockBytes, wanted - copied));
-            if (block.isEmpty())
-                break; // the recording ends here (or cannot be read further)
-            if (out.write(block) != block.size())
-                return failOut(out.errorString());
-            copied += block.size();
-        }
-    }
-    // Whole samples only: the device may be halfway through writing one.
-    const qint64 dataBytes = copied & ~qint64(1);
-    if (dataBytes != copied && !out.resize(kHeaderBytes + dataBytes))
-        return failOut(out.errorString());
-    if (!out.seek(0) || out.write(wavHeader(dataBytes, sampleRate)) != kHeaderBytes || !out.flush())
-        return failOut(out.errorString());
-    out.close();
-    if (out.error() != QFileDevice::NoError) {
-        QFile::remove(path);
-        return fail(out.errorString());
-    }
-    return path;
 }

@@ -134,17 +134,6 @@ public:
     // The one-second step: measures, starts a chunk or a separation when due.
     void tick();
 
-    // Recorded milliseconds of a WAV file of this layout; 0 below 45 bytes or
-    // when its size cannot be read.
-    static qint64 durationMs(const QString& path, int sampleRate);
-    // The 44-byte header for dataSize sample bytes, mono, 16-bit.
-    static QByteArray wavHeader(qint64 dataSize, int sampleRate);
-    // Copies [fromMs, toMs) of wav into a new chunk file (header + what could
-    // be read) and returns its path; empty with the reason in error when the
-    // recording cannot be read or the chunk cannot be written.
-    static QString extractRange(const QString& wav, qint64 fromMs, qint64 toMs, int sampleRate,
-                                QString* error = nullptr);
-
 signals:
     void changed();
     void segmentsChanged();

@@ -2,6 +2,7 @@
 
 #include "interviewsession.h"
 #include "localized.h"
+#include "wavfile.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr qint64 kHeaderBytes = 44;
 // A tenth of a second: the device hands its samples over promptly, so the
 // file follows the recording closely.
 constexpr qsizetype kBufferBytes = InterviewSession::kSampleRate * 2 / 10;
@@ -218,7 +218,7 @@ private:
     {
         ended_ = true;
         recording_ = false;
-        endResult_ = endWavFile(fd_->get(), dataBytes_);
+        endResult_ = WavFile::patchSizes(fd_->get(), dataBytes_, InterviewSession::kSampleRate);
     }
 
     std::shared_ptr<FileOps::UniqueFd> fd_;
@@ -234,26 +234,6 @@ private:
 
 } // namespace
 
-FileOps::Result endWavFile(int fd, qint64& dataBytes)
-{
-    if (dataBytes % 2 != 0) {
-        if (::ftruncate(fd, off_t(kHeaderBytes + dataBytes - 1)) != 0)
-            return FileOps::Result::failure(errno);
-        --dataBytes;
-    }
-    const QByteArray header = InterviewSession::wavHeader(dataBytes, InterviewSession::kSampleRate);
-    qsizetype at = 0;
-    while (at < header.size()) {
-        const ssize_t written = ::pwrite(fd, header.constData() + at, size_t(header.size() - at), off_t(at));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return FileOps::Result::failure(written < 0 ? errno : EIO);
-        at += written;
-    }
-    return FileOps::syncFile(fd);
-}
-
 FileOps::Result endCapturedFile(const PcmCapture& capture)
 {
     const FileOps::Result first = capture.ended();
@@ -263,8 +243,8 @@ FileOps::Result endCapturedFile(const PcmCapture& capture)
     struct stat status {};
     if (::fstat(fd->get(), &status) != 0)
         return FileOps::Result::failure(errno);
-    qint64 dataBytes = std::max<qint64>(0, qint64(status.st_size) - kHeaderBytes);
-    return endWavFile(fd->get(), dataBytes);
+    qint64 dataBytes = std::max<qint64>(0, qint64(status.st_size) - WavFile::kHeaderBytes);
+    return WavFile::patchSizes(fd->get(), dataBytes, InterviewSession::kSampleRate);
 }
 
 namespace PcmReasons {
@@ -310,8 +290,7 @@ std::unique_ptr<PcmCapture> createPcmCapture(const QString& wavPath, std::unique
         error = made.error;
         return {};
     }
-    const FileOps::Result header
-        = FileOps::writeAll(fd->get(), InterviewSession::wavHeader(0, InterviewSession::kSampleRate));
+    const FileOps::Result header = FileOps::writeAll(fd->get(), WavFile::header(0, InterviewSession::kSampleRate));
     if (!header.ok()) {
         error = PcmReasons::writeFailed(header.errorNumber);
         fd->reset();

@@ -74,11 +74,6 @@ std::unique_ptr<PcmSource> createSystemPcmSource(QString& error);
 std::unique_ptr<PcmCapture> createPcmCapture(const QString& wavPath, std::unique_ptr<PcmSource> source,
                                              QString& error);
 
-// Ends the recording open at fd with dataBytes of samples behind its header:
-// an odd last byte is cut off (dataBytes becomes the whole samples), the
-// header is written over the first 44 bytes with checked writes and the file
-// synced. Shrinking and overwriting take no new room on a full disk.
-FileOps::Result endWavFile(int fd, qint64& dataBytes);
 // The capture's file with its sizes right: success when its end patched
 // them, else the patch once more on the held descriptor, for the samples the
 // file holds; the failure when that does not hold either.

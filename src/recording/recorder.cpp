@@ -1,8 +1,10 @@
 #include "recorder.h"
 
 #include "apppaths.h"
+#include "interviewsession.h"
 #include "localized.h"
 #include "pcmcapture.h"
+#include "wavfile.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -10,7 +12,6 @@
 #include <QAudioSource>
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QMediaFormat>
@@ -158,7 +159,7 @@ struct Take {
     QString keptFile() const
     {
         const QString memo = file();
-        const qint64 pcmMs = pcmPath.isEmpty() ? 0 : std::max<qint64>(0, QFileInfo(pcmPath).size() - 44) / 32;
+        const qint64 pcmMs = pcmPath.isEmpty() ? 0 : WavFile::durationMs(pcmPath, InterviewSession::kSampleRate);
         // The memo, when it was finished and holds about what the copy holds
         // (an encoder that failed early finishes an index over nothing).
         const std::optional<qint64> memoMs = finishedMp4Ms(memo);

@@ -1,13 +1,11 @@
 #include "recordingrecovery.h"
 
 #include "interviewsession.h"
-#include "pcmcapture.h"
+#include "wavfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,7 +14,6 @@
 
 namespace {
 
-constexpr qint64 kHeaderBytes = 44;
 constexpr qint64 kMinDurationMs = 1000;
 
 } // namespace
@@ -43,15 +40,15 @@ QList<Recovered> collect(const QString& folder)
         if (::fstat(fd->get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink == 0)
             continue;
         const qint64 size = qint64(info.st_size);
-        const qint64 durationMs = std::max<qint64>(0, size - kHeaderBytes) / 2 * 1000 / InterviewSession::kSampleRate;
+        const qint64 durationMs = WavFile::durationMsOfBytes(size, InterviewSession::kSampleRate);
         if (durationMs < kMinDurationMs) {
             QFile::remove(path);
             continue;
         }
         const QDateTime recordedAt = QDateTime::fromSecsSinceEpoch(qint64(info.st_mtim.tv_sec));
         // A header that cannot be written leaves the recording where it is.
-        qint64 dataBytes = size - kHeaderBytes;
-        if (!endWavFile(fd->get(), dataBytes).ok())
+        qint64 dataBytes = size - WavFile::kHeaderBytes;
+        if (!WavFile::patchSizes(fd->get(), dataBytes, InterviewSession::kSampleRate).ok())
             continue;
         Recovered recovered;
         recovered.path = path;

@@ -9,6 +9,7 @@
 #include "recordingrecovery.h"
 #include "scriptedrecognizer.h"
 #include "testfiles.h"
+#include "wavfile.h"
 
 #include "bundlestore.h"
 #include "format.h"
@@ -342,7 +343,7 @@ TEST(AppModelInterview, ARecordingKilledMidwayIsStoredAtTheNextStart)
 
     child.kill(); // SIGKILL
     ASSERT_TRUE(child.waitForFinished(10000));
-    EXPECT_EQ(readAll(recording).left(44), InterviewSession::wavHeader(0, 16000)) << "killed before its end";
+    EXPECT_EQ(readAll(recording).left(44), WavFile::header(0, 16000)) << "killed before its end";
     const QDateTime recordedAt = QFileInfo(recording).lastModified();
 
     // The next start stores it: audio, no text, the notice.
@@ -357,7 +358,7 @@ TEST(AppModelInterview, ARecordingKilledMidwayIsStoredAtTheNextStart)
     ASSERT_TRUE(item->audioPath);
     const QByteArray stored = readAll(*item->audioPath);
     ASSERT_EQ(stored.size(), 44 + kChildBytes);
-    EXPECT_EQ(stored.left(44), InterviewSession::wavHeader(kChildBytes, 16000)) << "the header was not repaired";
+    EXPECT_EQ(stored.left(44), WavFile::header(kChildBytes, 16000)) << "the header was not repaired";
     EXPECT_EQ(model.errorMessage(), QStringLiteral("Eine unterbrochene Aufnahme wurde wiederhergestellt."));
     EXPECT_FALSE(QFileInfo::exists(recording)) << "the bundle holds it now";
     EXPECT_FALSE(QFileInfo::exists(shorter));

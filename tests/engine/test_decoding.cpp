@@ -7,6 +7,7 @@
 #include "processrunner.h"
 
 #include "testfiles.h"
+#include "wavfile.h"
 
 #include <gtest/gtest.h>
 
@@ -413,7 +414,7 @@ TEST_F(Decoding, WavConversionWritesHeaderAndPlatformSamples)
     const QString extracted = Engine::extractWav(input, nullptr);
     EXPECT_EQ(QFileInfo(extracted).absolutePath(), QFileInfo(AppPaths::privateTempDir()).absoluteFilePath());
     EXPECT_TRUE(extracted.endsWith(QStringLiteral(".wav")));
-    EXPECT_EQ(readAll(extracted), Engine::wavHeader(pcm.size(), 16000, 1, 16) + pcm);
+    EXPECT_EQ(readAll(extracted), WavFile::header(pcm.size(), 16000, 1, 16) + pcm);
     QFile::remove(extracted);
 
     const QString output = path(QStringLiteral("out.wav"));
@@ -422,7 +423,7 @@ TEST_F(Decoding, WavConversionWritesHeaderAndPlatformSamples)
     existing.write(QByteArray(pcm.size() * 2, 'x'));
     existing.close();
     Engine::convertTo16kMonoWav(input, output, nullptr);
-    EXPECT_EQ(readAll(output), Engine::wavHeader(pcm.size(), 16000, 1, 16) + pcm);
+    EXPECT_EQ(readAll(output), WavFile::header(pcm.size(), 16000, 1, 16) + pcm);
 }
 
 // ---------------------------------------------------------------------------
@@ -742,23 +743,4 @@ TEST(PcmConversion, SamplesFromLittleEndianPairs)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Engine::pcm16ToFloats(c.bytes), c.samples) << c.bytes.toHex().toStdString();
-}
-
-TEST(WavHeader, OneSecondOf16kMono)
-{
-    const QByteArray header = Engine::wavHeader(32000, 16000, 1, 16);
-    const QByteArray expected = QByteArray::fromHex("52494646" // "RIFF"
-                                                    "247d0000" // 32000 + 36
-                                                    "57415645" // "WAVE"
-                                                    "666d7420" // "fmt "
-                                                    "10000000" // 16
-                                                    "0100" // integer PCM
-                                                    "0100" // one channel
-                                                    "803e0000" // 16000
-                                                    "007d0000" // 32000 bytes per second
-                                                    "0200" // block align
-                                                    "1000" // 16 bits
-                                                    "64617461" // "data"
-                                                    "007d0000"); // 32000
-    EXPECT_EQ(header.toHex().toStdString(), expected.toHex().toStdString());
 }

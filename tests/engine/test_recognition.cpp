@@ -9,6 +9,7 @@
 #include "engineerror.h"
 #include "mediafixtures.h"
 #include "testpaths.h"
+#include "wavfile.h"
 #include "whisperengine.h"
 
 #include <gtest/gtest.h>
@@ -392,7 +393,7 @@ TEST(EngineTranscribe, FileWithoutSamplesGivesAnEmptyResultInTheChosenLanguage)
     const QString headerOnly = dir.filePath(QStringLiteral("leer.wav"));
     QFile file(headerOnly);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(Engine::wavHeader(0, kRate, 1, 16));
+    file.write(WavFile::header(0, kRate, 1, 16));
     file.close();
     // The decoder's own temporary files go to this test's folder.
     const QByteArray previousTmp = qgetenv("TMPDIR");

@@ -10,6 +10,7 @@
 #include "speakertext.h"
 #include "testfiles.h"
 #include "voices.h"
+#include "wavfile.h"
 #include "whisperengine.h"
 
 #include <QDir>
@@ -31,16 +32,6 @@
 namespace {
 
 constexpr qint64 kBytesPerMs = 32; // 16 kHz, 16-bit mono
-
-quint32 le32(const QByteArray& bytes, int offset)
-{
-    return qFromLittleEndian<quint32>(bytes.constData() + offset);
-}
-
-quint16 le16(const QByteArray& bytes, int offset)
-{
-    return qFromLittleEndian<quint16>(bytes.constData() + offset);
-}
 
 // The speaker separation as the session sees it: records each run's WAV size
 // and the models it was readied with, and labels the segments with the
@@ -206,109 +197,6 @@ protected:
 
 } // namespace
 
-TEST(InterviewWavFormat, DurationFromTheFileSize)
-{
-    QTemporaryDir dir;
-    const struct {
-        qint64 size;
-        qint64 ms;
-    } cases[] = {{0, 0}, {43, 0}, {44, 0}, {45, 0}, {46, 0}, {76, 1}, {32043, 999}, {32044, 1000}, {32045, 1000}};
-    for (const auto& c : cases) {
-        const QString path = dir.filePath(QStringLiteral("r%1.wav").arg(c.size));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.resize(c.size));
-        EXPECT_EQ(InterviewSession::durationMs(path, 16000), c.ms) << c.size << " bytes";
-    }
-    EXPECT_EQ(InterviewSession::durationMs(dir.filePath(QStringLiteral("missing.wav")), 16000), 0);
-    // 64-bit positions: a recording past 2 GiB (about 18.6 hours).
-    const QString big = dir.filePath(QStringLiteral("big.wav"));
-    QFile file(big);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(file.resize(44 + qint64(3) * 1024 * 1024 * 1024));
-    EXPECT_EQ(InterviewSession::durationMs(big, 16000), qint64(3) * 1024 * 1024 * 1024 / 32);
-}
-
-TEST(InterviewWavFormat, HeaderBytes)
-{
-    const QByteArray header = InterviewSession::wavHeader(160000, 16000);
-    ASSERT_EQ(header.size(), 44);
-    EXPECT_EQ(header.mid(0, 4), QByteArrayLiteral("RIFF"));
-    EXPECT_EQ(le32(header, 4), 160036u);
-    EXPECT_EQ(header.mid(8, 4), QByteArrayLiteral("WAVE"));
-    EXPECT_EQ(header.mid(12, 4), QByteArrayLiteral("fmt "));
-    EXPECT_EQ(le32(header, 16), 16u);
-    EXPECT_EQ(le16(header, 20), 1u); // PCM
-    EXPECT_EQ(le16(header, 22), 1u); // mono
-    EXPECT_EQ(le32(header, 24), 16000u);
-    EXPECT_EQ(le32(header, 28), 32000u);
-    EXPECT_EQ(le16(header, 32), 2u);
-    EXPECT_EQ(le16(header, 34), 16u);
-    EXPECT_EQ(header.mid(36, 4), QByteArrayLiteral("data"));
-    EXPECT_EQ(le32(header, 40), 160000u);
-
-    // The 32-bit fields hold at most 2^32 - 1 - 36 sample bytes.
-    const QByteArray largest = InterviewSession::wavHeader(qint64(1) << 33, 16000);
-    EXPECT_EQ(le32(largest, 4), 0xFFFFFFFFu);
-    EXPECT_EQ(le32(largest, 40), 0xFFFFFFFFu - 36);
-}
-
-TEST(InterviewWavFormat, ExtractRangeCopiesTheSamplesOfTheRange)
-{
-    PrivateTempFolder temp;
-    QTemporaryDir dir;
-    // 12.5 s of numbered samples, and one odd byte of a sample being written.
-    const qint64 samples = 200000;
-    QByteArray data(samples * 2, Qt::Uninitialized);
-    for (qint64 i = 0; i < samples; ++i)
-        qToLittleEndian<qint16>(FakePcmCapture::sampleAt(i), data.data() + 2 * i);
-    const QString wav = dir.filePath(QStringLiteral("rec.wav"));
-    {
-        QFile file(wav);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(InterviewSession::wavHeader(0, 16000));
-        file.write(data);
-        file.write("\x7f", 1);
-    }
-    const struct {
-        const char* name;
-        qint64 fromMs, toMs;
-        qint64 firstSample, sampleCount;
-    } cases[] = {
-        {"the range 5000 to 10000 ms is bytes 160044 to 320043", 5000, 10000, 80000, 80000},
-        {"a range past the end holds what there is, whole samples only", 10000, 20000, 160000, 40000},
-        {"a range that starts past the end holds nothing", 13000, 14000, 0, 0},
-        {"a negative start counts from 0", -500, 1000, 0, 16000},
-        {"an end before the start holds nothing", 3000, 2000, 0, 0},
-        {"milliseconds cut to whole samples", 1, 3, 16, 32},
-        {"the whole recording, copied in several blocks", 0, 100000, 0, samples},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QString error;
-        const QString chunk = InterviewSession::extractRange(wav, c.fromMs, c.toMs, 16000, &error);
-        ASSERT_FALSE(chunk.isEmpty()) << error.toStdString();
-        EXPECT_EQ(QFileInfo(chunk).absolutePath(), QDir(AppPaths::privateTempDir()).absolutePath());
-        EXPECT_TRUE(QFileInfo(chunk).fileName().startsWith(QStringLiteral("chunk-")));
-        const QByteArray bytes = readAll(chunk);
-        QFile::remove(chunk);
-        ASSERT_EQ(bytes.size(), 44 + 2 * c.sampleCount);
-        EXPECT_EQ(bytes.left(44), InterviewSession::wavHeader(2 * c.sampleCount, 16000));
-        EXPECT_TRUE(bytes.mid(44) == data.mid(2 * c.firstSample, 2 * c.sampleCount));
-    }
-}
-
-TEST(InterviewWavFormat, ExtractRangeOfAMissingRecordingFails)
-{
-    PrivateTempFolder temp;
-    const int before = int(QDir(AppPaths::privateTempDir()).entryList(QDir::Files).size());
-    QString error;
-    EXPECT_TRUE(
-        InterviewSession::extractRange(QStringLiteral("/nonexistent/rec.wav"), 0, 1000, 16000, &error).isEmpty());
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(QDir(AppPaths::privateTempDir()).entryList(QDir::Files).size(), before);
-}
-
 TEST_F(InterviewSessionTest, StartsARecordingFileInThePrivateFolder)
 {
     startRecording();
@@ -411,7 +299,7 @@ TEST_F(InterviewSessionTest, ChunksStartEveryFiveSecondsOfNewAudio)
     ASSERT_EQ(calls.size(), 2);
     // The first chunk is the recording's first 5 s, the second what came after.
     EXPECT_EQ(calls[0].dataBytes(), 5000 * kBytesPerMs);
-    EXPECT_EQ(calls[0].chunk.left(44), InterviewSession::wavHeader(5000 * kBytesPerMs, 16000));
+    EXPECT_EQ(calls[0].chunk.left(44), WavFile::header(5000 * kBytesPerMs, 16000));
     EXPECT_EQ(calls[1].dataBytes(), 7000 * kBytesPerMs);
     EXPECT_EQ(qFromLittleEndian<qint16>(calls[1].chunk.constData() + 44), FakePcmCapture::sampleAt(80000));
     EXPECT_EQ(calls[0].model, modelPath_);
@@ -544,7 +432,7 @@ TEST_F(InterviewSessionTest, StopWaitsForTheRunningChunkBeforeTheTail)
     EXPECT_EQ(result->audio, capture_.path());
     const QByteArray audio = readAll(result->audio);
     ASSERT_EQ(audio.size(), 44 + 7000 * kBytesPerMs);
-    EXPECT_EQ(audio.left(44), InterviewSession::wavHeader(7000 * kBytesPerMs, 16000));
+    EXPECT_EQ(audio.left(44), WavFile::header(7000 * kBytesPerMs, 16000));
     QFile::remove(result->audio);
 }
 
@@ -659,7 +547,7 @@ TEST_F(InterviewSessionTest, AFileWhoseSizesCannotBeWrittenIsNotHandedOver)
             EXPECT_FALSE(session().unfinished());
             const QByteArray audio = readAll(result->audio);
             ASSERT_EQ(audio.size(), 44 + 3000 * kBytesPerMs);
-            EXPECT_EQ(audio.left(44), InterviewSession::wavHeader(3000 * kBytesPerMs, 16000));
+            EXPECT_EQ(audio.left(44), WavFile::header(3000 * kBytesPerMs, 16000));
             QFile::remove(result->audio);
             continue;
         }
@@ -668,7 +556,7 @@ TEST_F(InterviewSessionTest, AFileWhoseSizesCannotBeWrittenIsNotHandedOver)
         EXPECT_EQ(*session().unfinished(), FileOps::errorText(EBADF));
         EXPECT_EQ(session().status(), QStringLiteral("Die Aufnahme wurde unterbrochen: ") + FileOps::errorText(EBADF));
         EXPECT_FALSE(session().holdsRecording());
-        EXPECT_EQ(readAll(capture_.path()).left(44), InterviewSession::wavHeader(0, 16000)) << "left as it was";
+        EXPECT_EQ(readAll(capture_.path()).left(44), WavFile::header(0, 16000)) << "left as it was";
         // Not held any more: the next start's repair takes it.
         const QList<RecordingRecovery::Recovered> left = RecordingRecovery::collect(AppPaths::privateTempDir());
         ASSERT_EQ(left.size(), 1);
@@ -1073,7 +961,7 @@ TEST(InterviewDefaultRecognizer, RunsTheEngineOnEachChunk)
             EXPECT_GE(loads->load(), 1); // tried again with each chunk: the file may yet appear
         else
             EXPECT_EQ(loads->load(), 1) << "the model was loaded again for a chunk";
-        const qint64 recordedMs = InterviewSession::durationMs(result->audio, 16000);
+        const qint64 recordedMs = WavFile::durationMs(result->audio, 16000);
         for (const TranscriptSegment& segment : result->result.segments)
             EXPECT_LE(segment.startMs, recordedMs);
         QFile::remove(result->audio);

@@ -14,6 +14,7 @@
 #include "scriptedrecognizer.h"
 #include "testfiles.h"
 #include "voices.h"
+#include "wavfile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -133,7 +134,7 @@ TEST_F(MicrophoneTest, TheCaptureGrowsWhileItRecordsAndIsCompleteAtStop)
     const QByteArray wav = readAll(path);
     QFile::remove(path);
     ASSERT_GT(wav.size(), 44);
-    EXPECT_EQ(wav.left(44), InterviewSession::wavHeader(wav.size() - 44, 16000)) << "sizes patched at stop";
+    EXPECT_EQ(wav.left(44), WavFile::header(wav.size() - 44, 16000)) << "sizes patched at stop";
     const qint64 recordedMs = (qint64(wav.size()) - 44 - awakeBytes) / 32;
     EXPECT_NEAR(double(recordedMs), double(wallMs), std::max(1000.0, 0.25 * double(wallMs)));
     EXPECT_GE(recordedMs, clipMs_ - 300);
@@ -338,7 +339,7 @@ TEST_F(MicrophoneTest, AnUnpluggedMicrophoneEndsTheCaptureWithItsAudioKept)
     EXPECT_EQ(*reason, u"Mikrofon getrennt");
     const qint64 size = QFileInfo(path).size();
     const QByteArray wav = readAll(path);
-    EXPECT_EQ(wav.left(44), InterviewSession::wavHeader(wav.size() - 44, 16000)) << "sizes patched at the end";
+    EXPECT_EQ(wav.left(44), WavFile::header(wav.size() - 44, 16000)) << "sizes patched at the end";
     EXPECT_EQ((wav.size() - 44) % 2, 0);
     capture->stop(); // after the end: nothing
     EXPECT_EQ(QFileInfo(path).size(), size);
@@ -420,7 +421,7 @@ TEST_F(MicrophoneTest, AnInterviewWhoseMicrophoneIsUnpluggedStoresWhatWasRecorde
     const QByteArray wav = readAll(result->audio);
     QFile::remove(result->audio);
     ASSERT_GT(wav.size(), 44 + 32000);
-    EXPECT_EQ(wav.left(44), InterviewSession::wavHeader(wav.size() - 44, 16000));
+    EXPECT_EQ(wav.left(44), WavFile::header(wav.size() - 44, 16000));
     EXPECT_NEAR(double(wav.size() - 44) / 32000.0, frozen, 0.2);
     // The whole recording was recognised, the tail included.
     qint64 coveredMs = 0;

@@ -3,9 +3,9 @@
 // full disk, and the lock that keeps the file from the start-up clean-up.
 #include "apppaths.h"
 #include "fulldisk.h"
-#include "interviewsession.h"
 #include "pcmcapture.h"
 #include "testfiles.h"
+#include "wavfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -99,7 +99,7 @@ TEST_F(PcmCaptureTest, TheStopWritesTheLastBufferAndPatchesTheSizes)
     const QString path = dir_.filePath(QStringLiteral("interview-a.wav"));
     std::unique_ptr<PcmCapture> capture = make(path);
     ASSERT_TRUE(capture);
-    EXPECT_EQ(readAll(path), InterviewSession::wavHeader(0, 16000)) << "the header comes first";
+    EXPECT_EQ(readAll(path), WavFile::header(0, 16000)) << "the header comes first";
     QByteArray heard;
     capture->setListener([&](const QByteArray& pcm) { heard += pcm; });
     ASSERT_TRUE(capture->record());
@@ -111,7 +111,7 @@ TEST_F(PcmCaptureTest, TheStopWritesTheLastBufferAndPatchesTheSizes)
     EXPECT_TRUE(source_->stopped);
     const QByteArray wav = readAll(path);
     ASSERT_EQ(wav.size(), 44 + 4800) << "the device's last buffer is lost";
-    EXPECT_EQ(wav.left(44), InterviewSession::wavHeader(4800, 16000));
+    EXPECT_EQ(wav.left(44), WavFile::header(4800, 16000));
     EXPECT_EQ(wav.mid(44), samples(1600, 1) + samples(800, 2));
     EXPECT_EQ(heard, wav.mid(44));
     EXPECT_TRUE(reasons_.isEmpty()) << "a stop is no interruption";
@@ -132,7 +132,7 @@ TEST_F(PcmCaptureTest, ADeviceThatGoesEndsTheRecordingAtOnceWithWhatArrived)
     // Ended at once, reported on a later turn.
     const QByteArray wav = readAll(path);
     ASSERT_EQ(wav.size(), 44 + 2002) << "whole samples only";
-    EXPECT_EQ(wav.left(44), InterviewSession::wavHeader(2002, 16000));
+    EXPECT_EQ(wav.left(44), WavFile::header(2002, 16000));
     EXPECT_TRUE(reasons_.isEmpty()) << "reported from inside the source's call";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !reasons_.isEmpty(); }, 5000));
     EXPECT_EQ(reasons_, QStringList{QStringLiteral("Mikrofon getrennt")});
@@ -168,7 +168,7 @@ TEST_F(PcmCaptureTest, AFullDiskEndsTheRecordingWithTheSizesOfWhatReachedTheFile
     const QByteArray wav = readAll(path);
     ASSERT_GE(wav.size(), 44 + 32000);
     EXPECT_EQ((wav.size() - 44) % 2, 0);
-    EXPECT_EQ(wav.left(44), InterviewSession::wavHeader(wav.size() - 44, 16000))
+    EXPECT_EQ(wav.left(44), WavFile::header(wav.size() - 44, 16000))
         << "the header counts bytes that never reached the file";
     EXPECT_EQ(wav.mid(44, 32000), samples(16000, 6));
 }

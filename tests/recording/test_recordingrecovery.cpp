@@ -1,9 +1,9 @@
 // What the start-up finds of interviews a crash left: recordings with at
 // least a second of audio get their header repaired and are handed out;
 // shorter ones go; held ones (a running interview's) and other files stay.
-#include "interviewsession.h"
 #include "recordingrecovery.h"
 #include "testfiles.h"
+#include "wavfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +23,7 @@ QString writeLeftover(const QString& path, qint64 dataBytes)
 {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(InterviewSession::wavHeader(0, 16000));
+    file.write(WavFile::header(0, 16000));
     file.write(QByteArray(dataBytes, 9));
     return path;
 }
@@ -58,7 +58,7 @@ TEST(RecordingRecovery, RepairsWhatHoldsASecondRemovesShorterOnesAndLeavesHeldAn
     for (const auto& recovered : found) {
         ASSERT_TRUE(recovered.hold && recovered.hold->valid()) << "handed out without its lock";
         const QByteArray wav = readAll(recovered.path);
-        EXPECT_EQ(wav.left(44), InterviewSession::wavHeader(wav.size() - 44, 16000));
+        EXPECT_EQ(wav.left(44), WavFile::header(wav.size() - 44, 16000));
         if (recovered.path == longer) {
             EXPECT_EQ(wav.size(), 44 + 64000) << "whole samples only";
             EXPECT_EQ(recovered.durationMs, 2000);
@@ -69,8 +69,8 @@ TEST(RecordingRecovery, RepairsWhatHoldsASecondRemovesShorterOnesAndLeavesHeldAn
     }
     EXPECT_TRUE(QFileInfo::exists(second));
     EXPECT_FALSE(QFileInfo::exists(shorter)) << "less than a second stays";
-    EXPECT_EQ(readAll(held).left(44), InterviewSession::wavHeader(0, 16000)) << "a running interview's file was touched";
-    EXPECT_EQ(readAll(chunk).left(44), InterviewSession::wavHeader(0, 16000));
-    EXPECT_EQ(readAll(memo).left(44), InterviewSession::wavHeader(0, 16000));
+    EXPECT_EQ(readAll(held).left(44), WavFile::header(0, 16000)) << "a running interview's file was touched";
+    EXPECT_EQ(readAll(chunk).left(44), WavFile::header(0, 16000));
+    EXPECT_EQ(readAll(memo).left(44), WavFile::header(0, 16000));
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/interview-link.wav")).isSymLink());
 }

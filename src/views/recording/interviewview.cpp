@@ -23,8 +23,6 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace {
 
 constexpr int kTimeColumnWidth = 44;
@@ -202,19 +200,6 @@ void InterviewView::bind()
     refreshSegments();
 }
 
-QString InterviewView::timeLabel(qint64 ms)
-{
-    return Format::minutesSeconds(ms);
-}
-
-QString InterviewView::timeLabel(double seconds)
-{
-    const double ms = seconds * 1000;
-    if (!std::isfinite(ms) || ms <= 0)
-        return timeLabel(qint64(0));
-    return timeLabel(ms >= 9e15 ? qint64(9e15) : qint64(ms));
-}
-
 QString InterviewView::rowTime(int row) const
 {
     return row >= 0 && row < rows_.size() ? rows_[row].time->text() : QString();
@@ -257,7 +242,7 @@ void InterviewView::refresh()
     const bool holds = session && session->holdsRecording();
 
     static_cast<RecordingDot*>(dot_)->setLit(recording);
-    const QString time = timeLabel(session ? session->elapsed() : 0.0);
+    const QString time = Format::minutesSecondsFromSeconds(session ? session->elapsed() : 0.0);
     time_->setText(time);
     // Screen readers hear the time, not only what it is.
     time_->setAccessibleName(loc::tr("Aufnahmedauer") + u' ' + time);
@@ -313,7 +298,7 @@ void InterviewView::refreshSegments()
         row.time = Style::makeLabel(Style::TextRole::Caption, Style::Tone::Secondary, rowWidget);
         row.time->setFixedWidth(kTimeColumnWidth);
         row.time->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        row.time->setText(timeLabel(qint64(segment.startMs)));
+        row.time->setText(Format::minutesSeconds(segment.startMs));
         row.text = Style::makeLabel(Style::TextRole::Body, Style::Tone::Primary, rowWidget, true);
         row.text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         row.text->setText(segment.text);

@@ -36,13 +36,6 @@ public:
     explicit InterviewView(AppModel& model, QWidget* parent = nullptr);
     ~InterviewView() override;
 
-    // "%d:%02d" of a time in milliseconds: minutes not carried into hours,
-    // the seconds truncated; a negative time shows 0:00.
-    static QString timeLabel(qint64 ms);
-    // The label of a time in seconds (the elapsed time), cut to whole
-    // milliseconds; a value that is no number shows 0:00.
-    static QString timeLabel(double seconds);
-
     // The bound session; null while the model has none.
     InterviewSession* session() const { return session_; }
     QWidget* dot() const { return dot_; }

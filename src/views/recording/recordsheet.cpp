@@ -18,8 +18,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 RecordSheet::RecordSheet(AppModel& model, QWidget* parent)
     : QDialog(parent)
     , model_(model)
@@ -83,12 +81,6 @@ Recorder& RecordSheet::recorder() const
     return model_.recorder();
 }
 
-QString RecordSheet::timeString(double seconds)
-{
-    const qint64 whole = std::isfinite(seconds) && seconds > 0 ? qint64(std::min(seconds, 1e15)) : 0;
-    return QStringLiteral("%1:%2").arg(whole / 60, 2, 10, QLatin1Char('0')).arg(whole % 60, 2, 10, QLatin1Char('0'));
-}
-
 void RecordSheet::reject()
 {
     if (recorder().holdsRecording() || model_.memoHandingOver())
@@ -121,7 +113,7 @@ void RecordSheet::refresh()
     // A recording that ended by itself is handed over like a stopped one.
     const bool interrupted = memo.interruption().has_value() && !memo.lost();
     meter_->setLevel(memo.level(), recording);
-    const QString time = timeString(memo.elapsed());
+    const QString time = Format::minutesSecondsFromSeconds(memo.elapsed(), Format::MinuteDigits::Two);
     time_->setText(time);
     // Screen readers hear the time, not only what it is.
     time_->setAccessibleName(loc::tr("Aufnahmedauer") + u' ' + time);

@@ -31,11 +31,6 @@ public:
     explicit RecordSheet(AppModel& model, QWidget* parent = nullptr);
     ~RecordSheet() override;
 
-    // "%02d:%02d" of the whole seconds: minutes (at least two digits, never
-    // carried into hours) and seconds. A negative time, or one that is no
-    // number, shows 00:00.
-    static QString timeString(double seconds);
-
     Recorder& recorder() const;
     LevelMeter* meter() const { return meter_; }
     QLabel* timeLabel() const { return time_; }

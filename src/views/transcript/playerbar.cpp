@@ -116,15 +116,6 @@ PlayerBar::PlayerBar(AudioPlayer* player, QWidget* parent)
     retranslate();
 }
 
-QString PlayerBar::timeText(double seconds)
-{
-    if (!std::isfinite(seconds))
-        return QStringLiteral("0:00");
-    // Truncated toward zero to whole milliseconds, then the same form as the
-    // time column; hours show as minutes.
-    return Format::minutesSeconds(qint64(std::clamp(std::trunc(seconds * 1000.0), 0.0, 9.0e15)));
-}
-
 void PlayerBar::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
@@ -167,7 +158,7 @@ void PlayerBar::updatePlaying()
 void PlayerBar::updatePosition()
 {
     const double t = player_->currentTime();
-    showTime(elapsed_, timeText(t));
+    showTime(elapsed_, Format::minutesSecondsFromSeconds(t));
     if (!slider_->isSliderDown()) {
         const QSignalBlocker block(slider_);
         slider_->setValue(sliderValue(t));
@@ -177,7 +168,7 @@ void PlayerBar::updatePosition()
 void PlayerBar::updateDuration()
 {
     const double d = player_->duration();
-    showTime(total_, timeText(d));
+    showTime(total_, Format::minutesSecondsFromSeconds(d));
     const QSignalBlocker block(slider_);
     slider_->setMaximum(sliderValue(std::max(d, 0.1)));
     slider_->setValue(sliderValue(player_->currentTime()));

@@ -17,10 +17,6 @@ class PlayerBar final : public QWidget {
 public:
     explicit PlayerBar(AudioPlayer* player, QWidget* parent = nullptr);
 
-    // "m:ss" of the seconds truncated to whole milliseconds (never below 0),
-    // minutes not limited to 59; "0:00" for a value that is not finite.
-    static QString timeText(double seconds);
-
     QToolButton* playButton() const { return playButton_; }
     QSlider* slider() const { return slider_; }
     QLabel* elapsedLabel() const { return elapsed_; }

@@ -47,19 +47,12 @@ QList<PickerEntry> pickerEntries(const HistoryItem& item)
     if (!item.speakerText && stored.isEmpty())
         return {};
     QList<PickerEntry> entries;
-    entries.append({kOriginalView, loc::tr("Original")});
+    entries.append({ViewChoice::recognized(), loc::tr("Original")});
     if (item.speakerText)
-        entries.append({kSpeakerView, loc::tr("Sprecher")});
+        entries.append({ViewChoice::speakers(), loc::tr("Sprecher")});
     for (const qint64 level : stored)
-        entries.append({level, loc::format("Stufe %lld", {level})});
+        entries.append({ViewChoice::aiLevel(level), loc::format("Stufe %lld", {level})});
     return entries;
-}
-
-std::optional<qint64> viewingLevel(qint64 selectedView)
-{
-    if (selectedView >= 1)
-        return selectedView;
-    return std::nullopt;
 }
 
 QString levelName(qint64 level)
@@ -90,11 +83,11 @@ QString refiningLabel(qint64 level)
     return loc::format("Stufe %lld…", {level});
 }
 
-Area area(const HistoryItem& item, qint64 selectedView)
+Area area(const HistoryItem& item, ViewChoice selectedView)
 {
-    if (selectedView == kSpeakerView && item.speakerText)
+    if (selectedView == ViewChoice::speakers() && item.speakerText)
         return Area::Speaker;
-    if (const std::optional<qint64> level = viewingLevel(selectedView); level && item.smoothed.contains(*level))
+    if (const std::optional<qint64> level = selectedView.level(); level && item.smoothed.contains(*level))
         return Area::Level;
     return Area::Original;
 }
@@ -120,12 +113,12 @@ QString speakerKey(const HistoryItem& item, bool showTimestamps)
         + QString::number(correctionsHash(item.corrections));
 }
 
-QString currentText(const HistoryItem& item, qint64 selectedView, bool showTimestamps)
+QString currentText(const HistoryItem& item, ViewChoice selectedView, bool showTimestamps)
 {
     QString text;
-    if (selectedView == kSpeakerView)
+    if (selectedView == ViewChoice::speakers())
         text = item.speakerText.value_or(QString());
-    else if (const std::optional<qint64> level = viewingLevel(selectedView))
+    else if (const std::optional<qint64> level = selectedView.level())
         text = item.smoothed.value(*level);
     else
         text = TextExport::plainText(item, showTimestamps);
@@ -151,12 +144,12 @@ QString withoutExtension(const QString& fileName)
     return fileName.left(dot);
 }
 
-QString exportBase(const QString& fileName, qint64 selectedView)
+QString exportBase(const QString& fileName, ViewChoice selectedView)
 {
     QString base = withoutExtension(fileName);
-    if (selectedView == kSpeakerView)
+    if (selectedView == ViewChoice::speakers())
         base += QStringLiteral("-sprecher");
-    else if (const std::optional<qint64> level = viewingLevel(selectedView))
+    else if (const std::optional<qint64> level = selectedView.level())
         base += QStringLiteral("-stufe") + QString::number(*level);
     return base;
 }

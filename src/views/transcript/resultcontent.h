@@ -18,16 +18,52 @@
 
 namespace ResultContent {
 
-// The values of the view choice besides the AI levels (1 and up).
-inline constexpr qint64 kSpeakerView = -1;
-inline constexpr qint64 kOriginalView = 0;
+// Which text the view shows: the recognized text ("Original"), the speaker
+// view, or the stored AI version of one level (1 and up).
+class ViewChoice {
+public:
+    enum class Text { Recognized, Speakers, AiLevel };
+
+    constexpr ViewChoice() = default; // the recognized text
+    static constexpr ViewChoice recognized() { return {}; }
+    static constexpr ViewChoice speakers() { return {Text::Speakers, 0}; }
+    // A level below 1 names no AI version: the recognized text.
+    static constexpr ViewChoice aiLevel(qint64 level)
+    {
+        return level >= 1 ? ViewChoice{Text::AiLevel, level} : ViewChoice{};
+    }
+
+    constexpr Text text() const { return text_; }
+    // The AI level shown; none for the recognized text and the speaker view.
+    constexpr std::optional<qint64> level() const
+    {
+        return text_ == Text::AiLevel ? std::optional<qint64>(level_) : std::nullopt;
+    }
+
+    // The value that stands for the choice in the view picker: 0 the
+    // recognized text, -1 the speaker view, n AI level n. A value that is
+    // none of these (below -1) is the recognized text.
+    constexpr qint64 pickerValue() const { return text_ == Text::Speakers ? -1 : text_ == Text::AiLevel ? level_ : 0; }
+    static constexpr ViewChoice fromPickerValue(qint64 value) { return value == -1 ? speakers() : aiLevel(value); }
+
+    friend constexpr bool operator==(const ViewChoice&, const ViewChoice&) = default;
+
+private:
+    constexpr ViewChoice(Text text, qint64 level)
+        : text_(text)
+        , level_(level)
+    {
+    }
+    Text text_ = Text::Recognized;
+    qint64 level_ = 0; // AiLevel only
+};
 
 // Date, segment count, recognition time and language, joined by "  ·  ";
 // the language only when there is one. Not translated.
 QString metaString(const HistoryItem& item);
 
 struct PickerEntry {
-    qint64 value = 0;
+    ViewChoice view;
     QString label; // looked up
 
     friend bool operator==(const PickerEntry&, const PickerEntry&) = default;
@@ -42,9 +78,6 @@ QList<PickerEntry> pickerEntries(const HistoryItem& item);
 // of 0 or below, possible only in a document edited by hand, would stand for
 // another view and is left out.
 QList<qint64> levels(const HistoryItem& item);
-
-// The AI level shown, for a choice of 1 or more.
-std::optional<qint64> viewingLevel(qint64 selectedView);
 
 // The levels the AI menu offers, in its order.
 inline constexpr qint64 kRefinementLevels[] = {1, 2, 3};
@@ -75,7 +108,7 @@ enum class Area {
 
 // What fills the transcript area: the speaker view or an AI level only when
 // their text exists, else the recognized text.
-Area area(const HistoryItem& item, qint64 selectedView);
+Area area(const HistoryItem& item, ViewChoice selectedView);
 
 // The keys of the two text views' layouts: they change with exactly what
 // changes the laid-out text (view, entry, time column, segment count or
@@ -88,7 +121,7 @@ size_t correctionsHash(const QList<Correction>& corrections);
 // text, the AI level's text or the recognized text (with a time mark per
 // segment while the time column is on), each with the entry's corrections
 // applied. Empty for a choice whose text is missing.
-QString currentText(const HistoryItem& item, qint64 selectedView, bool showTimestamps);
+QString currentText(const HistoryItem& item, ViewChoice selectedView, bool showTimestamps);
 
 // The recognized segments joined by single blanks: where the correction
 // sheet counts and previews matches.
@@ -100,7 +133,7 @@ QString withoutExtension(const QString& fileName);
 
 // The base of the export file names: the name without extension, then
 // "-sprecher" for the speaker view or "-stufe<n>" for AI level n.
-QString exportBase(const QString& fileName, qint64 selectedView);
+QString exportBase(const QString& fileName, ViewChoice selectedView);
 
 // Applies the rules to one display line, with the ranges of the inserted
 // replacements for the green marks.

@@ -214,7 +214,8 @@ void ResultView::build()
     actions->addWidget(export_, 0, Qt::AlignVCenter);
     column->addLayout(actions);
 
-    connect(picker_, &SegmentedPicker::valueChosen, this, &ResultView::setSelectedView);
+    connect(picker_, &SegmentedPicker::valueChosen, this,
+            [this](qint64 value) { setSelectedView(ResultContent::ViewChoice::fromPickerValue(value)); });
     connect(timestamps_, &QCheckBox::toggled, this, &ResultView::setShowTimestamps);
     connect(refinement_, &RefinementControl::levelChosen, this, &ResultView::chooseLevel);
     connect(speaker_, &SpeakerControl::detectRequested, this, [this] { model_.detectSpeakers(item()); });
@@ -249,12 +250,12 @@ void ResultView::showChange(const QString& id)
     if (levels != levels_) {
         levels_ = levels;
         if (!levels.isEmpty())
-            selectView(levels.last());
+            selectView(ResultContent::ViewChoice::aiLevel(levels.last()));
     }
     if (entry.speakerText != turnsText_) {
         rebuildTurns();
         if (entry.speakerText)
-            selectView(ResultContent::kSpeakerView);
+            selectView(ResultContent::ViewChoice::speakers());
     }
     // Picks up an audio copy that appeared; the same file stays as it plays.
     loadAudio();
@@ -312,13 +313,13 @@ void ResultView::rebuildTurns()
 
 // --- state ---
 
-void ResultView::setSelectedView(qint64 view)
+void ResultView::setSelectedView(ResultContent::ViewChoice view)
 {
     if (selectView(view))
         refresh();
 }
 
-bool ResultView::selectView(qint64 view)
+bool ResultView::selectView(ResultContent::ViewChoice view)
 {
     if (view == selectedView_)
         return false;
@@ -343,7 +344,7 @@ void ResultView::setShowTimestamps(bool on)
 
 std::optional<qint64> ResultView::viewingLevel() const
 {
-    return ResultContent::viewingLevel(selectedView_);
+    return selectedView_.level();
 }
 
 bool ResultView::hasAudio() const
@@ -394,8 +395,8 @@ void ResultView::refresh()
     const QList<ResultContent::PickerEntry> entries = ResultContent::pickerEntries(entry);
     QList<SegmentedPicker::Segment> segments;
     for (const ResultContent::PickerEntry& choice : entries)
-        segments.append({choice.value, choice.label});
-    picker_->setSegments(segments, selectedView_);
+        segments.append({choice.view.pickerValue(), choice.label});
+    picker_->setSegments(segments, selectedView_.pickerValue());
     picker_->setVisible(!entries.isEmpty());
 
     {
@@ -570,7 +571,7 @@ void ResultView::chooseLevel(qint64 level)
     // A stored level is never asked for again from here.
     const HistoryItem& entry = item();
     if (entry.smoothed.contains(level))
-        setSelectedView(level);
+        setSelectedView(ResultContent::ViewChoice::aiLevel(level));
     else
         model_.smooth(entry, int(level));
 }

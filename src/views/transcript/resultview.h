@@ -19,6 +19,7 @@
 #include "correctionsheet.h"
 #include "historyitem.h"
 #include "playbackdevice.h"
+#include "resultcontent.h"
 #include "speakerturn.h"
 
 #include <QPointer>
@@ -72,8 +73,8 @@ public:
     const HistoryItem& item() const;
 
     // --- the view's state ---
-    qint64 selectedView() const { return selectedView_; } // -1 speakers, 0 recognized, n AI level n
-    void setSelectedView(qint64 view);
+    ResultContent::ViewChoice selectedView() const { return selectedView_; }
+    void setSelectedView(ResultContent::ViewChoice view);
     bool showTimestamps() const { return showTimestamps_; }
     void setShowTimestamps(bool on);
     std::optional<qint64> viewingLevel() const;
@@ -140,7 +141,7 @@ private:
     void retranslate();
     void updateIcons();
     void showChange(const QString& id);
-    bool selectView(qint64 view); // without redrawing; false when already chosen
+    bool selectView(ResultContent::ViewChoice view); // without redrawing; false when already chosen
     void loadAudio();
     void watchAudio();
     void followAudioFile();
@@ -162,7 +163,7 @@ private:
     DelayedCall delayedCall_;
 
     bool showTimestamps_ = true;
-    qint64 selectedView_ = 0;
+    ResultContent::ViewChoice selectedView_;
     QList<SpeakerTurn> speakerTurns_;
     std::optional<QString> turnsText_; // the speaker text the turns were built from
     QList<qint64> levels_; // the AI levels seen last, ascending

@@ -1,7 +1,7 @@
 #include "appharness.h"
 
 #include "apppaths.h"
-#include "decoder.h"
+#include "wavfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -139,7 +139,7 @@ QString AppHarness::writeToneWav(const QString& name, double seconds)
     const QString path = dir_.path() + u'/' + name;
     QFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
-        file.write(Engine::wavHeader(pcm.size(), 16000, 1, 16));
+        file.write(WavFile::header(pcm.size(), 16000, 1, 16));
         file.write(pcm);
     }
     return path;

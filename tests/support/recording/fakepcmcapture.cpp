@@ -1,6 +1,7 @@
 #include "fakepcmcapture.h"
 
 #include "interviewsession.h"
+#include "wavfile.h"
 
 #include <QFile>
 #include <QTimer>
@@ -57,7 +58,7 @@ void endFile(FakePcmCapture::State& state)
         state.ended = FileOps::Result::failure(file.errorString());
         return;
     }
-    file.write(InterviewSession::wavHeader(state.dataBytes, InterviewSession::kSampleRate));
+    file.write(WavFile::header(state.dataBytes, InterviewSession::kSampleRate));
     state.ended = FileOps::Result::success();
 }
 
@@ -122,7 +123,7 @@ PcmCaptureFactory FakePcmCapture::factory()
             error = made.error;
             return {};
         }
-        FileOps::writeAll(hold->get(), InterviewSession::wavHeader(0, InterviewSession::kSampleRate));
+        FileOps::writeAll(hold->get(), WavFile::header(0, InterviewSession::kSampleRate));
         state->hold = hold;
         state->interrupted = {};
         ++state->created;
@@ -202,7 +203,7 @@ void FakePcmCapture::appendWav(const QString& wavPath)
 {
     QFile file(wavPath);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << wavPath.toStdString();
-    appendBytes(file.readAll().mid(44));
+    appendBytes(file.readAll().mid(WavFile::kHeaderBytes));
 }
 
 void FakePcmCapture::interrupt(const QString& reason)

@@ -9,6 +9,7 @@
 #include "engineerror.h"
 #include "interviewsession.h"
 #include "transcript.h"
+#include "wavfile.h"
 
 #include <QByteArray>
 #include <QList>
@@ -26,8 +27,8 @@ public:
         QString model;
         QString language;
         QByteArray chunk; // the whole chunk file, header included
-        qint64 dataBytes() const { return chunk.size() - 44; }
-        qint64 durationMs() const { return dataBytes() / 2 * 1000 / InterviewSession::kSampleRate; }
+        qint64 dataBytes() const { return chunk.size() - WavFile::kHeaderBytes; }
+        qint64 durationMs() const { return WavFile::durationMsOfBytes(chunk.size(), InterviewSession::kSampleRate); }
     };
     using Answer = std::function<TranscriptionResult(const Call& call, int index)>;
 

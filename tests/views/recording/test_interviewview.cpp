@@ -19,8 +19,6 @@
 #include <QTest>
 
 #include <atomic>
-#include <cmath>
-#include <limits>
 #include <memory>
 
 namespace {
@@ -79,26 +77,6 @@ protected:
 };
 
 } // namespace
-
-TEST(InterviewTimeLabel, MinutesAndTwoDigitSeconds)
-{
-    const struct {
-        double seconds;
-        const char* shown;
-    } elapsed[] = {
-        {0, "0:00"},
-        {59.9, "0:59"},
-        {60, "1:00"},
-        {3725, "62:05"},
-        {-3, "0:00"},
-        {std::numeric_limits<double>::quiet_NaN(), "0:00"},
-        {std::numeric_limits<double>::infinity(), "0:00"},
-    };
-    for (const auto& row : elapsed)
-        EXPECT_EQ(InterviewView::timeLabel(row.seconds), QString::fromLatin1(row.shown)) << row.seconds;
-    EXPECT_EQ(InterviewView::timeLabel(qint64(61500)), u"1:01"); // a segment's start
-    EXPECT_EQ(InterviewView::timeLabel(qint64(-250)), u"0:00");
-}
 
 TEST_F(InterviewViewTest, ShowsTheGrowingTranscriptAndFollowsItsEnd)
 {

@@ -9,6 +9,7 @@
 #include "recorder.h"
 #include "recordsheet.h"
 #include "testfiles.h"
+#include "wavfile.h"
 #include "workflowfixture.h"
 
 #include <gtest/gtest.h>
@@ -80,24 +81,6 @@ protected:
 };
 
 } // namespace
-
-TEST(RecordSheetTime, WholeSecondsAsTwoDigitMinutesAndSeconds)
-{
-    const struct {
-        double seconds;
-        const char* shown;
-    } rows[] = {
-        {0, "00:00"},
-        {59.9, "00:59"},
-        {61, "01:01"},
-        {3600, "60:00"},
-        {6000, "100:00"},
-        {-1, "00:00"},
-        {std::numeric_limits<double>::quiet_NaN(), "00:00"},
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(RecordSheet::timeString(row.seconds), QString::fromLatin1(row.shown)) << row.seconds;
-}
 
 TEST(RecordSheetMeter, BarFollowsTheLevel)
 {
@@ -277,7 +260,7 @@ TEST_F(RecordSheetTest, APcmCopyWhoseSizesAreMendedIsHandedOver)
     ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
     const QString kept = harness.tempDir() + u'/' + left.first();
     EXPECT_TRUE(kept.endsWith(u".wav"));
-    EXPECT_EQ(readAll(kept).left(44), InterviewSession::wavHeader(kCopyMs * 32, 16000));
+    EXPECT_EQ(readAll(kept).left(44), WavFile::header(kCopyMs * 32, 16000));
 }
 
 TEST_F(RecordSheetTest, APcmCopyWhoseSizesCannotBeWrittenIsNotHandedOver)

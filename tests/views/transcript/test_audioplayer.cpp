@@ -235,18 +235,6 @@ TEST_F(PlayerFixture, PlayingFromTheLastTwentiethOfASecondStartsOver)
     EXPECT_EQ(device->clock, 59.9);
 }
 
-TEST(PlayerBarTime, Text)
-{
-    const QList<std::pair<double, QString>> cases = {
-        {0.0, QStringLiteral("0:00")},       {59.9996, QStringLiteral("0:59")},
-        {60.0, QStringLiteral("1:00")},      {3725.5, QStringLiteral("62:05")},
-        {-2.0, QStringLiteral("0:00")},      {std::numeric_limits<double>::quiet_NaN(), QStringLiteral("0:00")},
-        {10800.0, QStringLiteral("180:00")},
-    };
-    for (const auto& [seconds, text] : cases)
-        EXPECT_EQ(PlayerBar::timeText(seconds), text) << seconds;
-}
-
 TEST_F(PlayerFixture, BarShowsAndDrivesThePlayer)
 {
     PlayerBar bar(player.get());

@@ -3,6 +3,7 @@
 // what is asked for before the media back end is loaded is done once it is.
 // Skipped where there is no audio output.
 #include "audioplayer.h"
+#include "wavfile.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +28,8 @@ bool writeTone(const QString& path, double seconds)
         return false;
     QDataStream out(&file);
     out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + frames * 2);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
-    out.writeRawData("data", 4);
-    out << quint32(frames * 2);
+    const QByteArray header = WavFile::header(qint64(frames) * 2, rate);
+    out.writeRawData(header.constData(), int(header.size()));
     for (quint32 i = 0; i < frames; ++i)
         out << qint16(3000.0 * std::sin(2.0 * M_PI * 440.0 * i / rate));
     return out.status() == QDataStream::Ok;

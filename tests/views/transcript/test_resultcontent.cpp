@@ -11,6 +11,8 @@
 
 namespace {
 
+using ResultContent::ViewChoice;
+
 HistoryItem sessionItem()
 {
     HistoryItem item;
@@ -67,10 +69,10 @@ TEST(ResultContent, PickerEntriesListWhatIsStored)
     item.smoothed.insert(3, QStringLiteral("drei"));
     item.smoothed.insert(1, QStringLiteral("eins"));
     item.speakerText = QStringLiteral("Sprecher 1: Guten Morgen");
-    const QList<ResultContent::PickerEntry> expected = {{0, QStringLiteral("Original")},
-                                                        {-1, QStringLiteral("Sprecher")},
-                                                        {1, QStringLiteral("Stufe 1")},
-                                                        {3, QStringLiteral("Stufe 3")}};
+    const QList<ResultContent::PickerEntry> expected = {{ViewChoice::recognized(), QStringLiteral("Original")},
+                                                        {ViewChoice::speakers(), QStringLiteral("Sprecher")},
+                                                        {ViewChoice::aiLevel(1), QStringLiteral("Stufe 1")},
+                                                        {ViewChoice::aiLevel(3), QStringLiteral("Stufe 3")}};
     EXPECT_EQ(ResultContent::pickerEntries(item), expected);
 
     // Keys that would stand for another view are not levels.
@@ -82,7 +84,34 @@ TEST(ResultContent, PickerEntriesListWhatIsStored)
     HistoryItem levelOnly = sessionItem();
     levelOnly.smoothed.insert(2, QStringLiteral("zwei"));
     EXPECT_EQ(ResultContent::pickerEntries(levelOnly),
-              (QList<ResultContent::PickerEntry>{{0, QStringLiteral("Original")}, {2, QStringLiteral("Stufe 2")}}));
+              (QList<ResultContent::PickerEntry>{{ViewChoice::recognized(), QStringLiteral("Original")},
+                                                 {ViewChoice::aiLevel(2), QStringLiteral("Stufe 2")}}));
+}
+
+TEST(ResultContent, ViewChoiceAndItsPickerValue)
+{
+    const struct {
+        ViewChoice choice;
+        qint64 value;
+        ViewChoice::Text text;
+        std::optional<qint64> level;
+    } rows[] = {
+        {ViewChoice::recognized(), 0, ViewChoice::Text::Recognized, std::nullopt},
+        {ViewChoice::speakers(), -1, ViewChoice::Text::Speakers, std::nullopt},
+        {ViewChoice::aiLevel(1), 1, ViewChoice::Text::AiLevel, 1},
+        {ViewChoice::aiLevel(3), 3, ViewChoice::Text::AiLevel, 3},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.choice.pickerValue(), row.value);
+        EXPECT_TRUE(ViewChoice::fromPickerValue(row.value) == row.choice) << row.value;
+        EXPECT_EQ(row.choice.text(), row.text) << row.value;
+        EXPECT_EQ(row.choice.level(), row.level) << row.value;
+    }
+    // What names no text of its own is the recognized text.
+    EXPECT_TRUE(ViewChoice() == ViewChoice::recognized());
+    EXPECT_TRUE(ViewChoice::aiLevel(0) == ViewChoice::recognized());
+    EXPECT_TRUE(ViewChoice::aiLevel(-1) == ViewChoice::recognized());
+    EXPECT_TRUE(ViewChoice::fromPickerValue(-5) == ViewChoice::recognized());
 }
 
 TEST(ResultContent, CurrentTextPerViewWithCorrections)
@@ -95,21 +124,25 @@ TEST(ResultContent, CurrentTextPerViewWithCorrections)
 
     struct Case {
         const char* name;
-        qint64 view;
+        ViewChoice view;
         bool timestamps;
         bool corrected;
         QString expectedStart;
         ResultContent::Area area;
     };
     const QList<Case> cases = {
-        {"original with time marks", 0, true, false, firstLines, ResultContent::Area::Original},
-        {"original without", 0, false, false, item.result.fullText, ResultContent::Area::Original},
-        {"speaker view ignores the box", -1, true, false, *item.speakerText, ResultContent::Area::Speaker},
-        {"level", 2, false, false, QStringLiteral("Thema ist der Haushalt."), ResultContent::Area::Level},
-        {"level with corrections", 2, true, true, QStringLiteral("Thema ist der Etat."), ResultContent::Area::Level},
-        {"speaker with corrections", -1, false, true, QStringLiteral("Vorsitzender: Heute sprechen wir über den Etat"),
+        {"original with time marks", ViewChoice::recognized(), true, false, firstLines, ResultContent::Area::Original},
+        {"original without", ViewChoice::recognized(), false, false, item.result.fullText,
+         ResultContent::Area::Original},
+        {"speaker view ignores the box", ViewChoice::speakers(), true, false, *item.speakerText,
          ResultContent::Area::Speaker},
-        {"missing level", 3, true, false, QString(), ResultContent::Area::Original},
+        {"level", ViewChoice::aiLevel(2), false, false, QStringLiteral("Thema ist der Haushalt."),
+         ResultContent::Area::Level},
+        {"level with corrections", ViewChoice::aiLevel(2), true, true, QStringLiteral("Thema ist der Etat."),
+         ResultContent::Area::Level},
+        {"speaker with corrections", ViewChoice::speakers(), false, true,
+         QStringLiteral("Vorsitzender: Heute sprechen wir über den Etat"), ResultContent::Area::Speaker},
+        {"missing level", ViewChoice::aiLevel(3), true, false, QString(), ResultContent::Area::Original},
     };
     for (const Case& c : cases) {
         HistoryItem shown = item;
@@ -126,11 +159,11 @@ TEST(ResultContent, CurrentTextPerViewWithCorrections)
     // A speaker view chosen while there is no speaker text: recognized text
     // on screen, nothing to copy.
     HistoryItem plain = sessionItem();
-    EXPECT_EQ(ResultContent::area(plain, -1), ResultContent::Area::Original);
-    EXPECT_TRUE(ResultContent::currentText(plain, -1, true).isEmpty());
-    EXPECT_EQ(ResultContent::viewingLevel(0), std::nullopt);
-    EXPECT_EQ(ResultContent::viewingLevel(-1), std::nullopt);
-    EXPECT_EQ(ResultContent::viewingLevel(2), 2);
+    EXPECT_EQ(ResultContent::area(plain, ViewChoice::speakers()), ResultContent::Area::Original);
+    EXPECT_TRUE(ResultContent::currentText(plain, ViewChoice::speakers(), true).isEmpty());
+    EXPECT_EQ(ViewChoice::recognized().level(), std::nullopt);
+    EXPECT_EQ(ViewChoice::speakers().level(), std::nullopt);
+    EXPECT_EQ(ViewChoice::aiLevel(2).level(), 2);
 }
 
 TEST(ResultContent, RebuildKeysChangeWithWhatIsLaidOut)
@@ -162,19 +195,20 @@ TEST(ResultContent, ExportNames)
 {
     struct Case {
         QString fileName;
-        qint64 view;
+        ViewChoice view;
         QString base;
     };
     const QList<Case> cases = {
-        {QStringLiteral("Vortrag.final.wav"), -1, QStringLiteral("Vortrag.final-sprecher")},
-        {QStringLiteral("Vortrag.final.wav"), 1, QStringLiteral("Vortrag.final-stufe1")},
-        {QStringLiteral("Vortrag.final.wav"), 0, QStringLiteral("Vortrag.final")},
-        {QStringLiteral("Interview 3.m4a"), 2, QStringLiteral("Interview 3-stufe2")},
-        {QStringLiteral("Notiz"), 0, QStringLiteral("Notiz")},
-        {QStringLiteral(".m4a"), 0, QStringLiteral(".m4a")},
+        {QStringLiteral("Vortrag.final.wav"), ViewChoice::speakers(), QStringLiteral("Vortrag.final-sprecher")},
+        {QStringLiteral("Vortrag.final.wav"), ViewChoice::aiLevel(1), QStringLiteral("Vortrag.final-stufe1")},
+        {QStringLiteral("Vortrag.final.wav"), ViewChoice::recognized(), QStringLiteral("Vortrag.final")},
+        {QStringLiteral("Interview 3.m4a"), ViewChoice::aiLevel(2), QStringLiteral("Interview 3-stufe2")},
+        {QStringLiteral("Notiz"), ViewChoice::recognized(), QStringLiteral("Notiz")},
+        {QStringLiteral(".m4a"), ViewChoice::recognized(), QStringLiteral(".m4a")},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ResultContent::exportBase(c.fileName, c.view), c.base) << c.fileName.toStdString() << " " << c.view;
+        EXPECT_EQ(ResultContent::exportBase(c.fileName, c.view), c.base)
+            << c.fileName.toStdString() << " " << c.view.pickerValue();
     EXPECT_EQ(ResultContent::withoutExtension(QStringLiteral("Vortrag.final.wav")), QStringLiteral("Vortrag.final"));
 }
 

@@ -15,6 +15,7 @@
 #include "fakeaiservice.h"
 #include "fakeplaybackdevice.h"
 #include "fileops.h"
+#include "format.h"
 #include "languagemanager.h"
 #include "localized.h"
 #include "menubutton.h"
@@ -63,6 +64,8 @@
 #include <memory>
 
 namespace {
+
+using ResultContent::ViewChoice;
 
 constexpr int kWaitMs = 5000;
 
@@ -252,7 +255,7 @@ TEST_F(ResultViewFixture, ClickedWordStaysHighlightedWhenTheSeekLandsEarly)
     const int reads = device->positionReads;
     ASSERT_TRUE(QTest::qWaitFor([&] { return device->positionReads >= reads + 3; }, kWaitMs));
     EXPECT_EQ(text.highlightedRange(), target.range);
-    EXPECT_EQ(v.playerBar()->elapsedLabel()->text(), PlayerBar::timeText(target.ms / 1000.0));
+    EXPECT_EQ(v.playerBar()->elapsedLabel()->text(), Format::minutesSecondsFromSeconds(target.ms / 1000.0));
 
     // Playing on into the word, and on to the next one.
     device->advanceTo(target.ms / 1000.0 + 0.05);
@@ -270,12 +273,12 @@ TEST_F(ResultViewFixture, HandWrittenBundleOffersItsSpeakerAndAIVersions)
     EXPECT_EQ(segmentLabels(*v.picker()),
               (QStringList{QStringLiteral("Original"), QStringLiteral("Sprecher"), QStringLiteral("Stufe 1"),
                            QStringLiteral("Stufe 3")}));
-    EXPECT_EQ(v.selectedView(), 0);
+    EXPECT_EQ(v.selectedView(), ViewChoice::recognized());
     EXPECT_TRUE(v.picker()->segmentButton(0)->isChecked());
 
     // The speaker view: headings above the recognized segments.
     QTest::mouseClick(v.picker()->segmentButton(1), Qt::LeftButton);
-    EXPECT_EQ(v.selectedView(), -1);
+    EXPECT_EQ(v.selectedView(), ViewChoice::speakers());
     EXPECT_TRUE(v.textView()->builtKey().startsWith(QStringLiteral("spk|")));
     QTextDocument* document = v.textView()->document();
     EXPECT_EQ(document->findBlockByNumber(0).text(), QStringLiteral("Vorsitzender:"));
@@ -287,7 +290,7 @@ TEST_F(ResultViewFixture, HandWrittenBundleOffersItsSpeakerAndAIVersions)
 
     // A level: its text as stored, no time column to switch.
     QTest::mouseClick(v.picker()->segmentButton(3), Qt::LeftButton);
-    EXPECT_EQ(v.selectedView(), 3);
+    EXPECT_EQ(v.selectedView(), ViewChoice::aiLevel(3));
     EXPECT_EQ(v.findChild<QStackedWidget*>()->currentWidget(), v.levelView());
     EXPECT_EQ(v.levelView()->toPlainText(), ResultFixture::levelThree());
     EXPECT_FALSE(v.timestampsBox()->isEnabled());
@@ -328,7 +331,7 @@ TEST_F(ResultViewFixture, ReaderKeepsTheirPlaceWhenTheTextIsLaidOutAgain)
 
     // The segment opens a turn of Frau Berger: her heading is on top.
     QTest::mouseClick(v.picker()->segmentButton(1), Qt::LeftButton);
-    ASSERT_EQ(v.selectedView(), -1);
+    ASSERT_EQ(v.selectedView(), ViewChoice::speakers());
     EXPECT_EQ(topLine(), 9) << "speaker view";
     EXPECT_EQ(text.document()->findBlockByNumber(9).text(), QStringLiteral("Frau Berger:"));
     QTest::mouseClick(v.picker()->segmentButton(0), Qt::LeftButton);
@@ -348,16 +351,16 @@ TEST_F(ResultViewFixture, FollowsTheEntryAsWorkflowsChangeIt)
 
     // A finished refinement switches to the highest stored level.
     model->updateItem(bundle, [](HistoryItem& item) { item.smoothed.insert(2, QStringLiteral("Zwei.")); });
-    EXPECT_EQ(v.selectedView(), 2);
+    EXPECT_EQ(v.selectedView(), ViewChoice::aiLevel(2));
     EXPECT_TRUE(v.selectedText().isEmpty());
     model->updateItem(bundle, [](HistoryItem& item) { item.smoothed.insert(1, QStringLiteral("Eins.")); });
-    EXPECT_EQ(v.selectedView(), 2);
+    EXPECT_EQ(v.selectedView(), ViewChoice::aiLevel(2));
     EXPECT_EQ(segmentLabels(*v.picker()),
               (QStringList{QStringLiteral("Original"), QStringLiteral("Stufe 1"), QStringLiteral("Stufe 2")}));
 
     // Finished speaker detection switches to the speaker view.
     model->updateItem(bundle, [](HistoryItem& item) { item.speakerText = ResultFixture::speakerText(); });
-    EXPECT_EQ(v.selectedView(), -1);
+    EXPECT_EQ(v.selectedView(), ViewChoice::speakers());
     EXPECT_EQ(v.textView()->document()->findBlockByNumber(0).text(), QStringLiteral("Vorsitzender:"));
 
     // The player went on through all of it.
@@ -462,7 +465,7 @@ TEST_F(ResultViewFixture, AIControlOffersEachLevelOnceAKeyIsThere)
     service.configure(harness.settings());
     service.answer([](const SeenRequest&, int) { return FakeHttpResponse::noAnswer(); });
     ResultView& v = show(handBundle); // levels 1 and 3 stored
-    v.setSelectedView(0);
+    v.setSelectedView(ViewChoice::recognized());
     RefinementControl& ai = *v.refinementControl();
     QPushButton* button = ai.menuButton();
     ASSERT_TRUE(button->isVisible());
@@ -509,7 +512,7 @@ TEST_F(ResultViewFixture, AIControlOffersEachLevelOnceAKeyIsThere)
 
     // A stored level is shown, never asked for again.
     ai.levelActions().at(2)->trigger();
-    EXPECT_EQ(v.selectedView(), 3);
+    EXPECT_EQ(v.selectedView(), ViewChoice::aiLevel(3));
     EXPECT_FALSE(v.item().smoothingLevel);
 
     // A missing one is refined; meanwhile the row says which level, and the
@@ -520,7 +523,7 @@ TEST_F(ResultViewFixture, AIControlOffersEachLevelOnceAKeyIsThere)
     EXPECT_FALSE(button->isVisible());
     EXPECT_EQ(ai.runningLabel()->text(), QStringLiteral("Stufe 2…"));
     EXPECT_EQ(ai.runningRow()->accessibleName(), QStringLiteral("Stufe 2…"));
-    EXPECT_EQ(v.selectedView(), 3);
+    EXPECT_EQ(v.selectedView(), ViewChoice::aiLevel(3));
     ASSERT_TRUE(QTest::qWaitFor([&] { return service.requests().size() == 1; }, kWaitMs));
     EXPECT_EQ(service.requests().at(0).system(), AIText::systemPrompt(2, true)); // the bundle has speaker text
 
@@ -553,14 +556,14 @@ TEST_F(ResultViewFixture, CopyPutsTheCorrectedTextOnTheClipboard)
     EXPECT_EQ(v.copyButton()->text(), QStringLiteral("Kopieren"));
 
     // A level is copied with the corrections, though shown without them.
-    v.setSelectedView(1);
+    v.setSelectedView(ViewChoice::aiLevel(1));
     EXPECT_TRUE(v.levelView()->toPlainText().contains(QStringLiteral("Haushalt")));
     QTest::mouseClick(v.copyButton(), Qt::LeftButton);
     EXPECT_EQ(clipboard->text(),
               QString(ResultFixture::levelOne()).replace(QStringLiteral("Haushalt"), QStringLiteral("Etat")));
 
     // Without time marks: the full text.
-    v.setSelectedView(0);
+    v.setSelectedView(ViewChoice::recognized());
     v.setShowTimestamps(false);
     QTest::mouseClick(v.copyButton(), Qt::LeftButton);
     EXPECT_EQ(clipboard->text(),
@@ -670,11 +673,11 @@ TEST_F(ResultViewFixture, SpeakerAndLevelExportsCarryTheirSuffix)
 {
     ResultView& v = show(handBundle);
     harness.saveChooser.answer = harness.root() + QStringLiteral("/spk.txt");
-    v.setSelectedView(-1);
+    v.setSelectedView(ViewChoice::speakers());
     v.exportText();
     EXPECT_EQ(harness.saveChooser.lastDefaultName, QStringLiteral("Kulturausschuss März-sprecher.txt"));
     EXPECT_EQ(readAll(harness.root() + QStringLiteral("/spk.txt")), ResultFixture::speakerText().toUtf8());
-    v.setSelectedView(1);
+    v.setSelectedView(ViewChoice::aiLevel(1));
     harness.saveChooser.answer = harness.root() + QStringLiteral("/level.pdf");
     v.exportPDF();
     EXPECT_EQ(harness.saveChooser.lastDefaultName, QStringLiteral("Kulturausschuss März-stufe1.pdf"));
@@ -953,9 +956,9 @@ TEST_F(ResultViewFixture, RendersAtDesktopSize)
     ResultView& v = show(handBundle, {1280, 800});
     device->announceDuration(50.0);
     v.player()->seek(12.2);
-    v.setSelectedView(-1);
+    v.setSelectedView(ViewChoice::speakers());
     const QImage speakers = v.grab().toImage();
-    v.setSelectedView(0);
+    v.setSelectedView(ViewChoice::recognized());
     const QImage original = v.grab().toImage();
     EXPECT_EQ(original.size(), QSize(1280, 800));
     EXPECT_NE(original, speakers);
@@ -964,9 +967,9 @@ TEST_F(ResultViewFixture, RendersAtDesktopSize)
     if (!snapshots.isEmpty()) {
         original.save(QDir(snapshots).filePath(QStringLiteral("result-view.png")));
         speakers.save(QDir(snapshots).filePath(QStringLiteral("result-view-speakers.png")));
-        v.setSelectedView(3);
+        v.setSelectedView(ViewChoice::aiLevel(3));
         v.grab().save(QDir(snapshots).filePath(QStringLiteral("result-view-level.png")));
-        v.setSelectedView(0);
+        v.setSelectedView(ViewChoice::recognized());
         v.requestCorrection(QStringLiteral("Haushalt"));
         v.correctionSheet()->toField()->setText(QStringLiteral("Etat"));
         QApplication::processEvents();

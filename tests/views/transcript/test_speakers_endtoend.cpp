@@ -28,6 +28,8 @@
 
 namespace {
 
+using ResultContent::ViewChoice;
+
 // The label blocks of the speaker view ("Sprecher 1:", ...), in order.
 QStringList labelBlocks(const ResultView& view)
 {
@@ -85,7 +87,7 @@ TEST(SpeakersEndToEnd, ATranscriptWithTheSpeakerOptionShowsItsSpeakerTurns)
     EXPECT_TRUE(service.requests().isEmpty()); // no key, no AI
 
     // The new speaker text switches the view to its turns.
-    EXPECT_EQ(view.selectedView(), -1);
+    EXPECT_EQ(view.selectedView(), ViewChoice::speakers());
     EXPECT_EQ(labelBlocks(view), (QStringList{QStringLiteral("Sprecher 1:"), QStringLiteral("Sprecher 2:")}));
     model.waitForWorkers();
     const std::optional<BundleData> stored = BundleStore::decode(readAll(id + QStringLiteral("/parlenta.json")));

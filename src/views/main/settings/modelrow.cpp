@@ -21,7 +21,7 @@
 
 using namespace Style;
 
-struct ModelRow::Parts {
+struct ModelRow::LineWidgets {
     SymbolLabel* selection = nullptr;
     QLabel* title = nullptr;
     ElidingLabel* note = nullptr;
@@ -41,9 +41,9 @@ ModelRow::ModelRow(AppModel& model, const WhisperModel& whisperModel, QWidget* p
     : QWidget(parent)
     , model_(model)
     , whisperModel_(whisperModel)
-    , parts_(std::make_unique<Parts>())
+    , widgets_(std::make_unique<LineWidgets>())
 {
-    Parts& p = *parts_;
+    LineWidgets& p = *widgets_;
     setObjectName(QStringLiteral("modelRow-") + whisperModel_.id);
 
     auto* lines = new QVBoxLayout(this);
@@ -220,7 +220,7 @@ QString neuralEngineHelp()
 
 void ModelRow::retranslate()
 {
-    Parts& p = *parts_;
+    LineWidgets& p = *widgets_;
     const QString title = loc::format("%@ · %lld MB", {whisperModel_.name, whisperModel_.approxSizeMB});
     p.title->setText(title);
     setAccessibleName(title);
@@ -246,7 +246,7 @@ void ModelRow::retranslate()
 
 void ModelRow::refresh()
 {
-    Parts& p = *parts_;
+    LineWidgets& p = *widgets_;
     const ModelStore& store = *model_.modelStore();
     const bool installed = isInstalled();
     const QMap<QString, double> downloads = store.downloading();

@@ -37,7 +37,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    struct Parts;
+    struct LineWidgets; // the model line's widgets and the encoder line's
     void select();
     void deleteModel();
     void retranslate();
@@ -45,5 +45,5 @@ private:
 
     AppModel& model_;
     WhisperModel whisperModel_;
-    std::unique_ptr<Parts> parts_;
+    std::unique_ptr<LineWidgets> widgets_;
 };

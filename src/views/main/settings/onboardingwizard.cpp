@@ -95,7 +95,7 @@ Heading addHeading(QVBoxLayout* stack, QWidget* page, TextRole titleRole, TextRo
 
 } // namespace
 
-struct OnboardingWizard::Parts {
+struct OnboardingWizard::StepWidgets {
     QStackedWidget* steps = nullptr;
 
     QLabel* welcomeTitle = nullptr;
@@ -123,9 +123,9 @@ struct OnboardingWizard::Parts {
 OnboardingWizard::OnboardingWizard(AppModel& model, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , model_(model)
-    , parts_(std::make_unique<Parts>())
+    , widgets_(std::make_unique<StepWidgets>())
 {
-    Parts& p = *parts_;
+    StepWidgets& p = *widgets_;
     setObjectName(QStringLiteral("onboardingWizard"));
     setFixedSize(580, 600);
     setModal(true);
@@ -269,7 +269,7 @@ OnboardingWizard::OnboardingWizard(AppModel& model, QWidget* parent)
         }
     });
     connect(p.aiPicker, &QComboBox::activated, this,
-            [this](int index) { model_.setActiveModelId(parts_->aiPicker->itemData(index).toString()); });
+            [this](int index) { model_.setActiveModelId(widgets_->aiPicker->itemData(index).toString()); });
 
     connect(model_.modelStore(), &ModelStore::installedChanged, this, &OnboardingWizard::refresh);
     connect(&model_, &AppModel::anthropicKeyChanged, this, &OnboardingWizard::refresh);
@@ -307,14 +307,14 @@ void OnboardingWizard::closeEvent(QCloseEvent* event)
 void OnboardingWizard::setStep(int step)
 {
     step_ = std::max(0, step);
-    parts_->steps->setCurrentIndex(std::min(step_, int(Done)));
+    widgets_->steps->setCurrentIndex(std::min(step_, int(Done)));
     refresh();
-    parts_->next->setFocus();
+    widgets_->next->setFocus();
 }
 
 bool OnboardingWizard::saveKeys()
 {
-    Parts& p = *parts_;
+    StepWidgets& p = *widgets_;
     // The drafts keep their text, so "Zurück" shows them again.
     return SettingsParts::saveKeyDrafts(model_, p.anthropic, p.openai);
 }
@@ -328,7 +328,7 @@ void OnboardingWizard::changeEvent(QEvent* event)
 
 void OnboardingWizard::retranslate()
 {
-    Parts& p = *parts_;
+    StepWidgets& p = *widgets_;
     setWindowTitle(loc::tr("Willkommen bei Parlenta"));
     p.welcomeTitle->setText(loc::tr("Willkommen bei Parlenta"));
     p.welcomeSubtitle->setText(welcomeSubtitle());
@@ -354,7 +354,7 @@ void OnboardingWizard::retranslate()
 
 void OnboardingWizard::refresh()
 {
-    Parts& p = *parts_;
+    StepWidgets& p = *widgets_;
     const bool hasModel = !model_.modelStore()->installed().isEmpty();
 
     if (hasModel) {

@@ -26,7 +26,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    struct Parts;
+    struct StepWidgets; // the labels and fields of the four steps, and the step buttons
     void setStep(int step);
     bool saveKeys();
     void retranslate();
@@ -34,5 +34,5 @@ private:
 
     AppModel& model_;
     int step_ = 0;
-    std::unique_ptr<Parts> parts_;
+    std::unique_ptr<StepWidgets> widgets_;
 };

@@ -33,7 +33,7 @@ QString systemLanguageText()
 
 } // namespace
 
-struct SettingsSheet::Parts {
+struct SettingsSheet::SectionWidgets {
     QLabel* title = nullptr;
     QLabel* modelsHeading = nullptr;
     QLabel* modelsCaption = nullptr;
@@ -56,9 +56,9 @@ struct SettingsSheet::Parts {
 SettingsSheet::SettingsSheet(AppModel& model, QWidget* parent)
     : QDialog(parent)
     , model_(model)
-    , parts_(std::make_unique<Parts>())
+    , widgets_(std::make_unique<SectionWidgets>())
 {
-    Parts& p = *parts_;
+    SectionWidgets& p = *widgets_;
     setObjectName(QStringLiteral("settingsSheet"));
     setFixedSize(560, 720);
     setModal(true);
@@ -177,16 +177,16 @@ SettingsSheet::SettingsSheet(AppModel& model, QWidget* parent)
     connect(p.save, &QPushButton::clicked, this, &SettingsSheet::save);
     connect(p.anthropic, &KeyField::removeClicked, this, [this] {
         model_.saveAnthropicKey(QString());
-        parts_->anthropic->clearDraft();
+        widgets_->anthropic->clearDraft();
     });
     connect(p.openai, &KeyField::removeClicked, this, [this] {
         model_.saveOpenAIKey(QString());
-        parts_->openai->clearDraft();
+        widgets_->openai->clearDraft();
     });
     connect(p.aiPicker, &QComboBox::activated, this,
-            [this](int index) { model_.setActiveModelId(parts_->aiPicker->itemData(index).toString()); });
+            [this](int index) { model_.setActiveModelId(widgets_->aiPicker->itemData(index).toString()); });
     connect(p.languagePicker, &QComboBox::activated, this,
-            [this](int index) { model_.setAppLanguage(parts_->languagePicker->itemData(index).toString()); });
+            [this](int index) { model_.setAppLanguage(widgets_->languagePicker->itemData(index).toString()); });
     connect(p.liveSpeakers, &QCheckBox::clicked, this, [this](bool on) { model_.setInterviewLiveSpeakers(on); });
 
     connect(&model_, &AppModel::anthropicKeyChanged, this, &SettingsSheet::refresh);
@@ -202,7 +202,7 @@ SettingsSheet::~SettingsSheet() = default;
 
 void SettingsSheet::save()
 {
-    Parts& p = *parts_;
+    SectionWidgets& p = *widgets_;
     // Both drafts are checked before either is stored, so a refused key keeps
     // the sheet open with nothing half saved.
     if (!SettingsParts::saveKeyDrafts(model_, p.anthropic, p.openai))
@@ -215,8 +215,8 @@ void SettingsSheet::save()
 void SettingsSheet::done(int result)
 {
     // Whichever way the sheet closes, typed keys do not outlive it.
-    parts_->anthropic->clearDraft();
-    parts_->openai->clearDraft();
+    widgets_->anthropic->clearDraft();
+    widgets_->openai->clearDraft();
     QDialog::done(result);
 }
 
@@ -229,7 +229,7 @@ void SettingsSheet::changeEvent(QEvent* event)
 
 void SettingsSheet::retranslate()
 {
-    Parts& p = *parts_;
+    SectionWidgets& p = *widgets_;
     setWindowTitle(loc::tr("Einstellungen"));
     p.title->setText(loc::tr("Einstellungen"));
     p.modelsHeading->setText(loc::tr("Modelle"));
@@ -259,7 +259,7 @@ void SettingsSheet::retranslate()
 
 void SettingsSheet::refresh()
 {
-    Parts& p = *parts_;
+    SectionWidgets& p = *widgets_;
     p.anthropic->setStored(!model_.anthropicKey().isEmpty());
     p.openai->setStored(!model_.openaiKey().isEmpty());
     SettingsParts::selectAIModel(p.aiPicker, model_.activeModelId());

@@ -25,11 +25,11 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    struct Parts;
+    struct SectionWidgets; // the headings, captions and controls of the sections, and the buttons
     void save();
     void retranslate();
     void refresh();
 
     AppModel& model_;
-    std::unique_ptr<Parts> parts_;
+    std::unique_ptr<SectionWidgets> widgets_;
 };

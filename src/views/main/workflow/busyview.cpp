@@ -84,7 +84,7 @@ QString BusyView::statusText(double progress, double elapsedSeconds)
     return loc::format("Transkribiere… %lld %%  ·  %@ s", {wholePercent(progress), Format::fixed(seconds, 1)});
 }
 
-struct BusyView::Parts {
+struct BusyView::ScreenWidgets {
     SystemMonitor* monitor = nullptr;
     ProcessingVisualizerWidget* picture = nullptr;
     QLabel* status = nullptr;
@@ -94,9 +94,9 @@ struct BusyView::Parts {
 BusyView::BusyView(AppModel& model, QWidget* parent)
     : QWidget(parent)
     , model_(model)
-    , parts_(std::make_unique<Parts>())
+    , widgets_(std::make_unique<ScreenWidgets>())
 {
-    Parts& p = *parts_;
+    ScreenWidgets& p = *widgets_;
     p.monitor = new SystemMonitor(this);
     QAccessible::installFactory(progressPictureAccessible); // once: Qt ignores a factory it has
 
@@ -129,7 +129,7 @@ BusyView::BusyView(AppModel& model, QWidget* parent)
     connect(p.cancel, &QPushButton::clicked, this, [this] { model_.cancelTranscription(); });
 
     connect(&model_, &AppModel::busyProgressChanged, this, [this] {
-        ProcessingVisualizerWidget* picture = parts_->picture;
+        ProcessingVisualizerWidget* picture = widgets_->picture;
         const qlonglong before = wholePercent(picture->progress());
         picture->setProgress(model_.busyProgress());
         if (const qlonglong now = wholePercent(picture->progress()); now != before) {
@@ -142,7 +142,7 @@ BusyView::BusyView(AppModel& model, QWidget* parent)
     connect(&model_, &AppModel::selectedModelIdChanged, this, &BusyView::refreshEngines);
     connect(model_.modelStore(), &ModelStore::coreMLInstalledChanged, this, &BusyView::refreshEngines);
     connect(p.monitor, &SystemMonitor::coreUsageChanged, this,
-            [this] { parts_->picture->setCores(parts_->monitor->coreUsage()); });
+            [this] { widgets_->picture->setCores(widgets_->monitor->coreUsage()); });
     connect(p.monitor, &SystemMonitor::gpuUtilizationChanged, this, &BusyView::refreshEngines);
 
     p.picture->setProgress(model_.busyProgress());
@@ -152,24 +152,24 @@ BusyView::BusyView(AppModel& model, QWidget* parent)
 
 BusyView::~BusyView()
 {
-    parts_->monitor->stop();
+    widgets_->monitor->stop();
 }
 
 SystemMonitor& BusyView::monitor() const
 {
-    return *parts_->monitor;
+    return *widgets_->monitor;
 }
 
 void BusyView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    parts_->monitor->start();
+    widgets_->monitor->start();
 }
 
 void BusyView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    parts_->monitor->stop();
+    widgets_->monitor->stop();
 }
 
 void BusyView::changeEvent(QEvent* event)
@@ -181,7 +181,7 @@ void BusyView::changeEvent(QEvent* event)
 
 void BusyView::retranslate()
 {
-    Parts& p = *parts_;
+    ScreenWidgets& p = *widgets_;
     p.cancel->setText(loc::tr("Abbrechen"));
     p.cancel->setAccessibleName(loc::tr("Abbrechen"));
     p.cancel->setIcon(Symbols::tintedIcon(Symbol::XmarkCircle, palette().color(QPalette::ButtonText)));
@@ -191,13 +191,13 @@ void BusyView::retranslate()
 void BusyView::refreshStatus()
 {
     const QString text = statusText(model_.busyProgress(), model_.busyElapsed());
-    parts_->status->setText(text);
-    parts_->status->setAccessibleName(text);
+    widgets_->status->setText(text);
+    widgets_->status->setAccessibleName(text);
 }
 
 void BusyView::refreshEngines()
 {
-    Parts& p = *parts_;
+    ScreenWidgets& p = *widgets_;
     const std::optional<double> gpu = p.monitor->gpuUtilization();
     p.picture->setGpu(gpu && std::isfinite(*gpu) ? *gpu / 100.0 : 0.0);
     p.picture->setAneActive(model_.modelStore()->coreMLInstalled().contains(model_.selectedModelId()));

@@ -32,11 +32,11 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    struct Parts;
+    struct ScreenWidgets; // the load monitor, the picture, the status line and the cancel button
     void retranslate();
     void refreshStatus();
     void refreshEngines();
 
     AppModel& model_;
-    std::unique_ptr<Parts> parts_;
+    std::unique_ptr<ScreenWidgets> widgets_;
 };

@@ -68,7 +68,7 @@ SettingRow makeSettingRow(const QString& symbol, QWidget* control, QWidget* pare
 
 } // namespace
 
-struct TranscribeSetupView::Parts {
+struct TranscribeSetupView::CardWidgets {
     SymbolLabel* headerSymbol = nullptr;
     QLabel* title = nullptr;
     ElidingLabel* subtitle = nullptr;
@@ -98,9 +98,9 @@ TranscribeSetupView::TranscribeSetupView(AppModel& model, const PendingItem& pen
     : QWidget(parent)
     , model_(model)
     , pending_(pending)
-    , parts_(std::make_unique<Parts>())
+    , widgets_(std::make_unique<CardWidgets>())
 {
-    Parts& p = *parts_;
+    CardWidgets& p = *widgets_;
 
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -223,12 +223,12 @@ TranscribeSetupView::TranscribeSetupView(AppModel& model, const PendingItem& pen
 
     // Every control writes its setting at once.
     connect(p.modelPicker, &QComboBox::activated, this,
-            [this](int index) { model_.setSelectedModelId(parts_->modelPicker->itemData(index).toString()); });
+            [this](int index) { model_.setSelectedModelId(widgets_->modelPicker->itemData(index).toString()); });
     connect(p.languagePicker, &QComboBox::activated, this,
-            [this](int index) { model_.setLanguage(parts_->languagePicker->itemData(index).toString()); });
+            [this](int index) { model_.setLanguage(widgets_->languagePicker->itemData(index).toString()); });
     connect(p.speakerSwitch, &QAbstractButton::clicked, this, [this](bool on) { model_.setSpeakerDetection(on); });
     connect(p.countPicker, &QComboBox::activated, this,
-            [this](int index) { model_.setSpeakerCount(parts_->countPicker->itemData(index).toInt()); });
+            [this](int index) { model_.setSpeakerCount(widgets_->countPicker->itemData(index).toInt()); });
     connect(p.liveSwitch, &QAbstractButton::clicked, this, [this](bool on) { model_.setInterviewLiveSpeakers(on); });
     connect(p.hint, &QPushButton::clicked, this, [this] { model_.setShowSettings(true); });
     connect(p.cancel, &QPushButton::clicked, this, [this] { model_.setPending(std::nullopt); });
@@ -242,8 +242,8 @@ TranscribeSetupView::TranscribeSetupView(AppModel& model, const PendingItem& pen
         auto* enter = new QShortcut(QKeySequence(key), this);
         enter->setContext(Qt::WidgetWithChildrenShortcut);
         connect(enter, &QShortcut::activated, this, [this] {
-            if (parts_->start->isEnabled())
-                parts_->start->click();
+            if (widgets_->start->isEnabled())
+                widgets_->start->click();
         });
     }
 
@@ -291,8 +291,8 @@ void TranscribeSetupView::showEvent(QShowEvent* event)
     ensureValidModel();
     // The card is the new content: it takes the focus so that Return and
     // Escape act on it at once.
-    if (parts_->start->isEnabled())
-        parts_->start->setFocus(Qt::OtherFocusReason);
+    if (widgets_->start->isEnabled())
+        widgets_->start->setFocus(Qt::OtherFocusReason);
     else
         setFocus(Qt::OtherFocusReason);
 }
@@ -306,7 +306,7 @@ void TranscribeSetupView::changeEvent(QEvent* event)
 
 void TranscribeSetupView::retranslate()
 {
-    Parts& p = *parts_;
+    CardWidgets& p = *widgets_;
     QString headerIcon = Symbol::WaveformCircleFill;
     QString startIcon = Symbol::PlayFill;
     QString title;
@@ -369,7 +369,7 @@ void TranscribeSetupView::retranslate()
 
 void TranscribeSetupView::refresh()
 {
-    Parts& p = *parts_;
+    CardWidgets& p = *widgets_;
     const QList<WhisperModel> models = model_.modelStore()->installedModels();
 
     // Model picker: one entry per installed model, in catalog order.

@@ -27,12 +27,12 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    struct Parts;
+    struct CardWidgets; // the card's header, its setting rows with their controls, and the buttons
     void start();
     void retranslate();
     void refresh();
 
     AppModel& model_;
     PendingItem pending_;
-    std::unique_ptr<Parts> parts_;
+    std::unique_ptr<CardWidgets> widgets_;
 };

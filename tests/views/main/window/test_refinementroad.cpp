@@ -22,6 +22,8 @@
 
 namespace {
 
+using ResultContent::ViewChoice;
+
 constexpr int kWaitMs = 30000;
 
 const QString kKey = QStringLiteral("sk-ant-road-7f3a");
@@ -133,7 +135,7 @@ TEST_F(RefinementRoad, LevelTwoChosenFromTheMenuIsShownAndStored)
     settle();
     EXPECT_FALSE(window->errorAlert());
     EXPECT_EQ(segmentLabels(*result->picker()), (QStringList{QStringLiteral("Original"), QStringLiteral("Stufe 2")}));
-    EXPECT_EQ(result->selectedView(), 2);
+    EXPECT_EQ(result->selectedView(), ViewChoice::aiLevel(2));
     EXPECT_TRUE(result->levelView()->isVisible());
     EXPECT_EQ(result->levelView()->toPlainText(), kRevised);
     EXPECT_FALSE(ai->runningRow()->isVisible());
