@@ -9,8 +9,10 @@
 #include "mainwindow.h"
 #include "microphoneaccess.h"
 #include "modelstore.h"
+#include "pcmcapture.h"
 #include "smoother.h"
 #include "speakerdetection.h"
+#include "whisperengine.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -68,6 +70,9 @@ ParlentaApp::ParlentaApp(QObject* parent)
     services.history = history_.get();
     services.smoother = smoother_.get();
     services.speakerDetection = speakerDetection_.get();
+    services.interview.capture = createSystemPcmCapture;
+    services.interview.loadModel
+        = [](const QString& model) { return std::make_shared<WhisperEngine::Recognizer>(model); };
     model_ = std::make_unique<AppModel>(services);
 
     mainWindow_ = std::make_unique<MainWindow>(*model_);

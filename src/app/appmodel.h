@@ -116,10 +116,11 @@ public:
         // The acoustic speaker detection of entries and of the live
         // interview; required, outlives the model.
         const SpeakerDetection* speakerDetection = nullptr;
-        // The parts of each live interview (capture, recognition, speaker
-        // separation, the one-second timer); empty parts are the system's
-        // capture, the whisper recognizer and speakerDetection, and the
-        // microphone is always the one above.
+        // The parts of each live interview (capture and recognition required;
+        // speaker separation, the one-second timer): the program hands the
+        // system's capture and the whisper recognizer's loader. Empty speaker
+        // separation is speakerDetection's, and the microphone is always the
+        // one above.
         InterviewSession::Dependencies interview;
         // The memo's PCM copy beside the encoder; none: the system's.
         PcmCaptureFactory memoCapture;

@@ -11,7 +11,6 @@
 #include "recorder.h"
 #include "recordingrecovery.h"
 #include "speakerdetection.h"
-#include "whisperengine.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -55,12 +54,6 @@ InterviewSession::Dependencies AppModel::interviewDependencies()
 {
     InterviewSession::Dependencies dependencies = services_.interview;
     dependencies.microphone = &microphone();
-    if (!dependencies.capture)
-        dependencies.capture = createSystemPcmCapture;
-    if (!dependencies.recognize && !dependencies.loadModel) {
-        dependencies.loadModel
-            = [](const QString& model) { return std::make_shared<WhisperEngine::Recognizer>(model); };
-    }
     if (!dependencies.prepareSpeakers)
         dependencies.prepareSpeakers = liveSpeakers(*services_.speakerDetection);
     return dependencies;

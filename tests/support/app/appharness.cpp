@@ -2,6 +2,7 @@
 
 #include "apppaths.h"
 #include "wavfile.h"
+#include "whisperengine.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,6 +50,7 @@ AppHarness::AppHarness()
     QDir().mkpath(modelsDir());
     settings_ = std::make_unique<QSettings>(dir_.path() + QStringLiteral("/settings.ini"), QSettings::IniFormat);
     interview.capture = capture.factory();
+    interview.loadModel = [](const QString& model) { return std::make_shared<WhisperEngine::Recognizer>(model); };
 }
 
 bool waitIdle(AppModel& model)

@@ -11,6 +11,7 @@
 #include "interviewsession.h"
 #include "interviewview.h"
 #include "microphonefeed.h"
+#include "pcmcapture.h"
 #include "recorder.h"
 #include "recordsheet.h"
 #include "testfiles.h"
@@ -39,7 +40,7 @@ protected:
         ASSERT_TRUE(clips_.isValid());
         harness.installTestModel();
         harness.settings().setValue(QLatin1String(AppModel::kSelectedModelId), QStringLiteral("base-q5_1"));
-        harness.interview.capture = {}; // the real microphone
+        harness.interview.capture = createSystemPcmCapture; // the real microphone
     }
 
     // German speech of about `sentences` sentences, as a WAV file.
