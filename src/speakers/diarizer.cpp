@@ -6,6 +6,7 @@
 #include "processrunner.h"
 #include "text.h"
 #include "textcodec.h"
+#include "wavfile.h"
 #include "whisperengine.h"
 
 #include <QByteArray>
@@ -21,9 +22,8 @@ namespace {
 // Longest standard-error line that is still read as a progress line; longer
 // ones are dropped as they arrive, so nothing of standard error piles up.
 constexpr qsizetype kMaxProgressLine = 4096;
-// Bytes of audio per second in the 16 kHz mono 16-bit WAV file, and its header.
-constexpr double kWavBytesPerSecond = 32000.0;
-constexpr qint64 kWavHeaderBytes = 44;
+// The rate of the 16 kHz mono 16-bit WAV file the program reads.
+constexpr int kWavSampleRate = 16000;
 // No run waits longer than this, however long the audio.
 constexpr std::chrono::hours kLongestTimeLimit{24 * 7};
 // The program's statuses for a model it cannot load.
@@ -191,8 +191,7 @@ private:
 
 std::chrono::milliseconds timeLimitFor(const QString& wav, const Diarizer::RunLimits& limits)
 {
-    const qint64 audioBytes = std::max<qint64>(0, QFileInfo(wav).size() - kWavHeaderBytes);
-    const double audioSeconds = double(audioBytes) / kWavBytesPerSecond;
+    const double audioSeconds = double(WavFile::durationMs(wav, kWavSampleRate)) / 1000.0;
     const double milliseconds = double(limits.base.count()) + limits.perAudioSecond * audioSeconds * 1000.0;
     const double longest = double(std::chrono::milliseconds(kLongestTimeLimit).count());
     if (!std::isfinite(milliseconds) || milliseconds >= longest)
