@@ -43,6 +43,13 @@ void setResourcesDirForTesting(const QString& dir)
     resourcesOverridden = true;
 }
 
+void resetResourcesDirForTesting()
+{
+    QMutexLocker guard(&resourcesLock);
+    resourcesOverride.clear();
+    resourcesOverridden = false;
+}
+
 QString privateTempDir()
 {
     const QString dir = QDir::tempPath() + QStringLiteral("/parlenta-%1").arg(::getuid());

@@ -11,9 +11,10 @@ QString appDataDir();
 
 // The bundled resources folder: "../share/parlenta" beside the program, which
 // holds both for an installed program and one run from the build tree. Empty
-// when there is none. Tests may point it elsewhere.
+// when there is none. Tests may point it elsewhere, and back.
 QString resourcesDir();
 void setResourcesDirForTesting(const QString& dir);
+void resetResourcesDirForTesting();
 
 // A private folder (mode 0700) for this user inside the system temporary folder,
 // made on first use. Temporary recordings, WAV files and downloads go here.

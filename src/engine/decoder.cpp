@@ -243,4 +243,11 @@ void setFfmpegFallbackFoldersForTesting(const QStringList& folders)
     fallbackOverridden = true;
 }
 
+void resetFfmpegFallbackFoldersForTesting()
+{
+    QMutexLocker guard(&fallbackLock);
+    fallbackOverride.clear();
+    fallbackOverridden = false;
+}
+
 } // namespace Engine

@@ -85,7 +85,9 @@ QString ffmpegURL();
 int chunkedDecodingsForTesting();
 
 // Tests only: replaces the fixed install folders that ffmpegURL() searches after
-// the resources folder (an empty list: none). Applies to the whole process.
+// the resources folder (an empty list: none). Applies to the whole process
+// until it is reset to the fixed folders.
 void setFfmpegFallbackFoldersForTesting(const QStringList& folders);
+void resetFfmpegFallbackFoldersForTesting();
 
 } // namespace Engine

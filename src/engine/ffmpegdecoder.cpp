@@ -951,20 +951,24 @@ private:
     bool stopping_ = false; // guarded by lock_
 };
 
-// The whole stream decoded in chunks into samples (cleared first); false when
-// that was not possible or its result not trusted, and samples then holds
-// nothing. Throws EngineError (cancelled, or a file that cannot be read).
-bool decodeFloatsInChunks(const QString& input, const TaskControlPtr& control, std::vector<float>& samples)
+// Whether the opened stream may be decoded in chunks at all (its codec, its
+// rate, more than one core); nothing is read for the answer.
+bool mayDecodeInChunks(const OpenedInput& opened)
+{
+    const AVCodecParameters& parameters = *opened.stream->codecpar;
+    return ChunkWorkers::threadCount() >= 2 && decodesInChunks(parameters) && parameters.sample_rate > 0;
+}
+
+// The whole opened stream (mayDecodeInChunks) decoded in chunks into samples
+// (cleared first); false when that was not possible or its result not trusted,
+// and samples then holds nothing. Reads the input's packets either way. Throws
+// EngineError (cancelled, or a file that cannot be read).
+bool decodeFloatsInChunks(const OpenedInput& opened, const TaskControlPtr& control, std::vector<float>& samples)
 {
     samples.clear();
-    if (ChunkWorkers::threadCount() < 2)
-        return false;
-    const OpenedInput opened = openInput(input);
     AVFormatContext& format = *opened.format;
     const AVStream& stream = *opened.stream;
     const AVCodecParameters& parameters = *stream.codecpar;
-    if (!decodesInChunks(parameters) || parameters.sample_rate <= 0)
-        return false;
     // Each chunk writes into the vector's room: it must never move.
     FloatSink::reserveQuietly(samples, expectedSamples(format, stream));
     const int64_t room = int64_t(samples.capacity());
@@ -1096,9 +1100,11 @@ bool decodeFloatsInChunks(const QString& input, const TaskControlPtr& control, s
 
 namespace Engine {
 
-void platformDecodePCM16(const QString& input, const TaskControlPtr& control, Pcm16Sink& sink)
+namespace {
+
+// The opened input decoded from its start into the sink, on two threads.
+void decodePCM16(const OpenedInput& opened, const TaskControlPtr& control, Pcm16Sink& sink)
 {
-    const OpenedInput opened = openInput(input);
     AVFormatContext* format = opened.format.get();
     AVStream* stream = opened.stream;
     const int streamIndex = stream->index;
@@ -1127,15 +1133,28 @@ void platformDecodePCM16(const QString& input, const TaskControlPtr& control, Pc
         throw decodingFailed(0);
 }
 
+} // namespace
+
+void platformDecodePCM16(const QString& input, const TaskControlPtr& control, Pcm16Sink& sink)
+{
+    decodePCM16(openInput(input), control, sink);
+}
+
 std::vector<float> platformDecodeFloats(const QString& input, const TaskControlPtr& control)
 {
     std::vector<float> samples;
-    if (decodeFloatsInChunks(input, control, samples))
-        return samples;
-    // Decoded once more from the start, on one decoding thread; the room
-    // reserved for the chunks stays.
+    // Opened once; only a chunked attempt that read the stream and was set
+    // aside opens it again.
+    OpenedInput opened = openInput(input);
+    if (mayDecodeInChunks(opened)) {
+        if (decodeFloatsInChunks(opened, control, samples))
+            return samples;
+        // Decoded once more from the start, on one decoding thread; the room
+        // reserved for the chunks stays.
+        opened = openInput(input);
+    }
     FloatSink sink(samples);
-    platformDecodePCM16(input, control, sink);
+    decodePCM16(opened, control, sink);
     return samples;
 }
 

@@ -135,6 +135,10 @@ protected:
 
     void TearDown() override
     {
+        // Every override goes with the test: a later test of the same process
+        // (the whole suite run as one program) finds the system's ffmpeg.
+        AppPaths::resetResourcesDirForTesting();
+        Engine::resetFfmpegFallbackFoldersForTesting();
         if (hadTmp_)
             qputenv("TMPDIR", savedTmp_);
         else
