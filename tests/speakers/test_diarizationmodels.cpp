@@ -446,8 +446,10 @@ TEST_F(DiarizationModelsTest, CancellingAbortsTheDownloadAndNotTheWaitingCaller)
     auto first = std::make_shared<std::optional<Outcome>>();
     auto second = std::make_shared<std::optional<Outcome>>();
     start(runner, first, control);
-    // The first download has begun: its partial file is in the folder.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return folderEntries(config_.dir).size() == 2; }, 30000));
+    // The first download has begun: the server has its request (so it is the
+    // one that stalls) and its partial file is in the folder.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return server_.requestCount(embPath()) == 1 && folderEntries(config_.dir).size() == 2; }, 30000));
     start(runner, second);
     control->cancel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return first->has_value() && second->has_value(); }, 60000));
