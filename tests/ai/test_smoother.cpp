@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -465,7 +466,10 @@ TEST_F(SmootherTest, DroppingAllEndsEveryPassWithoutACallback)
     smoother_.smooth(QStringLiteral("Text."), QString(), kClaude, 1, false, dropOthers);
     smoother_.smooth(QStringLiteral("Text."), QString(), kClaude, 1, false, dropOthers);
     ASSERT_TRUE(QTest::qWaitFor([&calls] { return calls > 0; }, 60000));
-    QTest::qWait(50);
+    // Whatever was still on its way is a posted call (the second pass's end,
+    // then its delivery): hand every one of them over before looking.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(waiting.calls(), 0);
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -84,7 +85,7 @@ TEST(AppModelStorage, ACorrectionOnAFullDiskStaysInMemoryAndIsReported)
     model.setErrorMessage(std::nullopt);
     model.addCorrection(*model.current(), rule("Hallo", "Servus"));
     model.waitForWorkers();
-    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(); // the write's outcome
     EXPECT_FALSE(model.errorMessage());
     const std::optional<BundleData> stored = BundleStore::decode(readAll(document));
     ASSERT_TRUE(stored && stored->corrections);

@@ -8,6 +8,7 @@
 #include "libraryindex.h"
 #include "librarytestsupport.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -140,7 +141,7 @@ TEST_F(HistoryTest, EntriesAreListedUnreadAndReadWhenUsedAsAFullReadGivesThem)
     const HistoryItem* other = history.item(newer);
     ASSERT_TRUE(other);
     expectSameEntry(*other, fullRead(newer));
-    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(); // where a drop would be delivered
     EXPECT_EQ(dropped.count(), 0);
 }
 
