@@ -13,7 +13,6 @@
 
 #include <algorithm>
 
-
 const QStringList& AppModel::openPanelExtensions()
 {
     return Engine::mediaFileExtensions();
@@ -33,19 +32,13 @@ AppModel::AppModel(const Services& services, QObject* parent)
     : QObject(parent)
     , services_(services)
 {
-    Q_ASSERT(services_.modelStore && services_.keychain && services_.settings && services_.microphone
-             && services_.smoother && services_.speakerDetection);
-    smoother_ = services_.smoother;
+    Q_ASSERT(services_.modelStore && services_.keychain && services_.settings && services_.history
+             && services_.microphone && services_.smoother && services_.speakerDetection);
     // The model store scanned its folder when it was made.
     readSettings();
     loadKeys();
     LanguageManager::setLanguage(appLanguage_);
 
-    history_ = services_.history;
-    if (!history_) {
-        ownHistory_ = std::make_unique<History>();
-        history_ = ownHistory_.get();
-    }
     connectHistory();
 
     showOnboarding_ = !SettingsReader(*services_.settings).boolean(kOnboardingDone, false)
@@ -72,21 +65,27 @@ AppModel::~AppModel()
     // released, and the next start stores an interview that was recording.
     interview_.reset();
     recorder_.reset();
-    smoother_->dropAll(); // a running refinement is dropped, its answer never arrives
+    services_.smoother->dropAll(); // a running refinement is dropped, its answer never arrives
     workers_.cancelAll();
     speakerWorkers_.cancelAll();
     linkWorkers_.cancelAll(); // ends the request under way
     workers_.waitForDone();
     speakerWorkers_.waitForDone();
     linkWorkers_.waitForDone();
-    history_->waitForStorage(); // every change the user made reaches its bundle
+    services_.history->waitForStorage(); // every change the user made reaches its bundle
 }
 
 void AppModel::waitForWorkers()
 {
     workers_.waitForDone();
-    history_->waitForStorage();
+    services_.history->waitForStorage();
     exports_.waitForDone();
+}
+
+Smoother& AppModel::smoother()
+{
+    services_.smoother->setEndpoints(AIEndpoints::fromSettings(*services_.settings));
+    return *services_.smoother;
 }
 
 void AppModel::readSettings()
@@ -165,7 +164,7 @@ void AppModel::setCurrent(const std::optional<HistoryItem>& item)
         return;
     }
     const QString id = item->id;
-    if (history_->holds(id)) {
+    if (services_.history->holds(id)) {
         if (!readItem(id))
             return; // it left the history, and the message says why
         currentId_ = id;
@@ -177,7 +176,7 @@ void AppModel::setCurrent(const std::optional<HistoryItem>& item)
     // the shown entry. A copy of an entry listed at start is read from its
     // bundle like the history's own.
     HistoryItem shown = *item;
-    if (!history_->readInPlace(shown)) {
+    if (!services_.history->readInPlace(shown)) {
         setErrorMessage(loc::format("Das Transkript %@ konnte nicht gelesen werden.", {item->fileName}));
         return;
     }
@@ -191,19 +190,20 @@ void AppModel::setCurrent(const std::optional<HistoryItem>& item)
 
 const HistoryItem* AppModel::item(const QString& id)
 {
-    return history_->holds(id) ? history_->item(id) : readItem(id);
+    return services_.history->holds(id) ? services_.history->item(id) : readItem(id);
 }
 
 const HistoryItem* AppModel::listedItem(const QString& id) const
 {
-    return history_->listed(id);
+    return services_.history->listed(id);
 }
 
 HistoryItem* AppModel::readItem(const QString& id)
 {
-    if (history_->holds(id))
-        return history_->read(id);
-    if (currentOutsideHistory_ && currentOutsideHistory_->id == id && history_->readInPlace(*currentOutsideHistory_))
+    if (services_.history->holds(id))
+        return services_.history->read(id);
+    if (currentOutsideHistory_ && currentOutsideHistory_->id == id
+        && services_.history->readInPlace(*currentOutsideHistory_))
         return &*currentOutsideHistory_;
     return nullptr;
 }
@@ -216,7 +216,6 @@ const HistoryItem* AppModel::findItem(const QString& id) const
         return &*currentOutsideHistory_;
     return nullptr;
 }
-
 
 void AppModel::setPending(const std::optional<PendingItem>& item)
 {
@@ -303,25 +302,25 @@ void AppModel::setInterviewLiveSpeakers(bool on)
 void AppModel::connectHistory()
 {
     const auto releaseHolds = [this] {
-        history_->releaseHolds(currentOutsideHistory_ ? currentOutsideHistory_->audioPath : std::nullopt);
+        services_.history->releaseHolds(currentOutsideHistory_ ? currentOutsideHistory_->audioPath : std::nullopt);
     };
-    connect(history_, &History::changed, this, [this, releaseHolds] {
+    connect(services_.history, &History::changed, this, [this, releaseHolds] {
         // An entry the history now holds is the one copy of it.
-        if (currentOutsideHistory_ && history_->holds(currentOutsideHistory_->id))
+        if (currentOutsideHistory_ && services_.history->holds(currentOutsideHistory_->id))
             currentOutsideHistory_.reset();
         emit historyChanged();
         releaseHolds();
     });
     connect(this, &AppModel::currentChanged, this, releaseHolds);
-    connect(history_, &History::entryChanged, this, &AppModel::itemChanged);
-    connect(history_, &History::entryDropped, this, [this](const QString& id, const QString& fileName) {
+    connect(services_.history, &History::entryChanged, this, &AppModel::itemChanged);
+    connect(services_.history, &History::entryDropped, this, [this](const QString& id, const QString& fileName) {
         if (currentId_ == id)
             setCurrent(std::nullopt);
         setErrorMessage(loc::format("Das Transkript %@ konnte nicht gelesen werden und wurde aus dem Verlauf entfernt.",
                                     {fileName}));
     });
-    connect(history_, &History::writeFailed, this, &AppModel::historyWriteFailed);
-    connect(history_, &History::correctionsStored, this, &AppModel::correctionsStored);
+    connect(services_.history, &History::writeFailed, this, &AppModel::historyWriteFailed);
+    connect(services_.history, &History::correctionsStored, this, &AppModel::correctionsStored);
 }
 
 // --- computed ---

@@ -99,9 +99,8 @@ public:
         ModelStore* modelStore = nullptr; // required
         KeychainStore* keychain = nullptr; // required
         QSettings* settings = nullptr; // required
-        // The library's entries and its storage queue; none: one of the
-        // model's own over the default library root and BundleStore::create.
-        // Outlives the model.
+        // The library's entries and its storage queue (required); outlives
+        // the model.
         History* history = nullptr;
         OpenFileChooser* openChooser = nullptr; // none: the open panel does nothing
         SaveDestinationChooser* saveChooser = nullptr; // none: exports do nothing
@@ -177,7 +176,7 @@ public:
     // The entries, newest first. An entry listed at start holds only its
     // listed fields until its document is read (HistoryItem::unread): read
     // entries through item(), or look at the listed fields alone.
-    const QList<HistoryItem>& history() const { return history_->entries(); }
+    const QList<HistoryItem>& history() const { return services_.history->entries(); }
     // The entry with this id, read: the history's, else the current entry
     // kept outside it; null when neither has it. An unread entry's document is
     // read now; when it no longer reads, null, and the entry leaves the
@@ -387,6 +386,9 @@ signals:
 
 private:
     void readSettings();
+    // The services' Smoother, its hosts set as the settings say now: every
+    // AI pass starts through it.
+    Smoother& smoother();
     void writeSetting(const char* key, const QVariant& value);
     void loadKeys();
     void saveKey(const QString& text, const QString& account, QString& field, void (AppModel::*changed)());
@@ -440,8 +442,6 @@ private:
     double busyElapsed_ = 0.0;
     double busyProgress_ = 0.0;
     std::optional<QString> errorMessage_;
-    std::unique_ptr<History> ownHistory_; // when the services bring none
-    History* history_ = nullptr; // never null
     std::optional<QString> currentId_;
     // The current entry while the history does not hold it (a change of such
     // an entry stays here); none whenever the current entry is in the history.
@@ -478,5 +478,4 @@ private:
     TaskRunner speakerWorkers_{4}; // the acoustic speaker separations, several entries at once
     TaskRunner linkWorkers_{1}; // the link import's resolution and download
     TaskRunner exports_{1}; // the PDF exports, written once their destination is chosen
-    Smoother* smoother_ = nullptr; // the services' one
 };

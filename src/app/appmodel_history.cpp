@@ -12,7 +12,7 @@ void AppModel::deleteItem(const HistoryItem& item)
     // The entry may be the history's own, which the history replaces.
     const QString id = item.id;
     cancelSpeakers(item);
-    history_->remove(item);
+    services_.history->remove(item);
     if (currentId_ == id)
         setCurrent(std::nullopt);
 }
@@ -71,14 +71,14 @@ void AppModel::noteCorrectionChange(const QString& id, const CorrectionChange& c
 {
     const HistoryItem* entry = findItem(id);
     if (entry && entry->bundlePath)
-        history_->noteCorrectionChange(id, change);
+        services_.history->noteCorrectionChange(id, change);
 }
 
 void AppModel::persistCorrections(const QString& id)
 {
     const HistoryItem* entry = item(id);
     if (entry && entry->bundlePath)
-        history_->storeCorrections(id, *entry->bundlePath);
+        services_.history->storeCorrections(id, *entry->bundlePath);
 }
 
 void AppModel::correctionsStored(const QString& id, const QList<Correction>& rules)
@@ -119,9 +119,8 @@ void AppModel::exportPDF(const QString& defaultName, const QString& title, const
         = services_.saveChooser->chooseSaveFile(defaultName, SaveDestinationChooser::FileKind::Pdf);
     if (!path || path->isEmpty())
         return;
-    exports_.start(
-        [path = *path, title, body](TaskContext<double>&) { return Exports::writePDF(path, title, body); },
-        [this](const ExportOutcome& outcome) { showExportOutcome(outcome); });
+    exports_.start([path = *path, title, body](TaskContext<double>&) { return Exports::writePDF(path, title, body); },
+                   [this](const ExportOutcome& outcome) { showExportOutcome(outcome); });
 }
 
 void AppModel::exportDocx(const QString& defaultName, const QString& title, const QString& body)

@@ -44,7 +44,6 @@ InterviewSession::PrepareSpeakers liveSpeakers(const SpeakerDetection& detection
 
 } // namespace
 
-
 MicrophoneAccess& AppModel::microphone()
 {
     return *services_.microphone;
@@ -85,7 +84,7 @@ void AppModel::finishInterview(const InterviewResult& interview)
     std::optional<QString> recognitionError;
     if (interview.recognitionFailed)
         recognitionError = interview.recognitionError;
-    history_->storeRecording(recording, this, [this, recognitionError](const HistoryItem& item) {
+    services_.history->storeRecording(recording, this, [this, recognitionError](const HistoryItem& item) {
         setCurrent(item);
         // Before the history's own failures: the alert keeps the last one,
         // and a bundle that could not be written matters most.
@@ -209,7 +208,7 @@ void AppModel::cancelInterview()
 void AppModel::recoverRecordings()
 {
     const QString folder = AppPaths::privateTempDir();
-    history_->storeRecovered(
+    services_.history->storeRecovered(
         [folder] {
             QList<History::Recording> recordings;
             for (const RecordingRecovery::Recovered& found : RecordingRecovery::collect(folder)) {
@@ -224,5 +223,7 @@ void AppModel::recoverRecordings()
             return recordings;
         },
         this,
-        [this](const QList<HistoryItem>&) { setErrorMessage(loc::tr("Eine unterbrochene Aufnahme wurde wiederhergestellt.")); });
+        [this](const QList<HistoryItem>&) {
+            setErrorMessage(loc::tr("Eine unterbrochene Aufnahme wurde wiederhergestellt."));
+        });
 }

@@ -39,9 +39,7 @@ void AppModel::smooth(const HistoryItem& item, int level)
     const std::optional<QString> bundle = entry->bundlePath;
 
     updateItem(id, [level](HistoryItem& changed) { changed.smoothingLevel = level; });
-    // The hosts as the settings say now.
-    smoother_->setEndpoints(AIEndpoints::fromSettings(*services_.settings));
-    smoother_->smooth(text, key, model, level, speakerAware,
+    smoother().smooth(text, key, model, level, speakerAware,
                       [this, id, bundle, level](const SmoothingResult& result) { refined(id, bundle, level, result); });
 }
 
@@ -62,6 +60,7 @@ void AppModel::refined(const QString& id, const std::optional<QString>& bundle, 
         changed.smoothingLevel.reset();
     });
     if (bundle) {
-        history_->store([folder = *bundle, level, text] { return BundleStore::saveSmoothed(folder, level, text); });
+        services_.history->store(
+            [folder = *bundle, level, text] { return BundleStore::saveSmoothed(folder, level, text); });
     }
 }

@@ -83,8 +83,7 @@ void AppModel::detectSpeakers(const HistoryItem& item)
             return;
         SpeakerRun& started = startSpeakerRun(id);
         const quint64 serial = started.serial;
-        smoother_->setEndpoints(AIEndpoints::fromSettings(*services_.settings));
-        started.pass = smoother_->detectSpeakers(
+        started.pass = smoother().detectSpeakers(
             text, key, model, [this, id, serial](const SmoothingResult& result) { speakersNamed(id, serial, result); });
         return;
     }
@@ -124,9 +123,8 @@ void AppModel::detectSpeakers(const HistoryItem& item)
                 return;
             }
             setSpeakerStatus(id, serial, loc::tr("KI ergänzt Namen und Rollen…"));
-            smoother_->setEndpoints(AIEndpoints::fromSettings(*services_.settings));
             ended->pass
-                = smoother_->refineSpeakers(text.text, key, model, [this, id, serial](const SmoothingResult& result) {
+                = smoother().refineSpeakers(text.text, key, model, [this, id, serial](const SmoothingResult& result) {
                       speakersNamed(id, serial, result);
                   });
         },
@@ -178,7 +176,7 @@ void AppModel::finishSpeakers(const QString& id, quint64 serial, const QString& 
         changed.speakerBusy = false;
     });
     if (bundle) {
-        history_->store([folder = *bundle, text] { return BundleStore::saveSpeakerText(folder, text); });
+        services_.history->store([folder = *bundle, text] { return BundleStore::saveSpeakerText(folder, text); });
     }
 }
 

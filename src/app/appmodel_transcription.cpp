@@ -142,12 +142,12 @@ void AppModel::transcribe(const QString& url, const std::optional<QString>& disp
     // A recording or download of ours goes once its bundle holds all of it
     // (it would take its space twice), unless an entry still plays it (the
     // recording of an interview that could not be stored).
-    const bool removeSource = isOwnTemporaryFile(url) && !history_->usesAudio(url)
+    const bool removeSource = isOwnTemporaryFile(url) && !services_.history->usesAudio(url)
         && !(currentOutsideHistory_ && currentOutsideHistory_->audioPath == url);
 
     // Cancelling the task reaches the engine through the task's own token.
-    const QString bundleRoot = history_->root();
-    const History::BundleCreator createBundle = history_->bundleCreator();
+    const QString bundleRoot = services_.history->root();
+    const History::BundleCreator createBundle = services_.history->bundleCreator();
     transcribeTask_ = workers_.start(
         [url, modelFile, language, name, startedAt, bundleRoot, createBundle, removeSource](TaskContext<double>& task) {
             RunOutcome outcome;
@@ -184,7 +184,7 @@ void AppModel::transcribe(const QString& url, const std::optional<QString>& disp
 
 void AppModel::runFinished(const HistoryItem& item, const std::optional<QString>& storeError)
 {
-    history_->add(item);
+    services_.history->add(item);
     setCurrent(item);
     finishBusy();
     if (storeError)
